@@ -81,7 +81,8 @@ public:
     // offers no other.
     void LoginStaff(const std::vector<TScreenRight>& rights = {}, int32_t userId = 2, const std::string& name = "ali",
                     int32_t store = 1);
-    // A web-shop customer (Customers row, made when missing) logged in.
+    // A web-shop customer (Customers row, made when missing) logged in, his row's favourite
+    // store set to favouriteStore.
     void LoginCustomer(int32_t customerId = 15, const std::string& name = "mona", int32_t favouriteStore = 1);
     // Nobody logged in, as a new session starts.
     void Logout();

@@ -45,9 +45,15 @@ constexpr const char* kHasStock =
 
 TAppSetupDataRec ShopSettings(TUniMainModule& m) { return m.SharedSettings(); }
 
-int32_t ShopStore(const TUniMainModule& m, const TAppSetupDataRec& settings) {
-    // Registration asks for no store: a customer without one buys where visitors look.
-    if (m.UserInfo.ISCustomer && m.UserInfo.Favourite_Store_id > 0) return m.UserInfo.Favourite_Store_id;
+int32_t ShopStore(TUniMainModule& m, const TAppSetupDataRec& settings) {
+    if (m.UserInfo.ISCustomer) {
+        // One read of the customer's row by its key, for a logged-in customer only: a
+        // visitor's page costs no more.
+        const Variant stored =
+            m.Conn.Db().Scalar("Select Favourite_Store_id From Customers Where Cust_id = ?", {m.UserInfo.User_ID});
+        // Registration asks for no store: a customer without one buys where visitors look.
+        if (!stored.IsNothing() && stored.AsInt() > 0) return stored.AsInt();
+    }
     return int32_t(Currency::Parse(TrimCopy(settings.WebDStoreNo)).value_or(Currency()).Trunc());
 }
 

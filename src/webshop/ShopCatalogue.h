@@ -38,8 +38,10 @@ extern const char* const kCatalogueSelect;
 // the database (the settings' version row is compared at each call).
 TAppSetupDataRec ShopSettings(TUniMainModule& m);
 // The store whose stock the shop counts and sells from: the logged-in customer's favourite
-// store when he has one, else the setting WebDStoreNo (0 when it is no number).
-int32_t ShopStore(const TUniMainModule& m, const TAppSetupDataRec& settings);
+// store as stored now when he has one, else the setting WebDStoreNo (0 when it is no number).
+// Staff may move a customer to another store while he shops: the next page and the next
+// line added follow the move, not the store his login read. A failing read throws.
+int32_t ShopStore(TUniMainModule& m, const TAppSetupDataRec& settings);
 
 // The condition of the items the shop offers now: shown on the web, no kit, and, when the
 // settings show only items in stock, holding stock in the shop's store (the sum over all

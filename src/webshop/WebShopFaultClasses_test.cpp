@@ -128,6 +128,40 @@ TEST_P(WebShopFaultClasses, SharedStateChangedWhileTheCartIsOpen) {
     }
 }
 
+// Staff move the customer to another store on the customers screen (of this server or of
+// another) while she shops: the next page shows the stock of the store as saved, the next
+// item she adds is reserved there, and the line her cart showed before the move is booked
+// from the store it showed it in.
+TEST_P(WebShopFaultClasses, TheShopFollowsTheFavouriteStoreAsSaved) {
+    AddItem("A3", "كمون", "Cumin", "3");
+    Receive("A3", 2, 0, "8");
+    SetSetting(258, "ShowonlyItemshasStock", "True");
+    LoginCustomer(1);
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1", "A2"}));
+    Add("A2");
+    SaveElsewhere("Update Customers Set Favourite_Store_id = 2 Where Cust_id = 15");
+    Refresh();
+    ASSERT_EQ(ShownItems(), (std::vector<std::string>{"A3"}));
+    Add("A3");
+    TCartForm& cart = OpenCart();
+    // Each line offers the pieces its own store holds: 20 of pepper, 8 of cumin.
+    EXPECT_EQ(Line("A2", 1).Qty->ItemCount(), 21);
+    EXPECT_EQ(Line("A3", 2).Qty->ItemCount(), 9);
+    Ui().Click(cart.btnCart);
+    TCartPayment& checkout = Module().Form<TCartPayment>();
+    ASSERT_TRUE(Showing(checkout));
+    Ui().Click(checkout.btnCart);
+    TakeMessages();
+    ASSERT_EQ(checkout.Bookings().size(), 2u);
+    const TTStock::TWebBooking& first = checkout.Bookings()[0];
+    const TTStock::TWebBooking& second = checkout.Bookings()[1];
+    EXPECT_EQ(first.store, 1);
+    EXPECT_EQ(BookedLines(first.number, 1), (std::vector<std::string>{"A2 1 5 0.5 10"}));
+    EXPECT_EQ(second.store, 2);
+    EXPECT_EQ(BookedLines(second.number, 2), (std::vector<std::string>{"A3 1 3 0.3 10"}));
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
 // A right held on the bookings' screen holds on the delivery list too: its state buttons
 // change a booking as an edit of it does, and need the bookings' Edit right.
 TEST_P(WebShopFaultClasses, TheBookingsRightsHoldOnTheDeliveryList) {

@@ -88,16 +88,32 @@ std::string& TDescription::WrittenText(std::string_view key) {
     return v.emplace<TWritten>().text;
 }
 
+const std::vector<uint8_t>& TDescription::NameOrder() {
+    size_t hash = size_;
+    for (size_t i = 0; i < size_; ++i)
+        hash = hash * 31 + reinterpret_cast<uintptr_t>(entries_[i].key.data()) + entries_[i].key.size();
+    TNameOrder& kept = orders_[(hash ^ (hash >> 17)) % orders_.size()];
+    bool same = kept.names.size() == size_;
+    for (size_t i = 0; same && i < size_; ++i)
+        same = kept.names[i].data() == entries_[i].key.data() && kept.names[i].size() == entries_[i].key.size();
+    if (same) return kept.order;
+    kept.names.clear();
+    for (size_t i = 0; i < size_; ++i) kept.names.push_back(entries_[i].key);
+    kept.order.resize(size_);
+    for (size_t i = 0; i < size_; ++i) kept.order[i] = uint8_t(i);
+    std::sort(kept.order.begin(), kept.order.end(),
+              [&](uint8_t a, uint8_t b) { return kept.names[a] < kept.names[b]; });
+    return kept.order;
+}
+
 void TDescription::WriteTo(std::string& out) {
     // A tree's object keeps its members sorted by name, and so is it dumped. The entries stay
     // where they are: their order is sorted, not their values.
-    order_.clear();
-    for (size_t i = 0; i < size_; ++i) order_.push_back(&entries_[i]);
-    std::sort(order_.begin(), order_.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
+    if (size_ > 255) throw std::length_error("a control describes more than 255 properties");
     out += '{';
     bool first = true;
-    for (const Entry* entry : order_) {
-        const Entry& e = *entry;
+    for (const uint8_t at : NameOrder()) {
+        const Entry& e = entries_[at];
         if (!first) out += ',';
         first = false;
         detail::AppendJsonString(out, e.key);

@@ -8,6 +8,7 @@
 // controls, and every node of a tree was one more allocation for each visitor.
 //
 // Property names are the controls' own literals: a description keeps them as views.
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -87,9 +88,18 @@ private:
     // The value of the property, a new one when it has none yet.
     Value& At(std::string_view key);
     void PutText(std::string_view key, std::string_view text);
+    // The entries' positions in the order of their names.
+    const std::vector<uint8_t>& NameOrder();
     std::vector<Entry> entries_;  // the first size_ are this control's
     size_t size_ = 0;
-    std::vector<const Entry*> order_;  // the entries by name, while written
+    // The name orders of the last few sets of names, by the names' own texts (literals, so
+    // the same text at the same place is the same name): controls of one kind set the same
+    // properties in the same order, and a page of cards would sort each card's names again.
+    struct TNameOrder {
+        std::vector<std::string_view> names;
+        std::vector<uint8_t> order;
+    };
+    std::array<TNameOrder, 16> orders_;
 };
 
 namespace detail {

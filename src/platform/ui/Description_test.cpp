@@ -27,6 +27,18 @@ TEST(Description, TextIsTheTreesDump) {
              p["x"] = 3;
              p["w"] = true;
          }},
+        {"the same names set in another order",
+         [](TDescription& p) {
+             p["caption"] = "b";
+             p["w"] = false;
+             p["y"] = 4;
+             p["x"] = 5;
+         }},
+        {"some of them",
+         [](TDescription& p) {
+             p["x"] = 6;
+             p["caption"] = "c";
+         }},
         {"texts needing no escape",
          [](TDescription& p) {
              p["a"] = std::string("plain text / with: marks {} [] ~ \x7f");
@@ -64,13 +76,17 @@ TEST(Description, TextIsTheTreesDump) {
              p["texts"] = nlohmann::json{{"title", "Upload"}, {"cancel", "إلغاء"}};
          }},
     };
-    for (const Case& c : cases) {
-        TDescription p;
-        c.fill(p);
-        std::string text;
-        p.WriteTo(text);
-        EXPECT_EQ(text, p.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << c.name;
-    }
+    // One description for all, twice over, as a session describes one control after another.
+    TDescription p;
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            p.Clear();
+            c.fill(p);
+            std::string text;
+            p.WriteTo(text);
+            EXPECT_EQ(text, p.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+                << c.name << ", round " << round;
+        }
 }
 
 // What a control's answer says changed, read from the two texts the session kept, is what

@@ -684,6 +684,9 @@ struct TNewOp {
 // changes, rows, the extra ops, focus and reload.
 struct TSessionCore::TAnswerOps {
     std::vector<json> head;
+    // The removed controls' ids: a page of cards replaced removes dozens at once, and each
+    // op is written straight as text rather than built as a tree of its own.
+    std::vector<int> removed;
     std::vector<TNewOp> created;
     std::vector<json> tail;
 };
@@ -697,7 +700,7 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         ops.head.push_back({{"op", "session"}, {"rtl", rtl}, {"theme", theme}});
         sessionChanged = false;
     }
-    for (int id : std::exchange(destroyed, {})) ops.head.push_back({{"op", "del"}, {"id", id}});
+    ops.removed = std::exchange(destroyed, {});
     std::vector<int> createdIds = std::exchange(created, {});
     ops.created.reserve(createdIds.size());
     for (int id : createdIds) {
@@ -736,6 +739,7 @@ json TSessionCore::Answer() {
     TAnswerOps collected = CollectOps();
     json ops = json::array();
     for (json& op : collected.head) ops.push_back(std::move(op));
+    for (int id : collected.removed) ops.push_back({{"op", "del"}, {"id", id}});
     for (TNewOp& created : collected.created) {
         json& op = ops.emplace_back(json::object());
         op["op"] = "new";
@@ -756,8 +760,8 @@ namespace {
 class TJsonText {
 public:
     explicit TJsonText(std::string& out)
-        : out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                                 json::error_handler_t::replace) {}
+        : out_(out),
+          serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ', json::error_handler_t::replace) {}
     void Value(const json& v) { serializer_.dump(v, false, false, 0); }
     void Raw(std::string_view text) { out_.append(text); }
     void Number(int n) {
@@ -786,7 +790,7 @@ std::string TSessionCore::AnswerText(const json& more) {
     TAnswerOps ops = CollectOps();
     std::string out;
     // About what a control's op takes, so that a first page grows the buffer seldom.
-    out.reserve(256 + 200 * ops.created.size() + 100 * (ops.head.size() + ops.tail.size()));
+    out.reserve(256 + 200 * ops.created.size() + 20 * ops.removed.size() + 100 * (ops.head.size() + ops.tail.size()));
     TJsonText text(out);
     text.Raw("{\"ops\":[");
     bool first = true;
@@ -795,6 +799,12 @@ std::string TSessionCore::AnswerText(const json& more) {
         first = false;
     };
     for (const json& op : ops.head) next(), text.Value(op);
+    for (int id : ops.removed) {
+        next();
+        text.Raw("{\"id\":");
+        text.Number(id);
+        text.Raw(",\"op\":\"del\"}");
+    }
     // The members of a new op in the order of their names: id, op, p, pa, t.
     for (TNewOp& created : ops.created) {
         next();
@@ -823,9 +833,16 @@ std::string TSessionCore::AnswerText(const json& more) {
 }
 
 std::string CssColor(TColor c) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    return buf;
+    // Red is the low byte, as the colour constants keep it. Written by hand: a page of cards
+    // writes a few hundred colours, and the formatted print was the costliest part of each.
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string css(7, '#');
+    for (int byte = 0; byte < 3; ++byte) {
+        const unsigned v = (unsigned(c) >> (8 * byte)) & 0xFFu;
+        css[size_t(1 + 2 * byte)] = kHex[v >> 4];
+        css[size_t(2 + 2 * byte)] = kHex[v & 0xFu];
+    }
+    return css;
 }
 
 bool IsValidDate(int32_t v) {

@@ -156,6 +156,7 @@ TEST(StartAnswer, TextIsTheTreesBytes) {
     public:
         using TTestSession::TTestSession;
         TOrderForm* form = nullptr;
+        TUniButton* nextPage = nullptr;
 
     protected:
         std::unique_ptr<TUniForm> CreateMainForm() override {
@@ -163,6 +164,22 @@ TEST(StartAnswer, TextIsTheTreesBytes) {
             f->lblTotal.Caption = "\"quoted\" \\ tab\t line\n \x01 \xff\xfe broken, أحمد";
             f->memNote.Visible = false;
             f->edtQty.Hint = "كمية";
+            // A page of cards, replaced at each click as a catalogue's pager replaces it.
+            auto& cards = f->Add<TUniPanel>("pnlCards");
+            auto& next = f->Add<TUniButton>("btnNextPage");
+            next.OnClick = [&cards, page = 0]() mutable {
+                cards.ReleaseChildren();
+                ++page;
+                for (int i = 0; i < 3; ++i) {
+                    auto& card = cards.Add<TUniPanel>("card" + std::to_string(i));
+                    card.Color = clWhite;
+                    card.HoverColor = TColor(0xFFFFF0);
+                    auto& name = card.Add<TUniLabel>("name" + std::to_string(i));
+                    name.Caption = "صنف " + std::to_string(page * 10 + i);
+                    name.FontColor = clMaroon;
+                }
+            };
+            nextPage = &next;
             form = f.get();
             return f;
         }
@@ -185,8 +202,10 @@ TEST(StartAnswer, TextIsTheTreesBytes) {
         // The next event creates a message box and changes the label.
         s.form->edtQty.Text = "7";
         const nlohmann::json post = {{"seq", 1}, {"ev", {{"id", s.form->btnPost.Id()}, {"type", "click"}}}};
-        const nlohmann::json ask = {{"seq", 2}, {"ev", {{"id", s.form->btnAsk.Id()}, {"type", "click"}}}};
-        for (const nlohmann::json& request : {post, ask}) {
+        const nlohmann::json ask = {{"seq", 3}, {"ev", {{"id", s.form->btnAsk.Id()}, {"type", "click"}}}};
+        // The first page of cards, then the next, which removes the first page's.
+        const nlohmann::json page = {{"seq", 2}, {"ev", {{"id", s.nextPage->Id()}, {"type", "click"}}}};
+        for (const nlohmann::json& request : {post, page, page, ask}) {
             if (asText) {
                 nextAnswers.push_back(core.EventText(request, {{"seq", request["seq"]}}));
             } else {
@@ -198,14 +217,23 @@ TEST(StartAnswer, TextIsTheTreesBytes) {
     }
     EXPECT_GT(tree.size(), 1000u);
     EXPECT_EQ(text, tree);
-    ASSERT_EQ(nextAnswers.size(), 4u);
-    EXPECT_EQ(nextAnswers[2], nextAnswers[0]);
-    EXPECT_EQ(nextAnswers[3], nextAnswers[1]);
-    EXPECT_NE(nextAnswers[3].find("\"op\":\"new\""), std::string::npos) << nextAnswers[3];
+    ASSERT_EQ(nextAnswers.size(), 8u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(nextAnswers[4 + i], nextAnswers[i]) << i;
+    EXPECT_NE(nextAnswers[7].find("\"op\":\"new\""), std::string::npos) << nextAnswers[7];
+    EXPECT_NE(nextAnswers[6].find("\"op\":\"del\""), std::string::npos) << nextAnswers[6];
+    EXPECT_NE(nextAnswers[6].find("\"hcolor\":\"#f0ffff\""), std::string::npos) << nextAnswers[6];
     EXPECT_THROW(detail::TSessionCore::Of(*std::make_unique<TTestSession>(TSessionStart{"10.0.0.5", dir / "x"}))
                      .StartText({{"a", 1}}),
                  std::logic_error)
         << "a member that sorts before the ops";
+}
+
+// Colours reach the browser as CSS "#rrggbb"; the colour constants keep red in the low byte.
+TEST(CssColor, RedIsTheLowByte) {
+    const std::pair<TColor, const char*> cases[] = {{clBlack, "#000000"},          {clWhite, "#ffffff"},
+                                                    {clMaroon, "#800000"},         {clBlue, "#0000ff"},
+                                                    {TColor(0xFFFFF0), "#f0ffff"}, {TColor(0x0A1B2C), "#2c1b0a"}};
+    for (const auto& [color, css] : cases) EXPECT_EQ(detail::CssColor(color), css) << color;
 }
 
 TEST_F(UiFixture, ServerChecksValuesTheBrowserSends) {
