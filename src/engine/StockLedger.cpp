@@ -20,13 +20,18 @@ void TTStock::RefuseLedger(const TBiText& text) {
 
 void TTStock::DoUpdateItemLedger(std::string_view storeId, std::string_view itemId, int16_t yearId,
                                  int16_t monthId, Currency qtyIn, Currency qtyOut) {
+    UpdateItemLedgerOn(storeId, itemId, yearId, monthId, qtyIn, qtyOut, 0);
+}
+
+void TTStock::UpdateItemLedgerOn(std::string_view storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
+                                 Currency qtyIn, Currency qtyOut, int32_t day) {
     const std::optional<int16_t> store = StoreNumberFromText(storeId);
     if (!store) RefuseLedger(FillBiText(StockBadStoreText(), storeId));
     if (const ledger::TMonth month{yearId, monthId}; !month.Valid())
         RefuseLedger(FillBiText(StockBadDateText(), month.Text()));
     try {
         db::TransactionGuard unit(DBStockCon.Db());
-        LedgerPosting(*store, itemId, yearId, monthId, qtyIn, qtyOut);
+        LedgerPosting(*store, itemId, yearId, monthId, qtyIn, qtyOut, day);
         unit.Commit();
     } catch (const std::overflow_error&) {
         RefuseLedger(ledger::AmountTooLargeText());
@@ -58,8 +63,10 @@ void TTStock::UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t month
 // Statements nothing waits for (the lock, the month added to or opened, the later months
 // shifted): on the server they travel with the unit's next statement.
 void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
-                            Currency qtyIn, Currency qtyOut) {
+                            Currency qtyIn, Currency qtyOut, int32_t day) {
     db::Connection& db = DBStockCon.Db();
+    if (qtyIn != Currency() || qtyOut != Currency())
+        NoteLedgerDay(storeId, itemId, day ? day : yearId * 10000 + monthId * 100 + 1);
     db.LockForUnitLater("ledger:item:" + std::to_string(storeId) + ":" + std::string(itemId));
     const Variant store{int(storeId)}, item{itemId}, year{int(yearId)}, month{int(monthId)}, in{qtyIn}, out{qtyOut};
     // A month not there yet opens at the closing of the item's latest month before it.
