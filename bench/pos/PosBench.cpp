@@ -1,6 +1,7 @@
 // The till (pos/Pos_Invoice.h) on each engine, over 300,000 items with barcodes and stock
 // and a year of 150,000 three-line sales on 10 terminals (TALLYRA_POS_BENCH_ITEMS and
-// TALLYRA_POS_BENCH_SALES make them smaller), and on the same items without a history:
+// TALLYRA_POS_BENCH_SALES make them smaller; TALLYRA_POS_BENCH_SCANS sets the scans of one
+// till, 300), and on the same items without a history:
 //   - a scan to its committed posting: a barcode typed into the grid's item cell and Enter,
 //     in-process through the widget layer, until the line, its stock and item-ledger
 //     postings and the sale's totals are committed; one till alone, and 20 tills scanning
@@ -77,7 +78,8 @@ const int kItems = Sized("TALLYRA_POS_BENCH_ITEMS", bench::Sized(300000, 3000));
 const int kSales = Sized("TALLYRA_POS_BENCH_SALES", bench::Sized(150000, 1500));
 constexpr int kHistoryTills = 10;
 constexpr int kTills = 20;
-const int kSamples = bench::Sized(300, 5);
+// Scans of one till (TALLYRA_POS_BENCH_SCANS sets more, for a profile of thousands).
+const int kSamples = Sized("TALLYRA_POS_BENCH_SCANS", bench::Sized(300, 5));
 // A till's sale is paid after this many scans; the hand-written scans start a sale of their
 // own as often, numbered from kHandSale.
 constexpr int kScansPerSale = 30;

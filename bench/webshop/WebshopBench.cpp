@@ -2,7 +2,7 @@
 // of 1 MB, stock in two batches of the shop's store), on each engine.
 //
 //     build/bench/webshop/bench_webshop                      SQLite only
-//     TALLYRA_PG="host=... user=... dbname=postgres" build/bench/webshop/bench_webshop
+//     scripts/bench-pg.sh build/bench/webshop/bench_webshop  both engines
 //
 // - BM_FirstPage/<engine>/<stock>: an anonymous session from its start to the first answer,
 //   the page of cards built (stock 1: only items in stock shown). Timed is the server's work,
@@ -12,19 +12,31 @@
 //   the median of a whole visit with the test client applying the answer, timed on a second
 //   visitor in each iteration. Targets on SQLite: under
 //   150 ms, under 300 ms with the stock filter; x_raw: its median over the same reads (the
-//   settings, the groups of the tree, the count, the page and each card's photo) as
-//   hand-written SQL on one connection, which BM_FirstPageRawSql times alone (target: x_raw
-//   within 3 with the stock filter on both engines); stmts and trips: what a visitor's page
-//   sends the database, raw_stmts and raw_trips what the reads by hand send; allocs: the
-//   median of the operator new calls of a visitor's timed work (the server's).
-// - BM_NextPage and BM_LastPage: one step of the pager, and a jump to the last page.
+//   settings, the groups of the tree, the page and each card's photo; no count, which the
+//   shop takes once for all visitors) as hand-written SQL on one connection, which
+//   BM_FirstPageRawSql times alone (target: x_raw within 3 with the stock filter on both
+//   engines); stmts and trips: what a visitor's page sends the database, raw_stmts and
+//   raw_trips what the reads by hand send; allocs: the median of the operator new calls of a
+//   visitor's timed work (the server's).
+// - BM_Page/<engine>/<scope>/<move>: one move of the pager, timed as the server answers the
+//   click (the event handled and its answer's bytes written; the browser's part left out),
+//   in the whole catalogue (scope 0), with only items in stock (1), in the group of all but
+//   twelve items (2) and for the search word "55" (3, about one name in twenty); move 0 the
+//   first page (from the second), 1 the next page (page after page onward), 2 the last page
+//   (from the first). x_raw: its median over that of a hand-written read of the same twelve
+//   cards (one range of the offered items' index from the key, with their photos, no count),
+//   each sample of it taken right after the page's on the same engine (target: within 3);
+//   page: the page the next moves reached, so that the last moves read as far into the
+//   catalogue as the first did not. The next pages are timed once their photos are in the
+//   process's cache (a walk over them before): first_visit_median_ms is that walk's, each
+//   photo decoded and scaled.
 // - BM_SessionWithTwelvePhotos: what a visitor's session holds more on a page of twelve
 //   photo cards (session_kib; under 2 MiB): the photos are scaled to the cards and shared.
 // - BM_Visitors/<engine>: 200 visitors at once over HTTP, arriving within 2 s, each opening
 //   the page and then paging every 2 s: p95 and the slowest page (target: p95 under 1 s on
-//   SQLite), refused
-//   requests (none), heap per session, and the database connections the sessions held
-//   (they share a pool while nobody has logged in).
+//   SQLite), refused requests (none), heap per session, and the database connections the
+//   sessions held (they share a pool while nobody has logged in); on PostgreSQL, its p95
+//   over SQLite's of the same run (x_sqlite_p95; target: within 2; SQLite's runs first).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -189,9 +201,47 @@ TMasterLayOut& ShopOf(ui::TUiTester& t) {
     return dynamic_cast<TMasterLayOut&>(*dynamic_cast<TMainForm&>(*t.Session().MainForm()).ShopFrame());
 }
 
+// Where a visitor pages: the whole catalogue, only items in stock, one group, a search word.
+enum TScope { kAll, kInStock, kGroup, kWord };
+// The group of all but the twelve photo items, and a word in about one name in twenty.
+constexpr int kPagedGroup = 3;
+constexpr const char* kSearchWord = "55";
+
+// The cards of a page read by hand: one range of the index of the items the shop offers,
+// from the key onward (none: from the start) or backward (none: from the end), with each
+// card's photo, twelve and one more to tell whether more follow; the rows read.
+size_t CardsByHand(db::Connection& conn, TScope scope, const std::string* from = nullptr, bool backward = false) {
+    const std::string key = conn.Engine() == db::EngineType::Postgres ? "i.Item_id COLLATE \"C\"" : "i.Item_id";
+    std::string sql =
+        "SELECT i.Item_id, i.Name_a, i.Name_e, i.Unit_id, i.WebSitePrice, i.WebSiteShotDesc, u.Name_a, u.Name_e, "
+        "(SELECT p.Photo FROM Items_Photos p WHERE p.Item_ID = i.Item_id ORDER BY p.IMainPhoto DESC LIMIT 1) FROM "
+        "Items i LEFT JOIN Items_units iu ON iu.Item_id = i.Item_id AND iu.Unit_id = i.Unit_id LEFT JOIN LUnit u ON "
+        "u.Item_id = iu.Unit_id WHERE i.Visible_inWebPage <> 0 AND i.Is_asm = 0";
+    db::Params values;
+    if (scope == kInStock)
+        sql +=
+            " AND (SELECT SUM(s.Qty_in - s.Qty_out) FROM Items_stock s WHERE s.Store_id = 1 AND s.Item_id = "
+            "i.Item_id) <> 0";
+    if (scope == kGroup) {
+        sql += " AND i.Group_id = ?";
+        values.emplace_back(kPagedGroup);
+    }
+    if (scope == kWord) {
+        sql += " AND (lower(i.Name_a) LIKE ? OR lower(i.Name_e) LIKE ?)";
+        values.emplace_back("%" + std::string(kSearchWord) + "%");
+        values.emplace_back("%" + std::string(kSearchWord) + "%");
+    }
+    if (from) {
+        sql += " AND " + key + (backward ? " < ?" : " > ?");
+        values.emplace_back(*from);
+    }
+    sql += " ORDER BY " + key + (backward ? " DESC" : "") + " LIMIT 13";
+    return conn.Query(sql, values).RowCount();
+}
+
 // The shop's first page read by hand on one connection (the shared settings, the groups of
-// the page's tree, the count without the stock condition, the page of items the shop offers
-// (no kit) and each card's photo); the number of cards.
+// the page's tree, the page of items the shop offers (no kit) and each card's photo); the
+// number of cards. The shop counts its items once for all visitors, not on a visitor's page.
 size_t FirstPageByHand(db::Connection& conn, bool stock) {
     const std::string where =
         std::string("Items.Visible_inWebPage <> 0 AND Items.Is_asm = 0") +
@@ -200,13 +250,12 @@ size_t FirstPageByHand(db::Connection& conn, bool stock) {
                : "");
     conn.Query("SELECT Setting_id, User_ID, Setting_value FROM Settings WHERE User_ID IN (0, -1)");
     conn.Query("SELECT Group_id, Parent_id, Group_name, Group_name_e FROM IGroups ORDER BY Parent_id, Group_id");
-    // The pager's total is counted only without the stock condition, as the shop does.
-    if (!stock) benchmark::DoNotOptimize(conn.Scalar("SELECT COUNT(*) FROM Items WHERE " + where));
     db::RecordSet page = conn.Query(
         "SELECT Items.*, LUnit.Name_a, LUnit.Name_e, Items_units.Price FROM Items LEFT JOIN Items_units ON "
         "Items.Item_id = Items_units.Item_id AND Items.Unit_id = Items_units.Unit_id LEFT JOIN LUnit ON "
         "Items_units.Unit_id = LUnit.Item_id WHERE " +
-        where + " ORDER BY Items.Item_id LIMIT 12 OFFSET 0");
+        where + " ORDER BY Items.Item_id" + (conn.Engine() == db::EngineType::Postgres ? " COLLATE \"C\"" : "") +
+        " LIMIT 12");
     const size_t cards = std::min<size_t>(page.RowCount(), 12);
     for (size_t r = 0; r < cards; ++r) {
         const Variant id = page.Value(r, "Item_id");
@@ -287,7 +336,7 @@ BENCHMARK(BM_FirstPage)
     ->ComputeStatistics("p95", bench::P95)
     ->DisplayAggregatesOnly();
 
-// The same reads by hand: the shared settings, the count, the page and each card's photo.
+// The same reads by hand: the shared settings, the groups, the page and each card's photo.
 void BM_FirstPageRawSql(benchmark::State& state) {
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
@@ -304,54 +353,70 @@ BENCHMARK(BM_FirstPageRawSql)
     ->ComputeStatistics("p95", bench::P95)
     ->DisplayAggregatesOnly();
 
-void BM_NextPage(benchmark::State& state) {
-    if (!Ready(state)) return;
-    const db::ConnectParams& params = Databases().Params(EngineOf(state));
-    SetStockFilter(params, state.range(1) != 0);
-    testing::ServeMainFormsOn(params);
+// A visitor on the scope's first page.
+std::unique_ptr<ui::TUiTester> PagingVisitor(TScope scope) {
     std::unique_ptr<ui::TUiTester> t = Visitor(0);
-    TMasterLayOut& shop = ShopOf(*t);
-    for (auto _ : state) t->Click(shop.btnNext);
-    state.counters["page"] = double(shop.Page() + 1);
-}
-BENCHMARK(BM_NextPage)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"pg", "stock"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-
-void BM_LastPage(benchmark::State& state) {
-    if (!Ready(state)) return;
-    const db::ConnectParams& params = Databases().Params(EngineOf(state));
-    const bool stock = state.range(1) != 0;
-    SetStockFilter(params, stock);
-    testing::ServeMainFormsOn(params);
-    // The last page's number: the shop counts no pages while it shows only items in stock.
-    const int64_t offered =
-        db::Connection::Open(params)
-            ->Scalar(std::string("SELECT COUNT(*) FROM Items WHERE Visible_inWebPage <> 0") +
-                     (stock ? " AND (SELECT ROUND(SUM(s.Qty_in - s.Qty_out), 4) FROM Items_stock s WHERE "
-                              "s.Store_id = 1 AND s.Item_id = Items.Item_id) <> 0"
-                            : ""))
-            .AsInt64();
-    const int last = int((offered + 11) / 12) - 1;
-    std::unique_ptr<ui::TUiTester> t = Visitor(0);
-    TMasterLayOut& shop = ShopOf(*t);
-    for (auto _ : state) {
-        t->Run([&] { shop.ShowPage(last); });
-        state.PauseTiming();
-        t->Run([&] { shop.ShowPage(0); });
-        state.ResumeTiming();
+    auto& form = dynamic_cast<TMainForm&>(*t->Session().MainForm());
+    if (scope == kGroup) t->SelectNode(form.Tree, *form.Tree.FindData(Variant(kPagedGroup)));
+    if (scope == kWord) {
+        t->SetText(form.txtSearch, kSearchWord);
+        t->Click(form.UniSpeedButton1);
     }
-    t->Run([&] { shop.ShowPage(last); });
-    state.counters["cards"] = double(shop.Cards().size());
-    state.counters["page"] = double(shop.Page() + 1);
+    return t;
 }
-BENCHMARK(BM_LastPage)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"pg", "stock"})
+
+enum TMove { kFirst, kNext, kLast };
+
+void BM_Page(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const db::ConnectParams& params = Databases().Params(EngineOf(state));
+    const auto scope = TScope(state.range(1));
+    const auto move = TMove(state.range(2));
+    SetStockFilter(params, scope == kInStock);
+    testing::ServeMainFormsOn(params);
+    std::unique_ptr<ui::TUiTester> t = PagingVisitor(scope);
+    std::unique_ptr<db::Connection> conn = db::Connection::Open(params);
+    const int samples = bench::Sized(40, 3);
+    std::vector<double> pages, raw, firstVisits;
+    int reached = 0;
+    // The next pages are timed as the shop serves them once their photos are in the process's
+    // cache; their first showing, which decodes and scales each photo, is reported apart.
+    if (move == kNext) {
+        for (int i = 0; i < samples && ShopOf(*t).HasNextPage(); ++i) {
+            std::string answer;
+            firstVisits.push_back(bench::Timed([&] { answer = t->ServeClick(ShopOf(*t).btnNext); }));
+            t->TakeAnswer(answer);
+        }
+        t->Click(ShopOf(*t).btnFirst);
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < samples; ++i) {
+            TMasterLayOut* shop = &ShopOf(*t);
+            // Where the move starts: the second page for the first, the first for the last.
+            if (move == kFirst && !shop->HasPriorPage()) t->Click(shop->btnNext);
+            if (move == kLast && shop->HasPriorPage()) t->Click(shop->btnFirst);
+            if (move == kNext && !shop->HasNextPage()) t->Click(shop->btnFirst);
+            const std::string lastCard = shop->Cards().back().ItemId;
+            ui::TUniButton& button = move == kFirst ? shop->btnFirst : move == kNext ? shop->btnNext : shop->btnLast;
+            std::string answer;
+            pages.push_back(bench::Timed([&] { answer = t->ServeClick(button); }));
+            t->TakeAnswer(answer);
+            raw.push_back(
+                bench::Timed([&] { CardsByHand(*conn, scope, move == kNext ? &lastCard : nullptr, move == kLast); }));
+            if (ShopOf(*t).Cards().empty()) return state.SkipWithError("a page without cards");
+            reached = std::max(reached, ShopOf(*t).Page() + 1);
+        }
+    }
+    bench::ReportBesideRaw(state, pages, raw);
+    if (!firstVisits.empty()) bench::Report(state, firstVisits, "first_visit_");
+    state.counters["cards"] = double(ShopOf(*t).Cards().size());
+    state.counters["page"] = reached;
+}
+BENCHMARK(BM_Page)
+    ->ArgsProduct({{0, 1}, {kAll, kInStock, kGroup, kWord}, {kFirst, kNext, kLast}})
+    ->ArgNames({"pg", "scope", "move"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(1);
 
 // A visitor on the group of twelve photo cards: what the session holds besides the shared
 // photos (measured on a second session, once the photos are in the process's cache).
@@ -363,8 +428,7 @@ void BM_SessionWithTwelvePhotos(benchmark::State& state) {
     auto open = [](int n) {
         std::unique_ptr<ui::TUiTester> t = Visitor(n);
         auto& form = dynamic_cast<TMainForm&>(*t->Session().MainForm());
-        for (const auto& node : form.Tree.Items())
-            if (node->Text().rfind("7:", 0) == 0) t->SelectNode(form.Tree, *node);
+        t->SelectNode(form.Tree, *form.Tree.FindData(Variant(7)));
         return t;
     };
     std::unique_ptr<ui::TUiTester> warm = open(1);
@@ -437,6 +501,7 @@ int64_t ServerConnections(const db::ConnectParams& params) {
 }
 
 void BM_Visitors(benchmark::State& state) {
+    static double sqliteP95 = 0;
     if (!Ready(state)) return;
     const db::ConnectParams& params = Databases().Params(EngineOf(state));
     SetStockFilter(params, false);
@@ -475,6 +540,10 @@ void BM_Visitors(benchmark::State& state) {
         double load[1] = {0};
         if (getloadavg(load, 1) == 1) state.counters["load_average"] = load[0];
     }
+    if (state.range(0) == 0)
+        sqliteP95 = state.counters["p95_ms"];
+    else if (sqliteP95 > 0)
+        state.counters["x_sqlite_p95"] = state.counters["p95_ms"] / sqliteP95;
 }
 BENCHMARK(BM_Visitors)->Arg(0)->Arg(1)->ArgNames({"pg"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

@@ -145,6 +145,7 @@ TDocumentForm::~TDocumentForm() {
 
 Tx11AdoConnection& TDocumentForm::Conn() const { return *db1.Connection(); }
 const TAppSetupDataRec& TDocumentForm::Settings() const { return Services().SessionSettings(); }
+const TAppSetupDataRec& TDocumentForm::FirmSettings() const { return Services().FirmSettings(); }
 int32_t TDocumentForm::StoreId() const { return Services().SessionStoreId(); }
 
 int32_t TDocumentForm::UserId() const {

@@ -622,6 +622,9 @@ protected:
     void PickHeaderDate(ui::TUniControl& anchor, bool whileNoLines, std::function<void()> chosen = {});
     Tx11AdoConnection& Conn() const;
     const TAppSetupDataRec& Settings() const;
+    // What the firm saved of its settings, as it stands now, for what a save books (a tax, a
+    // rounding); the user's own settings are Settings()'.
+    const TAppSetupDataRec& FirmSettings() const;
     int32_t UserId() const;
     int32_t StoreId() const;
 

@@ -18,6 +18,10 @@ public:
     virtual int32_t SessionStoreId() const = 0;
     // The session's settings record; sessions without one read the defaults.
     virtual const TAppSetupDataRec& SessionSettings() const;
+    // The firm's shared settings as saved now (its tax, its rounding, the receipt's lines):
+    // another user may have saved them since this session read its own copy. Sessions
+    // without a database read their own record.
+    virtual const TAppSetupDataRec& FirmSettings() { return SessionSettings(); }
     // Reverses a stock document through the session's stock engine (every line's stock
     // and item ledger, the party's ledger) and flags it deleted, inside the caller's unit
     // of work. False, with the engine's text in the session's language, on a refusal.

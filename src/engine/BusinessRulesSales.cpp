@@ -86,6 +86,31 @@ void CancelledBookingsHoldNoStock(db::Connection& conn, std::vector<TBusinessRul
                       out);
 }
 
+// An invoice an offer or a booking became charges, item by item, the tax its source's lines
+// booked (a web order taxes every item, whatever the item's VAT flag): its lines may share a
+// line out into pieces, never its tax. Each line's tax is its quantity times its unit's tax
+// to four decimals.
+void ConvertedInvoicesKeepTheirSourcesTax(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    const std::string tax = "b.Qty * Round(Cast(Coalesce(b.TaxAmount, 0) As Numeric), 4)";
+    rules::BreachesOf(
+        conn, "converted-invoice-keeps-source-tax", {"Trans_a", "Trans_b", "Offers_a", "Offers_b"},
+        "Select Store_id, invoice, Item_id, Sum(booked) As source_tax, Sum(charged) As invoice_tax From (Select "
+        "h.Store_id, h.Serial_id As invoice, b.Item_id, " +
+            tax +
+            " As booked, 0 As charged From Trans_a h Join Trans_b b On b.Store_id = h.Store_id And b.Trans_type = 9 "
+            "And b.Trans_id = h.Trans_ID Where h.Trans_type = 9 And h.Posted <> 0 And h.Serial_id > 0 And b.Deleted "
+            "= 0 Union All Select h.Store_id, h.Invoice_id, b.Item_id, " +
+            tax +
+            ", 0 From Offers_a h Join Offers_b b On b.Store_id = h.Store_id And b.Trans_id = h.Trans_id Where "
+            "h.Posted <> 0 And h.Invoice_id > 0 Union All Select b.Store_id, b.Trans_id, b.Item_id, 0, " +
+            tax +
+            " From Trans_b b Join Trans_a a On a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And "
+            "a.Trans_ID = b.Trans_id Where b.Trans_type = 7 And a.Serial_id > 0 And a.Deleted = 0 And b.Deleted = "
+            "0) t Group By Store_id, invoice, Item_id Having Abs(Sum(booked) - Sum(charged)) > 0.00005 Order By 1, "
+            "2, 3",
+        out);
+}
+
 // The debt of a customer with a limit (his latest ledger month's closing balance).
 void DebtsWithinCreditLimits(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
     rules::BreachesOf(
@@ -109,6 +134,7 @@ void AddSalesRules(std::vector<TBusinessRule>& rules) {
     rules.push_back({"sales-return-credit-within-charge", "sales", ReturnCreditsWithinLineCharge});
     rules.push_back({"sales-invoice-with-return-keeps-header", "sales", InvoiceWithReturnsKeepsItsFigures});
     rules.push_back({"cancelled-booking-holds-no-stock", "sales", CancelledBookingsHoldNoStock});
+    rules.push_back({"converted-invoice-keeps-source-tax", "sales", ConvertedInvoicesKeepTheirSourcesTax});
     rules.push_back({"customer-debt-within-credit-limit", "sales", DebtsWithinCreditLimits});
 }
 

@@ -138,7 +138,10 @@ bool TCashLedger::POSDoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Curre
     return InUnit("POS UpdateAccLedger: ", Isright, [&](db::Connection& conn) {
         const TLedgerAccount terminal = TerminalAccount(POS_Cri, gPOS_id);
         conn.LockForUnit(terminal.lockKey);
-        if (PostMonth(conn, terminal, {Year_id, Month_id}, Debits, Credits, true) == TPostResult::Posted) return true;
+        // A till's every change posts once (a refund, a draw, a sale's cash by its difference):
+        // what it takes out must still be there in every later month.
+        if (PostMonth(conn, terminal, {Year_id, Month_id}, Debits, Credits, true, true) == TPostResult::Posted)
+            return true;
         Refuse(NegativeCashText(), Isright);
         return false;
     });

@@ -28,6 +28,32 @@ TGoods GoodsOf(const db::RecordSet& rs, size_t row, size_t column) {
 
 }  // namespace
 
+bool ReturnPrecedesInvoice(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t invoice,
+                           int32_t returnDate) {
+    const Variant day = db.Scalar(
+        "Select Trans_date From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And Deleted = 0",
+        {int(storeId), int(side.invoiceType), invoice});
+    return !day.IsNothing() && returnDate < day.AsInt();
+}
+
+bool ReturnDatedBefore(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t invoice, int32_t date) {
+    return !db.Query(
+                  "Select 1 From Trans_a Where Store_id = ? And Trans_type = ? And Serial_id = ? And Deleted = 0 "
+                  "And Trans_date < ? Limit 1",
+                  {int(storeId), int(side.returnType), invoice, date})
+                .Empty();
+}
+
+TBiText ReturnBeforeInvoiceText() {
+    return {"لا يمكن أن يكون تاريخ المرتجع قبل تاريخ الفاتورة التي يرجعها.",
+            "A return cannot be dated before the invoice it returns."};
+}
+
+TBiText InvoiceAfterReturnText() {
+    return {"يوجد مرتجع لهذه الفاتورة مؤرخ قبل هذا التاريخ: تبقى الفاتورة بتاريخها.",
+            "A return is dated before this date: the invoice keeps its date."};
+}
+
 Currency ChargedUnitValue(Currency lineGross, Currency paidQty, Currency itemsCost, Currency goodsCharge) {
     if (paidQty <= Currency()) return Currency();
     const bool shared = itemsCost > Currency();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/DocumentLines.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -70,6 +71,19 @@ TReturnedUnits UnitsReturnedElsewhere(db::Connection& db, const TReturnSide& sid
 // apart, so a free unit never goes back as a paid one.
 enum class TReturnExcess { None, Bonus, Paid };
 TReturnExcess ReturnExcess(const TInvoiceLine& line, const TReturnedUnits& elsewhere, Currency paid, Currency bonus);
+
+// A return takes back what its invoice moved, so it is dated on or after the invoice's day,
+// and the invoice keeps a day on or before its returns'. The checks read the stored days
+// (Gregorian); they hold for the live documents only.
+//   ReturnPrecedesInvoice: the return's date comes before the day of the live invoice it
+//   names (false when the invoice is gone: the return's own check refuses that).
+//   ReturnDatedBefore: a live return of the invoice (other than the return of that number)
+//   comes before the date.
+bool ReturnPrecedesInvoice(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t invoice,
+                           int32_t returnDate);
+bool ReturnDatedBefore(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t invoice, int32_t date);
+TBiText ReturnBeforeInvoiceText();
+TBiText InvoiceAfterReturnText();
 
 // A return's Items_cost: its lines' quantity x unit amount; and once every paid unit of the
 // invoice has come back, the return also takes what the cut unit values left of the

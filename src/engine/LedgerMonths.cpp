@@ -200,7 +200,7 @@ std::optional<TMonth> SunkBelowZero(db::Connection& conn, const TLedgerAccount& 
 }
 
 TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMonth month, Currency debits,
-                      Currency credits, bool refuseNegative) {
+                      Currency credits, bool refuseNegative, bool laterMonthsToo) {
     const SqlCondition thisMonth = AccountWhere(account, "Year_id = ? AND Month_id = ?", {month.year, month.month});
     std::vector<TRow> found = ReadRows(conn, account, thisMonth);
     const bool isNew = found.empty();
@@ -216,19 +216,25 @@ TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMont
     row.trans.credits += credits;
     row.end = Net(row.start.debits + row.trans.debits, row.start.credits + row.trans.credits);
     if (refuseNegative && row.end.debits < row.end.credits) return TPostResult::CashWouldGoNegative;
+
+    // Later months keep their movements; their opening and closing pairs move by the amounts.
+    // A posting that takes money out of a box takes it from every later month too, which a
+    // later payment may already have emptied: none of them may close below zero after it.
+    std::vector<TRow> later;
+    if (debits != Currency() || credits != Currency()) {
+        later = ReadRows(conn, account, MonthsWhere(account, ">", month.Period()));
+        const bool takesOut = refuseNegative && laterMonthsToo && debits < credits;
+        for (TRow& next : later) {
+            next.start = Net(next.start.debits + debits, next.start.credits + credits);
+            next.end = Net(next.end.debits + debits, next.end.credits + credits);
+            if (takesOut && next.end.debits < next.end.credits) return TPostResult::CashWouldGoNegative;
+        }
+    }
     if (isNew)
         InsertRow(conn, account, row);
     else
         SaveRow(conn, account, row);
-
-    // Later months keep their movements; their opening and closing pairs move by the amounts.
-    if (debits == Currency() && credits == Currency()) return TPostResult::Posted;
-    const SqlCondition later = MonthsWhere(account, ">", month.Period());
-    for (TRow next : ReadRows(conn, account, later)) {
-        next.start = Net(next.start.debits + debits, next.start.credits + credits);
-        next.end = Net(next.end.debits + debits, next.end.credits + credits);
-        SaveRow(conn, account, next);
-    }
+    for (const TRow& next : later) SaveRow(conn, account, next);
     return TPostResult::Posted;
 }
 

@@ -96,9 +96,12 @@ enum class TPostResult { Posted, CashWouldGoNegative };
 // Adds the amounts to the month's movements (the month created, opened at the latest
 // earlier closing, when missing), nets its closing pair and shifts every later month by the
 // amounts. With refuseNegative a month that would close below zero is refused before
-// anything is written. Currency overflow throws std::overflow_error.
+// anything is written; with laterMonthsToo as well, so is a posting that takes money out
+// while a later month would then close below zero (a back-dated payment from what a later
+// one already took), for a box whose every change posts once, as the tills' do. Currency
+// overflow throws std::overflow_error.
 TPostResult PostMonth(db::Connection& conn, const TLedgerAccount& account, TMonth month, Currency debits,
-                      Currency credits, bool refuseNegative);
+                      Currency credits, bool refuseNegative, bool laterMonthsToo = false);
 
 // The closing pair of the account's latest month; nullopt when it has none.
 std::optional<TPair> LatestClosing(db::Connection& conn, const TLedgerAccount& account);

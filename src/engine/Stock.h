@@ -438,15 +438,28 @@ TBiText StocktakingMissingText();
 // What the menu tells the user before a rebuild starts.
 TBiText StockRebuildNoticeText();
 
-// A portion of a line sold in a unit of `factor` base units, as the line that carries it
-// is written: in that unit when the portion is a whole number of it, else in the base unit
-// with the price, the discount and the tax per base unit.
+// A line sold in a unit of `factor` base units (qty of that unit; price, discount and tax
+// per unit), leaving the store in portions of base units (one per stock row the issue
+// used), as the document lines that carry it are written. One portion holding all of it
+// is the line as it is. Otherwise a portion that is whole units of the line's unit stays in
+// that unit, and the others go in the base unit with each amount per piece to four
+// decimals; what that rounding lost or added over the pieces goes back a ten-thousandth to
+// a piece, on the last pieces. Every piece is then charged the line's own amount per piece
+// rounded down or up, and the portions come to exactly what the line charges for the base
+// units they hold. A portion may so be written as up to four lines.
+struct TLineFigures {
+    int32_t unit = 0, baseUnit = 0;
+    Currency factor, qty, price, disc, tax;
+};
 struct TPortionFigures {
     int32_t unit = 0;
     Currency unitQty, qty, price, disc, tax;
 };
-TPortionFigures PortionFigures(int32_t unit, int32_t baseUnit, Currency factor, Currency portion, Currency price,
-                               Currency disc, Currency tax);
+struct TPortionLine {
+    size_t portion = 0;  // the index of the portion it carries
+    TPortionFigures figures;
+};
+std::vector<TPortionLine> PortionLines(const TLineFigures& line, const std::vector<Currency>& portions);
 
 // The 16-bit store number a decimal text names; nullopt for anything else.
 std::optional<int16_t> StoreNumberFromText(std::string_view text);

@@ -3,6 +3,8 @@
 // written. The plan only reads; every portion then leaves through DoOuTfrxomStock, the one
 // way stock leaves, so a kit explodes and a short row refuses there as everywhere.
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "engine/Stock.h"
@@ -95,12 +97,94 @@ bool TTStock::TIssuePlan::TakeKit(const std::vector<KitPart>& parts, Currency qt
     return remaining == Currency();
 }
 
-TPortionFigures PortionFigures(int32_t unit, int32_t baseUnit, Currency factor, Currency portion, Currency price,
-                               Currency disc, Currency tax) {
-    if (factor > Currency(1) && portion.Raw() % factor.Raw() == 0 && unit > 0)
-        return {unit, factor, portion / factor, price, disc, tax};
-    if (factor == Currency(1)) return {unit > 0 ? unit : baseUnit, factor, portion, price, disc, tax};
-    return {baseUnit, Currency(1), portion, price / factor, disc / factor, tax / factor};
+namespace {
+
+// A whole number of base units, or nothing.
+std::optional<int64_t> WholeCount(Currency q) {
+    if (q.Raw() % Currency::Scale != 0) return std::nullopt;
+    return q.Trunc();
+}
+
+// One amount of a line spread over its pieces: each piece's share rounded to four decimals,
+// and the last `adjusted` pieces a ten-thousandth apart from it (`step`), so that the pieces
+// come to `target`.
+struct TSpread {
+    Currency each, step;
+    int64_t adjusted = 0;
+    Currency At(int64_t piece, int64_t pieces) const { return piece >= pieces - adjusted ? each + step : each; }
+};
+TSpread Spread(Currency perUnit, Currency factor, Currency target, std::optional<int64_t> pieces) {
+    TSpread s{perUnit / factor, Currency()};
+    if (!pieces) return s;
+    const int64_t left = (target - s.each * Currency::FromInt64(*pieces)).Raw();
+    // Rounding each piece loses less than half a ten-thousandth, so no more than a piece's
+    // worth of them is ever left over.
+    if (left != 0 && std::llabs(left) <= *pieces) {
+        s.adjusted = std::llabs(left);
+        s.step = Currency::FromRaw(left > 0 ? 1 : -1);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<TPortionLine> PortionLines(const TLineFigures& line, const std::vector<Currency>& portions) {
+    const int32_t unit = line.unit > 0 ? line.unit : line.baseUnit;
+    Currency all;
+    for (const Currency& p : portions) all += p;
+    if (portions.size() == 1 && all == line.qty * line.factor)
+        return {{0, {unit, line.factor, line.qty, line.price, line.disc, line.tax}}};
+    std::vector<TPortionLine> lines;
+    if (line.factor == Currency(1)) {
+        for (size_t i = 0; i < portions.size(); ++i)
+            lines.push_back({i, {unit, line.factor, portions[i], line.price, line.disc, line.tax}});
+        return lines;
+    }
+    const auto inUnits = [&](Currency portion) {
+        return line.factor > Currency(1) && line.unit > 0 && portion.Raw() % line.factor.Raw() == 0;
+    };
+    // What the pieces must come to: the line's amount for all its portions, less what the
+    // portions kept in the line's unit charge.
+    Currency unitsQty;
+    std::optional<int64_t> pieces = 0;
+    for (const Currency& p : portions) {
+        if (inUnits(p)) {
+            unitsQty += p / line.factor;
+        } else if (const auto n = WholeCount(p); n && pieces) {
+            *pieces += *n;
+        } else {
+            pieces.reset();
+        }
+    }
+    const auto spread = [&](Currency perUnit) {
+        return Spread(perUnit, line.factor, MulDiv(perUnit, all, line.factor) - unitsQty * perUnit, pieces);
+    };
+    const TSpread price = spread(line.price), disc = spread(line.disc), tax = spread(line.tax);
+    int64_t first = 0;  // the first piece of the next portion written in pieces
+    for (size_t i = 0; i < portions.size(); ++i) {
+        const Currency p = portions[i];
+        if (inUnits(p)) {
+            lines.push_back({i, {line.unit, line.factor, p / line.factor, line.price, line.disc, line.tax}});
+            continue;
+        }
+        if (!pieces) {
+            lines.push_back({i, {line.baseUnit, Currency(1), p, price.each, disc.each, tax.each}});
+            continue;
+        }
+        // The portion's pieces in runs of one price, discount and tax each.
+        const int64_t end = first + p.Trunc();
+        std::vector<int64_t> cuts{first, end};
+        for (const TSpread* s : {&price, &disc, &tax})
+            if (const int64_t at = *pieces - s->adjusted; at > first && at < end) cuts.push_back(at);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (size_t c = 0; c + 1 < cuts.size(); ++c)
+            lines.push_back({i,
+                             {line.baseUnit, Currency(1), Currency::FromInt64(cuts[c + 1] - cuts[c]),
+                              price.At(cuts[c], *pieces), disc.At(cuts[c], *pieces), tax.At(cuts[c], *pieces)}});
+        first = end;
+    }
+    return lines;
 }
 
 }  // namespace tallyra

@@ -94,9 +94,9 @@ void PrepareBookings(db::Connection& db, const TCartList& cart) {
     }
 }
 
-// One booking line's unit, quantity and amounts for a portion of a cart line.
-TPortionFigures FiguresOf(const TCart& line, Currency factor, Currency portion) {
-    return PortionFigures(line.Unit_id, line.MainUnit_id, factor, portion, line.Price, line.Disc_a, line.TaxAmount);
+// A cart line as its booking lines are written from the portions reserved of it.
+TLineFigures FiguresOf(const TCart& line, Currency factor) {
+    return {line.Unit_id, line.MainUnit_id, factor, line.Qty, line.Price, line.Disc_a, line.TaxAmount};
 }
 
 // A cart line being booked: its base quantity and what is reserved of it so far.
@@ -239,22 +239,35 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
             return open.back();
         };
         std::map<std::pair<int16_t, std::string>, Currency> issued;  // per store and item
-        for (const TPortion& p : portions) {
-            if (!p.reserved) continue;
-            const TWantedLine& w = lines[p.line];
+        for (size_t at = 0; at < portions.size();) {
+            // One cart line's reserved portions, written together: a carton split into
+            // pieces comes to what the cart showed for it.
+            std::vector<const TPortion*> reserved;
+            std::vector<Currency> qtys;
+            const size_t of = portions[at].line;
+            for (; at < portions.size() && portions[at].line == of; ++at)
+                if (portions[at].reserved) {
+                    reserved.push_back(&portions[at]);
+                    qtys.push_back(portions[at].qty);
+                    issued[{portions[at].store, portions[at].item}] += portions[at].qty;
+                }
+            if (reserved.empty()) continue;
+            const TWantedLine& w = lines[of];
             TCart& line = *w.line;
             line.Cust_ID = customerId;
-            issued[{p.store, p.item}] += p.qty;
             TOpenBooking& booking = bookingOf(line.Store_id);
             if (booking.lastRow == 0) booking.taxPercent = line.TaxPercent;
-            const TPortionFigures f = FiguresOf(line, w.factor, p.qty);
-            booking.lines.Add({Variant(9), Variant(line.Store_id), Variant(0), Variant(today),
-                               Variant(++booking.lastRow), Variant(line.Item_id), Variant(f.unit), Variant(f.unitQty),
-                               Variant(f.qty), Variant(p.qty), Variant(p.batch), Variant(p.exp), Variant(0),
-                               Variant(f.price), Variant(f.disc), Variant(f.tax.ToDouble()),
-                               Variant(line.TaxPercent.ToDouble()), Variant(1)});
-            booking.totals.itemsCost += (f.price - f.disc) * f.qty;
-            booking.totals.taxAmount += f.tax * f.qty;
+            for (const TPortionLine& written : PortionLines(FiguresOf(line, w.factor), qtys)) {
+                const TPortion& p = *reserved[written.portion];
+                const TPortionFigures& f = written.figures;
+                booking.lines.Add({Variant(9), Variant(line.Store_id), Variant(0), Variant(today),
+                                   Variant(++booking.lastRow), Variant(line.Item_id), Variant(f.unit),
+                                   Variant(f.unitQty), Variant(f.qty), Variant(f.qty * f.unitQty), Variant(p.batch),
+                                   Variant(p.exp), Variant(0), Variant(f.price), Variant(f.disc),
+                                   Variant(f.tax.ToDouble()), Variant(line.TaxPercent.ToDouble()), Variant(1)});
+                booking.totals.itemsCost += (f.price - f.disc) * f.qty;
+                booking.totals.taxAmount += f.tax * f.qty;
+            }
         }
         // Nothing could be reserved: no booking at all, rather than an empty order.
         if (open.empty()) return 0;

@@ -116,13 +116,25 @@ TEST_P(WebBooking, LinesFollowTheBatchesAndTheCartsUnit) {
          240,
          24,
          0},
+        // 5/12 of a box of 100 is 41.6667: 3 pieces at 8.3333 and the last 2 at 8.3334.
         {"a box the stock cannot fill: what there is, per piece",
          {{1, 5}},
          Line("", 1, 12, 100, 0),
-         {{1, 1, 5, 5, eighth, 0}},
-         eighth * Currency(5),
+         {{1, 1, 3, 3, eighth, 0}, {1, 1, 2, 2, eighth + Currency::FromRaw(1), 0}},
+         *Currency::Parse("41.6667"),
          0,
          7},
+        // A box of 10 and its tax of 0.5 over batches of 5 and 7: each to the ten-thousandth,
+        // together what the cart showed.
+        {"a box over two batches comes to what the cart showed",
+         {{1, 5}, {2, 7}},
+         Line("", 1, 12, 10, *Currency::Parse("0.5")),
+         {{1, 1, 5, 5, *Currency::Parse("0.8333"), 0},
+          {1, 1, 3, 3, *Currency::Parse("0.8333"), 0},
+          {1, 1, 4, 4, *Currency::Parse("0.8334"), 0}},
+         10,
+         *Currency::Parse("0.5"),
+         0},
     };
     int bookings = 0;
     char code = 'A';
@@ -151,7 +163,7 @@ TEST_P(WebBooking, LinesFollowTheBatchesAndTheCartsUnit) {
             EXPECT_EQ(lines.Value(r, 3).AsCurrency(), e.qtyOut) << r;
             EXPECT_EQ(lines.Value(r, 4).AsCurrency(), e.price) << r;
             EXPECT_EQ(lines.Value(r, 5).AsCurrency(), e.disc) << r;
-            EXPECT_EQ(lines.Value(r, 6).AsInt(), c.batches[r].first) << r;
+            EXPECT_EQ(lines.Value(r, 6).AsInt(), c.batches[std::min(r, c.batches.size() - 1)].first) << r;
         }
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(tax, c.tax);

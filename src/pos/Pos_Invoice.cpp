@@ -18,11 +18,11 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
 #include "pos/PosCash.h"
+#include "pos/PosStation.h"
 #include "pos/Sales_POS_Reject.h"
 #include "reports/DocumentPrint.h"
 #include "sales/SalesDocuments.h"
 #include "shell/MainModule.h"
-#include "pos/PosStation.h"
 
 namespace tallyra {
 
@@ -345,6 +345,10 @@ void TPosInvoice::CheckCanEdit() {
 }
 
 void TPosInvoice::ValidateHeader() {
+    if (!TotalsFlag() && !TaxInRange(0, F1("TaxPercent").IsNull() ? 0.0 : F1("TaxPercent").AsFloat())) {
+        xTaxPercent.SetFocus();
+        ErrorAbort(TaxOutOfRangeText().Text(RTL()));
+    }
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) F1("Extra_cost").SetValue(0);
     CheckDiscount();
     const Variant store = F1("Store_id").Value();
@@ -657,7 +661,7 @@ void TPosInvoice::PrintReceipt(bool atOnce) {
     // sale's remainder.
     const Currency change = atOnce ? change_ : Currency();
     const Currency due = change != Currency() ? change : FieldAsCurr(F1("Remainder"));
-    const TRecieptInfo& lines = Settings().RecieptInfo;
+    const TRecieptInfo lines = FirmSettings().RecieptInfo;
     const TDocumentPrint print{
         .ScreenKey = "Pos_Invoice",
         .Right = TPrintRight::Silent,

@@ -56,6 +56,7 @@ enum TFx {
     kNegativeCash = 22,
     kFixedDateStore = 30,
     kAbovePrice = 31,
+    kBeforeSale = 32,
 };
 
 Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
@@ -122,6 +123,8 @@ TPOSReject::TPOSReject(TUniMainModule& m)
                          "The date and store cannot change after items were returned."},
                         {kAbovePrice, "سعر المرتجع أكبر من السعر الصافي في الفاتورة.",
                          "The return price is greater than the invoice's net price."},
+                        {kBeforeSale, "لا يمكن أن يكون تاريخ المرتجع قبل تاريخ البيع الذي يرجعه.",
+                         "A return cannot be dated before the sale it returns."},
                         {112, "رقم المرتجع", "Reject no."},
                         {113, "رقم العميل", "Customer no."},
                         {114, "اسم العميل", "Customer name"},
@@ -283,7 +286,8 @@ void TPOSReject::ClearSale() {
     saleGuard_.Run([this] { SetSale(0, 0, 0); });
 }
 
-// A live sale of this terminal; any other number names no sale and no store.
+// A live sale of this terminal in the current store; any other number names no sale and no
+// store.
 void TPOSReject::SaleNumberTyped(int32_t number) {
     if (number == 0) {
         SetSale(0, 0, 0);
@@ -291,8 +295,8 @@ void TPOSReject::SaleNumberTyped(int32_t number) {
     }
     const db::RecordSet rs = Conn().Db().Query(
         "Select Store_id From Trans_pos_a Where Trans_type = ? And Trans_id = ? And Cashier_id = ? "
-        "And Deleted = 0",
-        {kSale, number, int(PosNo())});
+        "And Store_id = ? And Deleted = 0",
+        {kSale, number, int(PosNo()), StoreId()});
     if (rs.Empty())
         SetSale(number, 0, 0);
     else
@@ -363,8 +367,9 @@ void TPOSReject::TakeUnitLocks() {
                   {store, kSale, cashier, number});
 }
 
+// A live sale of the store the return is made in.
 void TPOSReject::CheckSaleLive() {
-    if (FieldAsInt(F1("Rej_Trans_id")) <= 0 ||
+    if (FieldAsInt(F1("Rej_Trans_id")) <= 0 || FieldAsInt(F1("Rej_Store_id")) != StoreId() ||
         Conn().DCount("Trans_pos_a",
                       "Store_id = ? And Trans_type = ? And Cashier_id = ? And Trans_id = ? And Deleted = 0",
                       SaleKey(false)) == 0) {
@@ -429,6 +434,14 @@ void TPOSReject::ValidateHeader() {
         Refuse(kBadExtra);
     }
     CheckSaleLive();
+    // A return takes back what the sale sold by then.
+    const Variant saleDay = Conn().Db().Scalar(
+        "Select Trans_date From Trans_pos_a Where Store_id = ? And Trans_type = ? And Cashier_id = ? And Trans_id = ?",
+        SaleKey(false));
+    if (!saleDay.IsNothing() && date < saleDay.AsInt()) {
+        xTrans_date.SetFocus();
+        Refuse(kBeforeSale);
+    }
     if (F1("Cashier_id").IsNull() || FieldAsInt(F1("Cashier_id")) <= 0) F1("Cashier_id").SetValue(PosNo());
     saleGuard_.Run([this] { F1("Net_cost").SetValue(RefundOf(FieldAsCurr(F1("Items_cost")))); });
 }

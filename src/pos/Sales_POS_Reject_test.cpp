@@ -9,6 +9,7 @@
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "lib/IntDates.h"
 #include "pos/PosReturnTestSupport.h"
 
 using namespace tallyra;
@@ -257,10 +258,10 @@ TEST_P(POSRejectTest, BadInputIsRefusedAndWritesNothing) {
         Variant value;
         const char* message;
     };
-    for (const TCase& c :
-         {TCase{"Trans_date", 20251340, "Incorrect voucher date."},
-          TCase{"Extra_cost", Currency(-1), "Invalid extra cost value."},
-          TCase{"Trans_date", 20240101, "The date and store cannot change after items were returned."}}) {
+    for (const TCase& c : {TCase{"Trans_date", 20251340, "Incorrect voucher date."},
+                           TCase{"Extra_cost", Currency(-1), "Invalid extra cost value."},
+                           TCase{"Trans_date", IncIntDateDays(TodayIntDate(), 1),
+                                 "The date and store cannot change after items were returned."}}) {
         SCOPED_TRACE(c.message);
         Ui().Run([&] {
             f.db1.Edit();

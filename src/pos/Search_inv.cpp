@@ -85,7 +85,9 @@ TSearchPOsSalesInvoiceForm::TSearchPOsSalesInvoiceForm(TUniMainModule& module)
             const Variant v = List.ValueOf(row, f);
             return v.IsNothing() ? Currency() : v.AsCurrency();
         };
-        return (money("Net_cost") - money("Amount_Cash") - money("Amount_Credit")).ToDouble();
+        // What the sale still owes, as the till states its remainder: its returns lowered its
+        // cash by what they paid back and settled as much (AmountRejected).
+        return (money("Net_cost") - money("Amount_Cash") - money("Amount_Credit") - money("AmountRejected")).ToDouble();
     });
     Setup.Caption(*this, "البحث عن فاتورة نقاط بيع.", "Looking for POS invoice.")
         .Caption(lblDate, "التاريخ ", "Date ")
@@ -146,8 +148,10 @@ void TSearchPOsSalesInvoiceForm::ApplySearch() {
     TUniMainModule& m = UniMainModule();
     std::string sql =
         "Select a.*, s.Store_name As StoreName From Trans_pos_a a Left Join Stores s On s.Store_id = a.Store_id "
-        "Where a.Trans_type = 7 And a.Deleted = 0 And a.Cashier_id = ?";
-    db::Params values{int(m.SetupData.POSNo)};
+        "Where a.Trans_type = 7 And a.Deleted = 0 And a.Cashier_id = ? And a.Store_id = ?";
+    // The terminal's sales of the store the return is made in, as the sales return names its
+    // invoices.
+    db::Params values{int(m.SetupData.POSNo), int(m.CurrStore_id)};
     std::string line = kReturnableLine;
     const std::string items = TrimCopy(xItem.Text());
     if (!items.empty()) {

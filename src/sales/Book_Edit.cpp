@@ -164,6 +164,8 @@ void TBookEdit::BuildLayout() {
     btnClearState.SetBounds(315, 124, 34, 24);
     chkWeb.SetBounds(360, 126, 200, 20);
     xSerial_id.ReadOnly = true;
+    // The tax is its lines' (their typed tax, a web order's as the cart showed it).
+    xTaxAmount.ReadOnly = true;
     xSerial_id.BindField(ds1(), "Serial_id");
     xTaxAmount.BindField(ds1(), "TaxAmount");
     xTaxPercent.BindField(ds1(), "TaxPercent");
@@ -242,8 +244,18 @@ void TBookEdit::LineDefaults() {
     F2("TaxPercent").SetValue(0.0);
 }
 
+// The booking keeps its tax as typed, within the bounds every typed tax keeps.
+void TBookEdit::CheckTypedTax(Tx60ADODataSet& row) {
+    auto value = [&](const char* name) {
+        const TField& f = row.FieldByName(name);
+        return f.IsNull() ? 0.0 : f.AsFloat();
+    };
+    if (!TaxInRange(value("TaxAmount"), value("TaxPercent"))) ErrorAbort(TaxOutOfRangeText().Text(RTL()));
+}
+
 void TBookEdit::ValidateLine() {
     TQuoteDocument::ValidateLine();
+    CheckTypedTax(db2);
     if (Settings().UseExpireDate &&
         Conn().DLookup("Items", "Use_date", "Item_id = ?", {TrimCopy(F2("Item_id").AsString())}).AsBool() &&
         (FieldAsInt(F2("Batch_id")) <= 0 || FieldAsInt(F2("Exp_date")) <= 0))
@@ -286,6 +298,7 @@ void TBookEdit::ReverseLine() {
 // booking that has no state and gets none writes nothing.
 void TBookEdit::ValidateHeader() {
     TQuoteDocument::ValidateHeader();
+    CheckTypedTax(db1);
     // A new booking's stored values are empty: its state before is none.
     stateBefore_ = int16_t(FieldAsInt(F1("DeliveryStatus_id"), true));
 }

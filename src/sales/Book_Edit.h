@@ -62,6 +62,8 @@ private:
     static TDocumentMember Describe();
     void BuildLayout();
     void PickBatch();
+    // A tax typed into the header or a line (its amount and percent) within TaxInRange.
+    void CheckTypedTax(Tx60ADODataSet& row);
 
     std::unique_ptr<Tx60ADODataSet> states_;
     std::unique_ptr<TDataSetSource> statesSource_;

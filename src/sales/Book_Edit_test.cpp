@@ -55,13 +55,6 @@ protected:
                     rs.Value(r, 2).AsString();
         return text;
     }
-    // "Convert to Inv" answered Yes; the messages met.
-    std::string ConvertHere(TBookEdit& f) {
-        Ui().Click(f.btnConvert);
-        if (Ui().Dialogs().empty()) return "nothing asked";
-        Ui().Answer(mrYes);
-        return TakeMessage();
-    }
     Currency Booked(const std::string& item = "A1") { return StockColumn("Qty_book", item); }
 };
 

@@ -44,6 +44,7 @@ TDocumentMember TOfferEdit::Describe() {
     m.EnterJumpFields = {"ItemNameA", "ItemNameE"};
     m.DatedFields = {};
     m.ItemPickerMask = 9;  // items that may be sold, not kits
+    m.MoreDateColumns = {"Valid_end"};
     m.NotFoundFx = 1;
     m.DeletedFx = 11;
     m.PostedFx = 16;
@@ -78,6 +79,8 @@ TOfferEdit::TOfferEdit(TUniMainModule& m)
                          {12, "سيتم إلغاء الحركة رقم (@).", "Attempt to delete transaction number (@)."},
                          {16, "تم تحويل هذا العرض إلى فاتورة ولا يمكن تعديله أو إلغاؤه.",
                           "This offer converted to an invoice and can't be edited or deleted"},
+                         {17, "تاريخ نهاية الصلاحية غير صحيح: تاريخ لا يسبق تاريخ العرض.",
+                          "Invalid end of validity: a date not before the offer's."},
                          {19, "من فضلك أدخل رقم المستودع.", "please, Enter The Store No."},
                          {112, "رقم العرض", "Offer no."},
                          {113, "كود العميل", "Customer code"},
@@ -113,6 +116,15 @@ void TOfferEdit::BuildLayout() {
 void TOfferEdit::HeaderDefaults() {
     TQuoteDocument::HeaderDefaults();
     F1("Valid_end").SetValue(IncIntDateDays(FieldAsInt(F1("Trans_date")), Settings().Valid_days));
+}
+
+void TOfferEdit::ValidateHeader() {
+    TQuoteDocument::ValidateHeader();
+    const int32_t end = FieldAsInt(F1("Valid_end"));
+    if (end != 0 && (!IsValidIntDate(end) || end < FieldAsInt(F1("Trans_date")))) {
+        xValid_end.SetFocus();
+        Refuse(17);
+    }
 }
 
 // An offer with lines is marked deleted through the header's checks: one whose customer

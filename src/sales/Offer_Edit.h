@@ -18,6 +18,8 @@ public:
 
 protected:
     void HeaderDefaults() override;
+    // The quote's checks, then the end of validity: none (0), or a date not before the offer's.
+    void ValidateHeader() override;
     void DeleteDocument() override;
 
 private:

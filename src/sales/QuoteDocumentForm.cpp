@@ -218,8 +218,7 @@ void TQuoteDocument::WireHeaderFields() {
                 else if (changed == "Disc_b")
                     F1("Disc_a").SetValue(MulDiv(items, FieldAsCurr(F1("Disc_b")), Currency(100)));
             }
-            F1("Net_cost")
-                .SetValue(FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")) - FieldAsCurr(F1("Disc_a")));
+            F1("Net_cost").SetValue(HeaderNet());
         });
     };
     for (const char* name : {"Disc_a", "Disc_b", "Extra_cost"})
@@ -236,7 +235,7 @@ void TQuoteDocument::ValidateHeader() {
         F1("Extra_cost").SetValue(0);
     }
     // The net cost is the server's figure; a discount beyond the items would make it negative.
-    const Currency net = items + FieldAsCurr(F1("Extra_cost")) - FieldAsCurr(F1("Disc_a"));
+    const Currency net = HeaderNet();
     if (net < Currency()) Refuse(6);
     headerGuard_.Run([&] { F1("Net_cost").SetValue(net); });
 }
@@ -370,14 +369,16 @@ void TQuoteDocument::ValidateLine() {
 
 void TQuoteDocument::ReverseLine() { deletingLine_ = true; }
 
-Currency TQuoteDocument::LinesItemsCost() {
-    const db::RecordSet lines = Conn().Db().Query(
-        "Select Qty, Price, Disc_a From " + Member().LineTable + " Where " + KeyCondition(""), HeaderKeyValues(true));
-    Currency items;
-    for (size_t r = 0; r < lines.RowCount(); ++r)
-        items +=
-            LineGross(CurrencyOf(lines.Value(r, 0)), CurrencyOf(lines.Value(r, 1)), 0.0, CurrencyOf(lines.Value(r, 2)));
-    return items;
+Currency TQuoteDocument::HeaderNet() {
+    return FieldAsCurr(F1("Items_cost")) + LineUnitTax(F1("TaxAmount").AsFloat()) + FieldAsCurr(F1("Extra_cost")) -
+           FieldAsCurr(F1("Disc_a"));
+}
+
+TLineTotals TQuoteDocument::LineTotals() {
+    return DocumentLineTotals(Conn().Db().Query("Select Qty, Price, Disc_a, TaxAmount From " + Member().LineTable +
+                                                    " Where " + KeyCondition(""),
+                                                HeaderKeyValues(true)),
+                              TLineTotalsOf{.taxInItemsCost = false});
 }
 
 // The items cost of the lines; a saved line keeps the discount's amount and percent as they
@@ -386,7 +387,8 @@ Currency TQuoteDocument::LinesItemsCost() {
 void TQuoteDocument::RecalcTotals() {
     const bool deleted = deletingLine_;
     deletingLine_ = false;
-    const Currency items = LinesItemsCost();
+    const TLineTotals lines = LineTotals();
+    const Currency items = lines.itemsCost, tax = LineUnitTax(lines.taxAmount);
     Currency discount = FieldAsCurr(F1("Disc_a")), percent = FieldAsCurr(F1("Disc_b"));
     if (items <= Currency()) {
         // A discount of nothing: deleting the last line is not refused by the discount check.
@@ -398,7 +400,8 @@ void TQuoteDocument::RecalcTotals() {
         PostHeaderTotals({{"Items_cost", items},
                           {"Disc_a", discount},
                           {"Disc_b", percent},
-                          {"Net_cost", items + FieldAsCurr(F1("Extra_cost")) - discount}});
+                          {"TaxAmount", tax.ToDouble()},
+                          {"Net_cost", items + tax + FieldAsCurr(F1("Extra_cost")) - discount}});
     });
 }
 

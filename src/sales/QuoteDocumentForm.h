@@ -5,7 +5,8 @@
 //  - the header: store, number, date with its calendar, the customer by code or picker
 //    (active customers; the cash customer 0 is not taken), representative, remarks, items
 //    cost, the header discount as a percent and an amount kept in step, extra cost and net
-//    cost (Items_cost + Extra_cost - Disc_a, not rounded);
+//    cost (Items_cost + TaxAmount + Extra_cost - Disc_a, not rounded): the tax a booking's
+//    lines carry (typed by a clerk, or a web order's) is part of what the customer owes;
 //  - its checks, each with the member's Fx item of the same number: 19 store, 2 date,
 //    3 customer (none, unknown), 4 suspended customer, 5 suspended representative,
 //    6 discount (a percent outside 0 to 100, one without items, one beyond them), 7 a
@@ -15,8 +16,9 @@
 //    its price); the discount amount and percent follow each other against the price; a
 //    new price keeps the amount; checks 8 unit, 9 quantity (below minQty), 10 price,
 //    6 discount; the Gross (Price - Disc_a) x Qty;
-//  - the totals: Items_cost, the exact sum of Qty x (Price - Disc_a) over the lines, written
-//    into the header in the line's unit; a saved line keeps the header's discount amount,
+//  - the totals: Items_cost, the exact sum of Qty x (Price - Disc_a) over the lines, and
+//    TaxAmount, the sum of Qty x TaxAmount, written into the header in the line's unit (an
+//    offer's lines carry no tax); a saved line keeps the header's discount amount,
 //    a deleted one lets it follow its percent (the member's DiscountFollowsOnDelete).
 #include <cstdint>
 #include <initializer_list>
@@ -111,7 +113,11 @@ private:
     void UnitEntered();
     void PriceEntered();
     void LineDiscountPercentEntered();
-    Currency LinesItemsCost();
+    // Net_cost of the header's figures: its items cost, the tax its lines carry (TaxAmount,
+    // the lines' sum), its extra cost, less its discount.
+    Currency HeaderNet();
+    // The lines' Items_cost (the tax left out, as the grid shows each line) and their tax.
+    TLineTotals LineTotals();
 
     TUniMainModule& module_;
     TQuoteRules rules_;

@@ -3,6 +3,7 @@
 // receipts of stock) with the screens driven as a user drives them: a new document of a
 // customer, lines typed and saved, the conversion screens' Convert with its question and
 // book-number prompt.
+#include <initializer_list>
 #include <string>
 
 #include "common/DateTexts.h"
@@ -42,6 +43,22 @@ protected:
         TypeCell(Ui(), f, "Qty", l.qty);
         if (!l.price.empty()) TypeCell(Ui(), f, "Price", l.price);
         return SaveQuoteLine(f);
+    }
+    // An offer of customer 1 with these lines, saved through its screen; its number.
+    int MakeOffer(std::initializer_list<TLine> lines) {
+        auto& f = Open<TOfferEdit>();
+        EXPECT_EQ(NewDocument(f, "C1"), "");
+        for (const TLine& l : lines) EXPECT_EQ(AddQuoteLine(f, l), "") << l.item;
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+    // "Convert to Inv" on the booking screen answered Yes; the messages met.
+    std::string ConvertHere(TBookEdit& f) {
+        Ui().Click(f.btnConvert);
+        if (Ui().Dialogs().empty()) return "nothing asked";
+        Ui().Answer(ui::mrYes);
+        return TakeMessage();
     }
     std::string SaveQuoteLine(TDocumentForm& f) {
         Ui().Click(f.btnSave2);

@@ -87,6 +87,17 @@ TEST_P(SalesBusinessRules, EachRuleIsNamedWhenItsRowsBreakIt) {
              Header(9, 4, "DeliveryStatus_id", {2});
              Line(9, 4, 1, Currency(), Currency(5));
          }},
+        // A web order booked at 0.5 a unit's tax, its invoice's line without it.
+        {"converted-invoice-keeps-source-tax",
+         [&] {
+             Header(9, 20, "Serial_id", {21});
+             Line(9, 20, 1, Currency(), Currency(2));
+             Header(7, 21, "Serial_id", {20});
+             Line(7, 21, 1, Currency(), Currency(2));
+             Db().Execute("Update Trans_a Set Posted = 1 Where Trans_type = 9 And Trans_ID = 20");
+             Db().Execute("Update Trans_b Set Qty = 2, TaxAmount = 0.5 Where Trans_type = 9 And Trans_id = 20");
+             Db().Execute("Update Trans_b Set Qty = 2 Where Trans_type = 7 And Trans_id = 21");
+         }},
         {"customer-debt-within-credit-limit",
          [&] {
              Db().Execute("Update Customers Set Max_credits = 100 Where Cust_id = 2");

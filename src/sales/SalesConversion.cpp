@@ -30,6 +30,7 @@ constexpr int16_t kSalesInvoice = 7;
 
 Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
 int32_t Int(const Variant& v) { return v.IsNothing() ? 0 : v.AsInt(); }
+double Float(const Variant& v) { return v.IsNothing() ? 0.0 : v.AsFloat(); }
 
 [[noreturn]] void Refuse(const TBiText& text) { throw TBiTextError(text); }
 
@@ -55,8 +56,15 @@ public:
         cash_.LockCashBox();
     }
 
-    void CheckBook(double book, const TBiText& repeated) {
-        if (book != 0 && conn_.DCount("Trans_a", "Trans_type = 7 And book_id = ?", {book}) > 0) Refuse(repeated);
+    // The book number is another invoice's, deleted ones too; but an invoice this very
+    // source became and that was deleted since gives its number back to the source's next
+    // invoice.
+    void CheckBook(double book, const TBiText& repeated, int16_t store, int32_t source) {
+        if (book != 0 && conn_.DCount("Trans_a",
+                                      "Trans_type = 7 And book_id = ? And Not (Deleted <> 0 And Store_id = ? And "
+                                      "Serial_id = ?)",
+                                      {book, int(store), source}) > 0)
+            Refuse(repeated);
     }
 
     // The claim: the source is posted here, once; no row means it is gone or converted.
@@ -115,14 +123,16 @@ public:
         std::string item;
         int16_t unit = 0;
         Currency unitQty, qty, qtyOut, price, discA, discB;
+        double tax = 0, taxPercent = 0;  // per unit, as the source booked it
         int32_t batch = 0, exp = 0;
     };
     void InsertLine(int16_t store, int32_t number, const TLine& l) {
         db_.Execute(
             "Insert Into Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
-            "Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date) Values (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "Qty_out, Price, Disc_a, Disc_b, TaxAmount, TaxPercent, Batch_id, Exp_date) Values (7, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {int(store), number, today_, l.row, l.item, int(l.unit), l.unitQty, l.qty, l.qtyOut, l.price, l.discA,
-             l.discB, l.batch, l.exp});
+             l.discB, l.tax, l.taxPercent, l.batch, l.exp});
     }
 
     void Out(int16_t store, const TLine& l) {
@@ -134,14 +144,13 @@ public:
                                   ledger::MonthOfDate(date).month, Currency(), out);
     }
 
-    // The header's items cost from the lines written, as every sales header keeps it.
-    // The items cost of the lines written. The net cost follows it from the source's items
-    // cost when one is given: lines written in other units than the source had (pieces at
-    // the price per piece) may come to other cents, and an invoice charges what its lines
-    // say.
-    void WriteTotals(THeader& h, std::optional<Currency> sourceItems) {
+    // The header's items cost and tax from the lines written, as every sales header keeps
+    // them (the tax counted in the items cost), and its net cost from those with the source's
+    // extra cost and discount: an invoice charges what its lines say, which is what its
+    // source came to, tax included.
+    void WriteTotals(THeader& h) {
         const TSalesTotals totals = SalesLineTotals(db_, h.store, kSalesInvoice, h.number);
-        if (sourceItems) h.netCost += totals.itemsCost - *sourceItems;
+        h.netCost = totals.itemsCost + h.extraCost - h.discA;
         db_.Execute(
             "Update Trans_a Set Items_cost = ?, TaxAmount = ?, Net_cost = ? Where Store_id = ? And Trans_type = 7 And "
             "Trans_ID = ?",
@@ -169,7 +178,8 @@ public:
 struct TOfferLine {
     std::string item;
     int16_t unit = 0, baseUnit = 0;
-    Currency factor, qty, price, discA, discB;
+    Currency factor, qty, price, discA, discB, tax;
+    double taxPercent = 0;
     std::vector<TTStock::TIssuePortion> portions;
 };
 
@@ -179,8 +189,9 @@ struct TOfferLine {
 std::optional<std::vector<TOfferLine>> PlanOffer(TTStock& stock, db::Connection& db, int16_t store, int32_t offer,
                                                  bool lock) {
     const db::RecordSet rs = db.Query(
-        "Select b.Item_id, b.Unit_id, b.Unit_qty, b.Qty, b.Price, b.Disc_a, b.Disc_b, i.Unit_id From Offers_b b Left "
-        "Join Items i On i.Item_id = b.Item_id Where b.Store_id = ? And b.Trans_id = ? Order By b.Row_id",
+        "Select b.Item_id, b.Unit_id, b.Unit_qty, b.Qty, b.Price, b.Disc_a, b.Disc_b, i.Unit_id, b.TaxAmount, "
+        "b.TaxPercent From Offers_b b Left Join Items i On i.Item_id = b.Item_id Where b.Store_id = ? And b.Trans_id "
+        "= ? Order By b.Row_id",
         {int(store), offer});
     TTStock::TIssuePlan plan(stock, store, lock);
     std::vector<TOfferLine> lines;
@@ -193,6 +204,8 @@ std::optional<std::vector<TOfferLine>> PlanOffer(TTStock& stock, db::Connection&
         l.discA = Money(rs.Value(r, 5));
         l.discB = Money(rs.Value(r, 6));
         l.baseUnit = int16_t(Int(rs.Value(r, 7)));
+        l.tax = Currency::FromDouble(Float(rs.Value(r, 8)));
+        l.taxPercent = Float(rs.Value(r, 9));
         l.qty = Money(rs.Value(r, 3));
         auto portions = plan.Take(l.item, l.qty * l.factor);
         if (!portions) return std::nullopt;
@@ -238,9 +251,9 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
     // is told it was converted, not that its number is taken (by the invoice it became).
     const db::Params key{int(store), offer};
     c.Claim("Offers_a", "Store_id = ? And Trans_id = ?", key);
-    c.CheckBook(book, RepeatedBookText());
+    c.CheckBook(book, RepeatedBookText(), store, offer);
     const db::RecordSet head = db.Query(
-        "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b, Items_cost From Offers_a Where Store_id = ? "
+        "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b From Offers_a Where Store_id = ? "
         "And Trans_id = ?",
         key);
     // The rows every line leaves, locked until the unit ends; what they cannot give refuses
@@ -253,34 +266,36 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
     int32_t row = 0;
     for (const TOfferLine& line : *lines) {
         Currency taken;
-        // One invoice line for each row the line leaves: the offer's line as it is when one
-        // row gives all of it; a share of several rows in the offer's unit when it is whole
-        // units of it, else in pieces.
-        for (const TTStock::TIssuePortion& portion : line.portions) {
-            const TPortionFigures f =
-                line.portions.size() == 1
-                    ? TPortionFigures{line.unit, line.factor, line.qty, line.price, line.discA, Currency()}
-                    : PortionFigures(line.unit, line.baseUnit, line.factor, portion.qty, line.price, line.discA,
-                                     Currency());
+        std::vector<Currency> qtys;
+        for (const TTStock::TIssuePortion& portion : line.portions) qtys.push_back(portion.qty);
+        // The invoice lines each row's share is written as: the offer's line as it is when
+        // one row gives all of it, else whole units of it, or pieces that together come to
+        // the line's own price, discount and tax.
+        for (const TPortionLine& written :
+             PortionLines({line.unit, line.baseUnit, line.factor, line.qty, line.price, line.discA, line.tax}, qtys)) {
+            const TTStock::TIssuePortion& portion = line.portions[written.portion];
+            const TPortionFigures& f = written.figures;
             TConversion::TLine l;
             l.row = ++row;
             l.item = line.item;
             l.unit = int16_t(f.unit);
             l.unitQty = f.unitQty;
             l.qty = f.qty;
-            l.qtyOut = portion.qty;
+            l.qtyOut = f.qty * f.unitQty;
             l.price = f.price;
             l.discA = f.disc;
             l.discB = line.discB;
+            l.tax = f.tax.ToDouble();
+            l.taxPercent = line.taxPercent;
             l.batch = portion.batch;
             l.exp = portion.exp;
             c.Out(store, l);
             c.InsertLine(store, h.number, l);
-            taken += portion.qty;
+            taken += l.qtyOut;
         }
         if (taken != Currency()) c.Ledger(store, line.item, c.today_, taken);
     }
-    c.WriteTotals(h, Money(head.Value(0, 6)));
+    c.WriteTotals(h);
     db.Execute("Update Offers_b Set Posted = 1 Where Store_id = ? And Trans_id = ?", key);
     db.Execute("Update Offers_a Set Invoice_id = ? Where Store_id = ? And Trans_id = ?", {h.number, int(store), offer});
     c.DebitCustomer(h.cust, h.netCost);
@@ -294,15 +309,15 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
     // Claimed first, as an offer is: a second conversion is told the booking was converted.
     const db::Params key{int(store), booking};
     c.Claim("Trans_a", "Store_id = ? And Trans_type = 9 And Trans_ID = ?", key);
-    c.CheckBook(book, RepeatedBookingBookText());
+    c.CheckBook(book, RepeatedBookingBookText(), store, booking);
     const db::RecordSet head = db.Query(
         "Select Cust_id, Comm_id, Net_cost, Extra_cost, Disc_a, Disc_b, ISWebSite, DeliveryStatus_id From Trans_a "
         "Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
         key);
     const db::RecordSet lines = db.Query(
         "Select Row_id, Item_id, Unit_id, Unit_qty, Qty, Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date, "
-        "Trans_date From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? And Deleted = 0 Order By "
-        "Row_id",
+        "Trans_date, TaxAmount, TaxPercent From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? And "
+        "Deleted = 0 Order By Row_id",
         key);
     if (lines.Empty()) Abort();
 
@@ -325,6 +340,8 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
         l.discB = Money(lines.Value(r, 8));
         l.batch = Int(lines.Value(r, 9));
         l.exp = Int(lines.Value(r, 10));
+        l.tax = Float(lines.Value(r, 12));
+        l.taxPercent = Float(lines.Value(r, 13));
         // The reservation becomes the issue: released, then taken out.
         if (!c.stock_.DoReserveStock(std::to_string(store), l.item, l.batch, l.exp, l.unit, l.unitQty, -l.qtyOut))
             RefuseWith(c.stock_.ErrorMsg);
@@ -337,7 +354,7 @@ int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, 
             c.Ledger(store, l.item, c.today_, l.qtyOut);
         }
     }
-    c.WriteTotals(h, std::nullopt);
+    c.WriteTotals(h);
     db.Execute("Update Trans_a Set Serial_id = ? Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
                {h.number, int(store), booking});
     c.DebitCustomer(h.cust, h.netCost);

@@ -3,24 +3,30 @@
 // conversion screens (Sales_Post, Sales_Post_2) and the booking screen's "Convert to Inv"
 // all run these. In order, inside the unit, after the cash box's lock (payments/Payments.h
 // gives the order):
-//  1. the book number: another type-7 invoice with it refuses ("Repeated Book ID"); 0
-//     (no number, or a text that is not one) is never repeated;
+//  1. the book number: another type-7 invoice with it refuses ("Repeated Book ID"), a
+//     deleted one too, unless this very source became it (a source whose invoice was
+//     deleted converts again with the same number); 0 (no number, or a text that is not
+//     one) is never repeated;
 //  2. the claim of the source: UPDATE ... SET Posted = 1 ... WHERE ... AND Posted = 0 AND
 //     Deleted = 0; no row means another session converted or deleted it meanwhile;
 //  3. the invoice's number (NextSalesInvoiceNumber), its header and lines, the stock:
 //     - an offer's lines leave stock as the engine issues an item without a chosen batch
 //       (TTStock::TIssuePlan): row by row, the rows that expire first first (no expiry date
-//       before any date, then by batch), a kit through its parts, one invoice line per row
-//       key used: the offer's line as it is when one row gives all of it, else each row's
-//       share in the offer's unit when it is whole units of it, in pieces at the price per
-//       piece otherwise (the net cost then follows the cents the lines come to); what the
-//       rows cannot give refuses the whole conversion; the item ledger takes it today;
+//       before any date, then by batch), a kit through its parts; each row's share written
+//       as PortionLines (engine/Stock.h) writes it: the offer's line as it is when one row
+//       gives all of it, whole units of its unit, or pieces priced to the ten-thousandth so
+//       that they come to the line's own figures; what the rows cannot give refuses the
+//       whole conversion; the item ledger takes it today;
 //     - a booking's lines have their reservation released and the same quantity issued,
 //       each copied into the invoice; the item ledger's outflow, counted in the booking's
 //       month, moves to today's month with the invoice line;
+//     every invoice line carries the tax per unit and the percent its source's line booked
+//     (a web order taxes every item, whatever its VAT flag), shared out per piece as the
+//     price is; the header's items cost and tax are its lines' and its net cost those with
+//     the source's extra cost and discount: what the source came to, tax included;
 //  4. the source marked (the offer's Invoice_id, the booking's Serial_id), a web order on
 //     the booking screen set to "Send to Customer" with its history row;
-//  5. the customer debited with the source's net cost today.
+//  5. the customer debited with the invoice's net cost today.
 // A refusal anywhere rolls all of it back and shows its text in the user's language; the
 // numbers are returned for the screen's message. Deleting the invoice undoes the
 // conversion's hold on its source (ReopenConvertedSource).

@@ -9,6 +9,7 @@
 #include "common/TreesAndLists.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
+#include "engine/InvoiceReturns.h"
 #include "engine/Items.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/Stock.h"
@@ -210,7 +211,7 @@ Currency TSalesDocument::DiscountPercent(Currency amount, Currency of) { return 
 
 Currency TSalesDocument::NetCostOfHeader() {
     const Currency net = FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")) - FieldAsCurr(F1("Disc_a"));
-    return rules_.RoundNetCost ? RoundAmount(Settings(), net) : net;
+    return rules_.RoundNetCost ? RoundAmount(FirmSettings(), net) : net;
 }
 
 // The header discount's percent and amount follow each other over the items cost, and the
@@ -250,6 +251,14 @@ void TSalesDocument::CheckDateAndCommissary() {
     if (date <= 0 || !IsValidIntDate(date)) {
         xTrans_date.SetFocus();
         Refuse(6);
+    }
+    // A return takes back what the invoice sold by then: the invoice keeps a day on or
+    // before its returns'.
+    if (db1.State() == TDataSetState::dsEdit && date != FieldAsInt(F1("Trans_date"), true) &&
+        FieldAsInt(F1("Trans_type"), true) == 7 &&
+        ReturnDatedBefore(Conn().Db(), kSalesReturn, HeaderStore(true), FieldAsInt(F1("Trans_ID"), true), date)) {
+        xTrans_date.SetFocus();
+        ErrorAbort(InvoiceAfterReturnText().Text(RTL()));
     }
     const int32_t rep = FieldAsInt(F1("Comm_id"));
     if (rep > 0 && !Conn().DLookup("Commissary", "Is_Active", "Comm_id = ?", {rep}).AsBool()) Refuse(9);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AppSettings.h"
 #include "engine/CashLedgerss.h"
 #include "engine/MoneyLedgerAudit.h"
 #include "engine/Stock.h"
@@ -99,6 +100,11 @@ protected:
 
     db::Connection& Db() { return Conn().Db(); }
     TCashLedger& Cash() { return *Module().CashLedger; }
+    // A setting the firm saves for every user (its tax, its rounding), as the options screen
+    // saves it: what a sales save books reads it as saved.
+    void SaveFirmSetting(int id, const char* name, const Variant& value) {
+        WriteSettingRow(Conn(), id, name, value, 0);
+    }
 
     // Stock received into a store as a receiving voucher of its own (stock and ledger
     // posted as the screens post them).

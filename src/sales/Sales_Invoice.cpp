@@ -3,6 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
+#include "common/NamedRows.h"
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
@@ -246,6 +247,10 @@ void TSalesInvoice::PickCustomer() {
 // ---- the header's save ----
 
 void TSalesInvoice::ValidateHeader() {
+    if (!TotalsFlag() && !TaxInRange(0, F1("TaxPercent").IsNull() ? 0.0 : F1("TaxPercent").AsFloat())) {
+        xTaxPercent.SetFocus();
+        ErrorAbort(TaxOutOfRangeText().Text(RTL()));
+    }
     if (!TotalsFlag()) ApplyHeaderTaxPercent();
     if (F1("Amount").IsNull()) F1("Amount").SetValue(0);
     CheckCustomerCode();
@@ -266,6 +271,16 @@ void TSalesInvoice::ValidateHeader() {
         if (stored && !(F1("Cust_id").OldValue() == F1("Cust_id").Value())) Refuse(133);
     }
     if (FieldAsCurr(F1("Net_cost")) < amount) Refuse(132);
+    // A driver another user deleted since it was chosen is not written.
+    const TNamedRow driver{.Column = "Driver_id",
+                           .Table = "Drivers",
+                           .KeyColumn = "Driver_id",
+                           .What = {"السائق", "driver"},
+                           .MaxKey = INT16_MAX};
+    if (!NamedRowExists(Conn().Db(), driver, F1("Driver_id").Value())) {
+        cbDriver.SetFocus();
+        ErrorAbort(NamedRowGoneText(driver, F1("Driver_id").Value()).Text(RTL()));
+    }
     // What the invoice's returns settled stays paid: below it the invoice would owe again
     // what its returns credited, and no own receipt is there to lower.
     if (db1.State() == TDataSetState::dsEdit && amount < FieldAsCurr(F1("Amount"), true)) {

@@ -95,7 +95,9 @@ void TSalesDocument::LineDefaults() {
     F2("Unit_qty").SetValue(1);
     if (rules_.Tax || rules_.TypedTax) {
         F2("TaxAmount").SetValue(0.0);
-        F2("TaxPercent").SetValue(Settings().SalesTax.ToDouble());
+        // A tax the line computes is the firm's as saved now; the till's typed tax only starts
+        // from the session's copy, which a scan reads without asking the server.
+        F2("TaxPercent").SetValue((rules_.Tax ? FirmSettings() : Settings()).SalesTax.ToDouble());
     }
     // The cash invoice's customer discount comes with the line (a sale to nobody in
     // particular has none).
@@ -288,6 +290,10 @@ void TSalesDocument::ValidateLine() {
     if (qty < Currency(1) || (rules_.Bonus && FieldAsCurr(F2("Bonus_Qty")) < Currency())) Refuse(13);
     if (price < Currency()) Refuse(14);
     if (disc < Currency() || disc > price || percent < Currency() || percent > Currency(100)) Refuse(10);
+    const double typedTax = F2("TaxAmount").IsNull() ? 0.0 : F2("TaxAmount").AsFloat(),
+                 typedPercent = F2("TaxPercent").IsNull() ? 0.0 : F2("TaxPercent").AsFloat();
+    if ((rules_.Tax || rules_.TypedTax) && !TaxInRange(rules_.TypedTax ? typedTax : 0.0, typedPercent))
+        ErrorAbort(TaxOutOfRangeText().Text(RTL()));
     // The tax is the item's, of the saved price and percent, whatever the grid showed.
     if (rules_.Tax) {
         const TLineTax tax = LineTaxAt(price);
@@ -383,7 +389,7 @@ void TSalesDocument::WriteTotals(Currency itemsCost, double taxAmount) {
         taxPercent = 0;
     }
     Currency net = itemsCost + FieldAsCurr(F1("Extra_cost")) - discount;
-    if (rules_.RoundNetCost) net = RoundAmount(Settings(), net);
+    if (rules_.RoundNetCost) net = RoundAmount(FirmSettings(), net);
     if (net < Currency()) net = discount = percent = Currency();
     std::vector<std::pair<std::string, Variant>> totals{
         {"Items_cost", itemsCost}, {"Disc_a", discount}, {"Disc_b", percent}, {"Net_cost", net}};

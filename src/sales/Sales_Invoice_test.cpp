@@ -193,7 +193,7 @@ TEST_P(SalesInvoiceTest, DiscountsPairUpAndTaxFollowsTheItemsVat) {
     Receive("A1", 10);
     Receive("A4", 10);
     Db().Execute("Update Items Set Has_VAT = 0 Where Item_id = 'A4'");
-    Module().SetupData.SalesTax = Currency(15);
+    SaveFirmSetting(250, "SalesTax", Currency(15));
     auto& f = NewInvoice(3);
     // The customer's class gives its 5 % with the item.
     Ui().Click(f.btnAdd2);
@@ -435,7 +435,7 @@ TEST_P(SalesInvoiceTest, ALoweredReceiptMustNotOverdrawALaterMonth) {
 
 TEST_P(SalesInvoiceTest, NetCostRoundsByTheSettingsAndTheHeaderDiscountIsChecked) {
     Receive("A1", 10);
-    Module().SetupData.UseTotalsAproxHieghtHalf = true;
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", true);
     auto& f = NewInvoice(1);
     ASSERT_EQ(AddLine(f, "A1", "1", "", "10.2"), "");
     EXPECT_EQ(Header("Net_cost", 1).AsCurrency(), *Currency::Parse("10.5"));

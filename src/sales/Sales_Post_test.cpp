@@ -21,15 +21,6 @@ namespace {
 
 class SalesPostTest : public tallyra::testing::QuoteTest {
 protected:
-    // An offer of customer 1 with these lines, saved through its screen; its number.
-    int MakeOffer(std::initializer_list<TLine> lines) {
-        auto& f = Open<TOfferEdit>();
-        EXPECT_EQ(NewDocument(f, "C1"), "");
-        for (const TLine& l : lines) EXPECT_EQ(AddQuoteLine(f, l), "") << l.item;
-        const int number = f.CurrentNumber();
-        Ui().CloseForm(f);
-        return number;
-    }
     std::string ConvertOffer(int offer, const std::string& book = "") {
         return Convert(Open<TSalesPost>(), offer, book);
     }
@@ -198,16 +189,17 @@ TEST_P(SalesPostTest, ACartonLeavesInPiecesAcrossBatches) {
     EXPECT_EQ(InvoiceLines(2), "2/24@2/20250601");
     EXPECT_EQ(InvoiceUnits(2), "A1 2x12 at 36");
     EXPECT_EQ(StockOf("A1"), Currency());
-    // A carton of 10 in pieces comes to 0.8333 a piece: the invoice charges what its lines
-    // come to, and the customer owes that.
+    // A carton of 10 in pieces comes to 0.83333... a piece: 8 pieces at 0.8333 and the last
+    // 4 at 0.8334 come to the quoted 10, which the customer owes.
     Receive("A1", 6, 1, 3, 20250101);
     Receive("A1", 6, 1, 4, 20250601);
     const int odd = MakeOffer({{"A1", "1", "2", "10"}});
     EXPECT_EQ(ConvertOffer(odd), "Sales order posted to invoice no. (3)");
-    EXPECT_EQ(InvoiceUnits(3), "A1 1x1 at 0.8333, A1 1x1 at 0.8333");
-    EXPECT_EQ(Header("Items_cost", 3).AsCurrency(), *Currency::Parse("9.9996"));
-    EXPECT_EQ(Header("Net_cost", 3).AsCurrency(), *Currency::Parse("9.9996"));
-    EXPECT_EQ(Moves("Cust_ledger", 1, month), "117.9996/0");  // 36 + 72 + 9.9996
+    EXPECT_EQ(InvoiceLines(3), "6/6@3/20250101 2/2@4/20250601 4/4@4/20250601");
+    EXPECT_EQ(InvoiceUnits(3), "A1 1x1 at 0.8333, A1 1x1 at 0.8333, A1 1x1 at 0.8334");
+    EXPECT_EQ(Header("Items_cost", 3).AsCurrency(), Currency(10));
+    EXPECT_EQ(Header("Net_cost", 3).AsCurrency(), Currency(10));
+    EXPECT_EQ(Moves("Cust_ledger", 1, month), "118/0");  // 36 + 72 + 10
     ExpectSound();
 }
 

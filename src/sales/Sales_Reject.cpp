@@ -198,10 +198,7 @@ void TSalesReject::BuildLayout() {
         sourceGuard_.Run([&] { CheckSourceInvoiceNumber(f.IsNull() ? 0 : FieldAsInt(f)); });
     };
     field("Extra_cost").OnChange = [this](TField&) {
-        sourceGuard_.Run([this] {
-            F1("Net_cost")
-                .SetValue(RoundAmount(Settings(), FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))));
-        });
+        sourceGuard_.Run([this] { F1("Net_cost").SetValue(NetOf(FieldAsCurr(F1("Items_cost")))); });
     };
 
     AddGridColumns({{"Item_id", "رقم الصنف", "Item no.", 90, true},
@@ -390,13 +387,15 @@ void TSalesReject::ValidateHeader() {
         xTrans_date.SetFocus();
         Refuse(6);
     }
+    if (ReturnPrecedesInvoice(Conn().Db(), kSalesReturn, HeaderStore(), serial, date)) {
+        xTrans_date.SetFocus();
+        ErrorAbort(ReturnBeforeInvoiceText().Text(RTL()));
+    }
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) {
         xExtra_cost.SetFocus();
         Refuse(7);
     }
-    sourceGuard_.Run([this] {
-        F1("Net_cost").SetValue(RoundAmount(Settings(), FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))));
-    });
+    sourceGuard_.Run([this] { F1("Net_cost").SetValue(NetOf(FieldAsCurr(F1("Items_cost")))); });
 }
 
 // The stored return's credit and its share of the invoice's Amount taken back, the new ones
@@ -430,7 +429,7 @@ void TSalesReject::ApplyHeaderChangesToLines() {
 void TSalesReject::RecalcTotals() {
     const Currency items = ReturnItemsCost(Conn().Db(), kSalesReturn, HeaderStore(true),
                                            FieldAsInt(F1("Trans_ID"), true), FieldAsInt(F1("Serial_id"), true));
-    const Currency net = RoundAmount(Settings(), items + FieldAsCurr(F1("Extra_cost")));
+    const Currency net = NetOf(items);
     sourceGuard_.Run([&] { PostHeaderTotals({{"Items_cost", items}, {"Net_cost", net}}); });
 }
 
@@ -441,6 +440,11 @@ void TSalesReject::HeaderShown() {
     xSerial_id.ReadOnly = lines;
     btnInvoice.Enabled = !lines;
     btnFill.Enabled = HasHeader() && !IsDeleted() && !F1("Posted").AsBoolean();
+}
+
+// The items and the extra cost, rounded by the firm's settings as saved now.
+Currency TSalesReject::NetOf(Currency items) {
+    return RoundAmount(FirmSettings(), items + FieldAsCurr(F1("Extra_cost")));
 }
 
 // ---- the lines ----

@@ -84,6 +84,8 @@ private:
     void CheckSourceLive();
     // The invoice's paid Amount moved by delta (invoice of that number, type 7).
     void AddToInvoiceAmount(const Variant& number, Currency delta);
+    // The return's net cost of its items: with its extra cost, rounded by the firm's settings.
+    Currency NetOf(Currency items);
     // The invoice line's returned quantity moved by delta; a rise beyond what it sold is
     // refused with message 9.
     void AddToInvoiceLine(const Variant& number, const Variant& row, Currency delta);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "lib/IntDates.h"
 #include "masterdata/Sales_Select_Item.h"
 #include "sales/SalesTestSupport.h"
 #include "sales/Sales_Cash_Invoice.h"
@@ -170,14 +172,15 @@ TEST_P(SalesRejectTest, EditedAndDeletedLinesGiveTheirQuantityBack) {
     EXPECT_EQ(Returned(invoice, 1), Currency(24));
     TypeCell(Ui(), f, "Qty", "11");
     EXPECT_EQ(SaveLine(f), "The Quantity Is greater than Bil bill quantity ");
-    // A new date moves the line and its ledger month with it.
+    // A new date (the invoice's is today) moves the line and its ledger month with it.
+    const int later = IncIntDateDays(TodayIntDate(), 45);
     Ui().Run([&] {
         f.db1.Edit();
-        f.db1.FieldByName("Trans_date").SetValue(20240415);
+        f.db1.FieldByName("Trans_date").SetValue(later);
     });
     Ui().Click(f.btnSave);
     ASSERT_EQ(TakeMessage(), "");
-    EXPECT_EQ(Count("Trans_b", "Trans_type = 8 And Trans_date = 20240415"), 1);
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 8 And Trans_date = ?", {later}), 1);
     Ui().Click(f.btnDel2);
     EXPECT_EQ(TakeMessage(), "");
     EXPECT_EQ(Returned(invoice, 1), Currency());
@@ -433,7 +436,7 @@ TEST_P(SalesRejectTest, AWholeReturnSettlesWhatTheInvoiceCharged) {
           Case{"15 % tax, 10 % header discount", 15, &TSalesInvoice::xDisc_b, "10", "2", "100", "207", {"1", "1"}},
           Case{"a third each", 0, &TSalesInvoice::xDisc_a, "10", "3", "10", "20", {"1", "1", "1"}}}) {
         SCOPED_TRACE(c.name);
-        Module().SetupData.SalesTax = Currency(c.taxPercent);
+        SaveFirmSetting(250, "SalesTax", Currency(c.taxPercent));
         const int invoice = Sell({{"A6", c.qty, "", c.price}});
         if (c.discountBox) InvoiceHeader(c.discountBox, c.discount);
         const Currency net = *Currency::Parse(c.net);

@@ -3,6 +3,7 @@
 #include "common/DateTexts.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/StoreRights.h"
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
@@ -133,8 +134,10 @@ int32_t TNotPaiedSalesForm::Customer() const {
 // The filter as bound conditions on the list: a customer (0, the cash customer, too), a
 // date of every customer, or both.
 void TNotPaiedSalesForm::OpenList() {
-    std::string sql = kListSql;
-    db::Params values;
+    // Every store of the user's, as every report of the same invoices reads them.
+    const SqlCondition stores = AllowedStoresCriteria("a.Store_id");
+    std::string sql = std::string(kListSql) + " And " + stores.text;
+    db::Params values = stores.params;
     const int32_t cust = Customer();
     if (cust >= 0) {
         sql += " And a.Cust_id = ?";

@@ -39,14 +39,15 @@ protected:
 }  // namespace
 
 TEST_P(NotPaiedSalesTest, ListsWhatIsStillOwedAndFiltersByCustomerAndDate) {
-    // 11: owes 300; 12: the cash customer's, in store 2; 13 paid; 14 deleted; 15 postponed;
-    // 16 a postponed type-11 invoice; 17 of customer 3 on the second day.
+    // 11: owes 300; 12: the cash customer's, in the user's other store (3); 13 paid; 14
+    // deleted; 15 postponed; 16 a postponed type-11 invoice; 17 of customer 3 on the second
+    // day; 18 owed in store 2, which is not the user's.
     Db().Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted, "
-        "Postponed) Values (1, 7, 11, 20240301, 1, 500, 200, 0, 0), (2, 7, 12, 20240302, 0, 100, 0, 0, 0), "
+        "Postponed) Values (1, 7, 11, 20240301, 1, 500, 200, 0, 0), (3, 7, 12, 20240302, 0, 100, 0, 0, 0), "
         "(1, 7, 13, 20240301, 1, 100, 100, 0, 0), (1, 7, 14, 20240301, 1, 100, 0, 1, 0), "
         "(1, 7, 15, 20240301, 1, 100, 0, 0, 1), (1, 11, 16, 20240301, 1, 100, 0, 0, 1), "
-        "(1, 7, 17, 20240302, 3, 80, 0, 0, 0)");
+        "(1, 7, 17, 20240302, 3, 80, 0, 0, 0), (2, 7, 18, 20240302, 1, 100, 0, 0, 0)");
     auto& f = List();
     EXPECT_EQ(Listed(f), "11 17 12");
     EXPECT_EQ(f.List.ValueOf(0, "Due").AsCurrency(), Currency(300));

@@ -6,6 +6,13 @@ namespace tallyra::schema {
 
 using namespace sql;
 
+namespace {
+
+// The items the web shop offers; the shop's queries hold these two terms as they stand.
+const char* const kOfferedOnWeb = "Visible_inWebPage <> 0 AND Is_asm = 0";
+
+}  // namespace
+
 std::vector<TableDef> MasterDataTables() {
     return {
         // The tree of zones and cities.
@@ -228,9 +235,31 @@ std::vector<TableDef> MasterDataTables() {
                     // Name searches and the name order of the item picker.
                     {"ix_Items_Name_a_search", {"Name_a"}, Plain, IndexOrigin::Tuning, IndexKey::SearchFold},
                     {"ix_Items_Name_e_search", {"Name_e"}, Plain, IndexOrigin::Tuning, IndexKey::SearchFold},
-                    // The web shop finds the kits among the items it shows, and counts these.
-                    {"ix_Items_web", {"Is_asm", "Visible_inWebPage"}, Plain, IndexOrigin::Tuning},
+                    // The shop's catalogue, read a page at a time in code order from the last
+                    // card shown: each page one range of the items the shop offers, in all
+                    // groups or in one, however many items come before it; and their counts.
+                    {"ix_Items_web_page", {"Item_id"}, Plain, IndexOrigin::Tuning, IndexKey::ByteOrder, kOfferedOnWeb},
+                    {"ix_Items_web_group",
+                     {"Group_id", "Item_id"},
+                     Plain,
+                     IndexOrigin::Tuning,
+                     IndexKey::ByteOrder,
+                     kOfferedOnWeb},
                 },
+        },
+        // One row counting the changes to what the web shop offers (an offered item added or
+        // deleted, an item shown or hidden on the web, made a kit or moved to another group),
+        // raised by triggers on Items in the unit of each change: the server processes keep
+        // the catalogue's counts of items while it holds still, and count again when it moved.
+        {
+            .ordinal = 118,
+            .name = "Catalogue_Version",
+            .columns =
+                {
+                    {"Version_id", SMALLINT, NotNull},
+                    {"Version", INTEGER, NotNull, Default(0)},
+                },
+            .primaryKey = PrimaryKey{"PK_Catalogue_Version", {"Version_id"}},
         },
         // Further photos of an item.
         {

@@ -40,7 +40,7 @@ TEST_P(SchemaCreation, CatalogueMatchesTheDescriptions) {
         }
     }
     EXPECT_EQ(catalogue.size(), expectedTables);
-    EXPECT_EQ(expectedTables, IsPostgres() ? 117u : 114u);
+    EXPECT_EQ(expectedTables, IsPostgres() ? 118u : 115u);
     EXPECT_EQ(schemaIndexes, 170u);
     EXPECT_EQ(uniqueIndexes, 22u);
 }
@@ -203,6 +203,86 @@ TEST_P(SchemaCreation, NameSearchesUseTheirIndex) {
         }
         EXPECT_NE(LowerAscii(plan).find(LowerAscii("ix_Items_" + std::string(column) + "_search")), std::string::npos)
             << plan;
+    }
+}
+
+// The catalogue's version moves in the unit of every change to what the web shop offers,
+// whoever writes the item, and stays for changes that offer nothing new; a change undone
+// with its unit leaves it as it was.
+TEST_P(SchemaCreation, TheCatalogueVersionMovesWithWhatTheShopOffers) {
+    CreateSchema(Conn());
+    auto version = [&] {
+        return Conn()
+            .Scalar("SELECT COALESCE((SELECT Version FROM Catalogue_Version WHERE Version_id = 1), 0)")
+            .AsInt64();
+    };
+    const std::string insert =
+        "INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Visible_inWebPage, Is_asm) VALUES ";
+    struct Case {
+        const char* write;
+        std::string sql;
+        bool moves;
+    } cases[] = {
+        {"an offered item added", insert + "('A1', 'a1', 'A1', 3, 1, 1, 0), ('A2', 'a2', 'A2', 3, 1, 1, 0)", true},
+        {"its price changed", "UPDATE Items SET WebSitePrice = 5, Name_e = 'A one' WHERE Item_id = 'A1'", false},
+        {"its flags written as they were", "UPDATE Items SET Visible_inWebPage = 1, Is_asm = 0 WHERE Item_id = 'A1'",
+         false},
+        {"hidden from the web", "UPDATE Items SET Visible_inWebPage = 0 WHERE Item_id = 'A1'", true},
+        {"shown again", "UPDATE Items SET Visible_inWebPage = 1 WHERE Item_id = 'A1'", true},
+        {"made a kit", "UPDATE Items SET Is_asm = 1 WHERE Item_id = 'A2'", true},
+        {"moved to another group", "UPDATE Items SET Group_id = 12 WHERE Item_id = 'A1'", true},
+        {"deleted", "DELETE FROM Items WHERE Item_id = 'A1'", true},
+    };
+    for (const Case& c : cases) {
+        const int64_t before = version();
+        Conn().Execute(c.sql);
+        EXPECT_EQ(version() > before, c.moves) << c.write;
+    }
+    const int64_t before = version();
+    {
+        db::TransactionGuard unit(Conn());
+        Conn().Execute(insert + "('A3', 'a3', 'A3', 3, 1, 1, 0)");
+    }
+    EXPECT_EQ(version(), before) << "a unit rolled back";
+}
+
+// Every page of the shop's catalogue is one range of an index of the items it offers, read
+// in its order: the first, the next after a card, the last backwards, in all groups or in
+// one, with no sort and no scan of the items before the page.
+TEST_P(SchemaCreation, TheShopsPagesAreRangesOfTheirIndex) {
+    CreateSchema(Conn());
+    const std::string key = IsPostgres() ? "Items.Item_id COLLATE \"C\"" : "Items.Item_id";
+    const std::string offered = "(Items.Visible_inWebPage <> 0) And (Items.Is_asm = 0)";
+    struct Case {
+        const char* page;
+        std::string where, order;
+        db::Params values;
+        const char* index;
+    } cases[] = {
+        {"first", offered, key, {}, "ix_Items_web_page"},
+        {"next", offered + " And (" + key + " > ?)", key, {"I000120"}, "ix_Items_web_page"},
+        {"last", offered, key + " Desc", {}, "ix_Items_web_page"},
+        {"previous", offered + " And (" + key + " < ?)", key + " Desc", {"I000120"}, "ix_Items_web_page"},
+        {"group's first", offered + " And ((Items.Group_id = ?))", key, {3}, "ix_Items_web_group"},
+        {"group's next",
+         offered + " And ((Items.Group_id = ?)) And (" + key + " > ?)",
+         key,
+         {3, "I000120"},
+         "ix_Items_web_group"},
+        {"group's last", offered + " And ((Items.Group_id = ?))", key + " Desc", {3}, "ix_Items_web_group"},
+    };
+    if (IsPostgres()) Conn().ExecuteDirect("SET enable_seqscan = off");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const std::string sql =
+            "SELECT Items.Item_id FROM Items WHERE " + c.where + " ORDER BY " + c.order + " LIMIT 13";
+        std::string plan;
+        db::RecordSet rs = Conn().Query((IsPostgres() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql, c.values);
+        for (size_t r = 0; r < rs.RowCount(); ++r) plan += rs.Value(r, IsPostgres() ? 0 : 3).AsString() + "\n";
+        plan = LowerAscii(plan);
+        EXPECT_NE(plan.find(LowerAscii(c.index)), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("sort"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("temp b-tree"), std::string::npos) << plan;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "lib/SearchText.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TextFold.h"
+#include "schema/CatalogueVersion.h"
 #include "schema/Schema.h"
 #include "schema/ServerObjects.h"
 
@@ -31,6 +32,15 @@ bool IsSqliteRowIdKey(const TableDef& table, const Column& column, db::EngineTyp
                                " needs to be the one-column key on the file database");
     }
     return true;
+}
+
+// A text column in byte order: the file database compares texts so by itself, the server
+// by the "C" collation. Other columns are kept as they are.
+std::string ByteOrderKey(const TableDef& table, const std::string& column, db::EngineType engine) {
+    const Column* c = table.FindColumn(column);
+    const bool text = c && (c->type.kind == SqlTypeKind::VarChar || c->type.kind == SqlTypeKind::NVarChar ||
+                            c->type.kind == SqlTypeKind::Char || c->type.kind == SqlTypeKind::Text);
+    return text && !IsSqlite(engine) ? column + " COLLATE \"C\"" : column;
 }
 
 }  // namespace
@@ -104,10 +114,11 @@ std::string CreateIndexStatement(const TableDef& table, const Index& index, db::
             case IndexKey::Columns: keys.push_back(column); break;
             case IndexKey::Lower: keys.push_back("lower(" + column + ")"); break;
             case IndexKey::SearchFold: keys.push_back(SearchOrderExpression(engine, column)); break;
+            case IndexKey::ByteOrder: keys.push_back(ByteOrderKey(table, column, engine)); break;
         }
     }
     return std::string(index.unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + index.name + " ON " + table.name +
-           " (" + JoinNames(keys) + ")";
+           " (" + JoinNames(keys) + ")" + (index.where.empty() ? "" : " WHERE " + index.where);
 }
 
 std::vector<std::string> CreateTableWithIndexes(const TableDef& table, db::EngineType engine) {
@@ -151,6 +162,7 @@ std::vector<std::string> CreationScript(db::EngineType engine) {
         }
     }
     for (const SeedRows& seeds : Seeds()) append(InsertStatements(seeds, engine));
+    append(CatalogueVersionStatements(engine));
     if (engine == db::EngineType::Postgres) append(ServerFunctionStatements());
     // The keys on lower() of a new file database are computed by the connection's own
     // lower(), which folds every script's capitals.

@@ -39,8 +39,9 @@ std::vector<std::string> InsertStatements(const SeedRows& seeds, db::EngineType 
 // The whole creation script of an empty database, one statement per element: on the server
 // the flag domain first, the tables
 // with their indexes in creation order, on the server the change-log triggers and tables,
-// the seed rows, on the server the date and time text functions, and on the file database
-// the mark that its keys on lower() fold every script (TextFold.h). The elements are
+// the seed rows, the catalogue version's triggers, on the server the date and time text
+// functions, and on the file database the mark that its keys on lower() fold every script
+// (TextFold.h). The elements are
 // complete statements (function bodies hold ";"), to be run one by one.
 std::vector<std::string> CreationScript(db::EngineType engine);
 

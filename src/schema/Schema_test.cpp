@@ -144,6 +144,7 @@ const IndexedTable kTableIndex[] = {
     {115, "POS_CheckOut", 7},
     {116, "POS_CheckOut_Lines", 5},
     {117, "Settings_Version", 2},
+    {118, "Catalogue_Version", 2},
 };
 
 TEST(SchemaTables, FollowTheTableIndex) {
@@ -179,7 +180,7 @@ TEST(SchemaTables, Totals) {
     }
     EXPECT_EQ(schemaIndexes, 170u);
     EXPECT_EQ(unique, 22u);
-    EXPECT_EQ(tuning, 19u);
+    EXPECT_EQ(tuning, 20u);
     EXPECT_EQ(unnamedKeys, 33u);
     EXPECT_EQ(withoutKey, (std::vector<std::string>{"Rec_Lack_item_A", "Rec_Lack_item_B"}));
     EXPECT_EQ(SeedRowCount(), 481u);
@@ -499,11 +500,13 @@ TEST(SchemaScript, LogTablesOnTheServerOnly) {
     const auto sqlite = CreationScript(EngineType::Sqlite);
     const auto postgres = CreationScript(EngineType::Postgres);
     EXPECT_EQ(mentions(sqlite, "Items_Log"), 0);
-    EXPECT_EQ(mentions(sqlite, "TRIGGER"), 0);
+    // The file database's only triggers raise the catalogue's version.
+    EXPECT_EQ(mentions(sqlite, "CREATE TRIGGER"), 3);
+    EXPECT_EQ(mentions(sqlite, "CREATE TRIGGER Items_catalogue_"), 3);
     EXPECT_EQ(mentions(postgres, "CREATE TABLE Items_Log"), 1);
-    EXPECT_EQ(mentions(postgres, "CREATE TRIGGER"), 27);
+    EXPECT_EQ(mentions(postgres, "CREATE TRIGGER"), 27 + 2);
     EXPECT_EQ(LogTriggerNames().size(), 27u);
-    EXPECT_EQ(mentions(postgres, "CREATE OR REPLACE FUNCTION"), 27 + 6);
+    EXPECT_EQ(mentions(postgres, "CREATE OR REPLACE FUNCTION"), 27 + 1 + 6);
 }
 
 // Script order: the tables of both engines in order, each followed by its indexes, then

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/rtl/Text.h"
+#include "schema/CatalogueVersion.h"
 #include "schema/SchemaCreation.h"
 #include "testing/DbFixture.h"
 
@@ -44,6 +45,8 @@ TEST_F(ServerObjects, TriggersExist) {
     for (size_t r = 0; r < rs.RowCount(); ++r) names.push_back(rs.Value(r, 0).AsString());
     std::vector<std::string> expected;
     for (const std::string& n : LogTriggerNames()) expected.push_back(LowerAscii(n));
+    for (const std::string& n : CatalogueVersionTriggerNames(db::EngineType::Postgres))
+        expected.push_back(LowerAscii(n));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
 }

@@ -76,9 +76,11 @@ enum IndexKind { Plain, Unique };
 enum class IndexOrigin { Schema, Tuning };
 
 // What an index keeps of its columns: their values, their values in lower case (names,
-// codes and barcodes unique without regard to case), or the folded text name searches
-// compare (lib/SearchText.h).
-enum class IndexKey { Columns, Lower, SearchFold };
+// codes and barcodes unique without regard to case), the folded text name searches
+// compare (lib/SearchText.h), or their values with texts in byte order on both engines
+// (the server's own collation may order texts otherwise), for lists read page by page in
+// one order on either engine.
+enum class IndexKey { Columns, Lower, SearchFold, ByteOrder };
 
 struct Index {
     std::string name;
@@ -86,6 +88,9 @@ struct Index {
     IndexKind kind = Plain;
     IndexOrigin origin = IndexOrigin::Schema;
     IndexKey key = IndexKey::Columns;
+    // The rows it keeps, a condition in the SQL both engines share; empty: every row. A
+    // query uses such an index only when its own condition holds this one word for word.
+    std::string where{};
 
     bool unique() const { return kind == Unique; }
 };

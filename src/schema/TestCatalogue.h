@@ -83,11 +83,13 @@ inline CatalogueTable Expected(const TableDef& t) {
                                c.defaultValue ? std::to_string(*c.defaultValue) : ""});
     }
     if (t.primaryKey) out.primaryKey = LowerNames(t.primaryKey->columns);
-    // An index on expressions shows no column names, on either engine.
-    for (const Index& i : t.indexes)
-        out.indexes[LowerAscii(i.name)] = {i.unique(), i.key == IndexKey::Columns
-                                                           ? LowerNames(i.columns)
-                                                           : std::vector<std::string>(i.columns.size())};
+    // An index on expressions shows no column names, on either engine; a column in byte
+    // order is the column.
+    for (const Index& i : t.indexes) {
+        const bool columns = i.key == IndexKey::Columns || i.key == IndexKey::ByteOrder;
+        out.indexes[LowerAscii(i.name)] = {
+            i.unique(), columns ? LowerNames(i.columns) : std::vector<std::string>(i.columns.size())};
+    }
     return out;
 }
 
@@ -145,12 +147,30 @@ inline CatalogueTable ReadPostgresTable(db::Connection& conn, const std::string&
         "FROM pg_index ix JOIN pg_class c ON c.oid = ix.indexrelid WHERE ix.indrelid = to_regclass(?)",
         {table});
     for (size_t r = 0; r < indexes.RowCount(); ++r) {
+        // "... USING btree (group_id, item_id COLLATE "C") WHERE (...)": the key's elements
+        // are those of the first bracket; an element that is an expression names no column,
+        // and a column in another collation is the column.
         const std::string def = indexes.Value(r, 3).AsString();
-        const size_t open = def.rfind('('), close = def.rfind(')');
-        std::vector<std::string> columns = LowerNames(SplitText(def.substr(open + 1, close - open - 1), ','));
-        // An index on one expression: its text is no column.
-        const size_t elements = def.find("USING btree (");
-        if (elements != std::string::npos && def.find('(', elements + 13) != std::string::npos) columns = {""};
+        const size_t open = def.find('(');
+        std::vector<std::string> columns;
+        std::string element;
+        int depth = 0;
+        bool expression = false;
+        for (size_t i = open + 1; i < def.size() && depth >= 0; ++i) {
+            const char c = def[i];
+            if (c == '(') ++depth, expression = true;
+            if (c == ')') --depth;
+            if (depth < 0 || (c == ',' && depth == 0)) {
+                element = LowerAscii(TrimCopy(element));
+                if (const size_t collate = element.find(" collate "); collate != std::string::npos)
+                    element.erase(collate);
+                columns.push_back(expression ? std::string() : element);
+                element.clear();
+                expression = false;
+            } else {
+                element += c;
+            }
+        }
         if (indexes.Value(r, 2).AsBool()) {
             out.primaryKey = columns;
             continue;

@@ -75,7 +75,7 @@ TEST_P(NewDatabase, HasTheSchemaTheAdministratorAndTheFirstSettings) {
     ASSERT_TRUE(Create(manager, s)) << ::testing::PrintToString(box.Messages());
     EXPECT_TRUE(box.dialogs.shown.empty());
     auto c = Open(s);
-    EXPECT_EQ(c->TableNames().size(), IsServer() ? 117u : 114u);
+    EXPECT_EQ(c->TableNames().size(), IsServer() ? 118u : 115u);
     db::RecordSet users =
         c->Query("SELECT User_id, Parent_id, User_name, User_pass, Features FROM secUsers ORDER BY 1");
     ASSERT_EQ(users.RowCount(), 2u);

@@ -191,7 +191,8 @@ TEST_P(Migration, AwkwardValuesArriveEqualAndVerified) {
                   schema::kSchemaVersion);
         EXPECT_EQ(c->Scalar("SELECT Setting_value FROM Settings WHERE Setting_id = 2").AsString(), "دكان");
         if (IsServer()) {
-            EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM pg_trigger WHERE NOT tgisinternal").AsInt(), 27);
+            // The change logs' and the catalogue version's.
+            EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM pg_trigger WHERE NOT tgisinternal").AsInt(), 27 + 2);
         }
         EXPECT_LE(StrayFiles(s.DatabaseName + ".db").size(), 1u) << ::testing::PrintToString(StrayFiles());
         EXPECT_FALSE(s.ConnectionString.empty());

@@ -105,6 +105,7 @@ public:
     Tx11AdoConnection& SessionConnection() override { return Conn; }
     int32_t SessionStoreId() const override { return CurrStore_id; }
     const TAppSetupDataRec& SessionSettings() const override { return SetupData; }
+    const TAppSetupDataRec& FirmSettings() override { return SharedSettings(); }
     bool DeleteStockDocument(int32_t storeId, int32_t transType, int32_t transId, std::string& refusal) override;
     // The schema upgrade on Conn; its message, when it has one, is shown to the user.
     TUpgradeResult UpgradeSessionDB();

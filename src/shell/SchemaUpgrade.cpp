@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,18 +31,6 @@ const std::vector<StepEntry>& StepEntries() {
         {4, {"3.0.19", "3.0.20", "3.0.21", "3.0.22", "3.0.23"}},
     };
     return entries;
-}
-
-// Who the database is, whichever session connects to it: the file's own path, or the
-// server's address and database name.
-std::string DatabaseIdentity(const db::ConnectParams& params) {
-    if (params.engine == db::EngineType::Sqlite) {
-        std::error_code ec;
-        std::filesystem::path canonical = std::filesystem::weakly_canonical(params.path, ec);
-        return "file:" + (ec ? params.path : canonical.string());
-    }
-    return "server:" + params.Keyword("host") + "|" + params.Keyword("hostaddr") + "|" + params.Keyword("port") + "|" +
-           params.Keyword("dbname");
 }
 
 std::mutex& ProcessLockFor(const std::string& identity) {
@@ -282,11 +269,12 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
             FoldedKeysReady() && DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() &&
             EndOfDayTablesReady() && ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
+            CatalogueVersionReady() &&
             DeliveryStateNamesReady() && PageFillReady()) {
             result.outcome = TUpgradeOutcome::Current;
             ready = true;
         } else {
-            std::lock_guard<std::mutex> processLock(ProcessLockFor(DatabaseIdentity(conn_.ConnectParams())));
+            std::lock_guard<std::mutex> processLock(ProcessLockFor(db::DatabaseIdentity(conn_.ConnectParams())));
             db::Connection& db = conn_.Db();
             db::TransactionGuard unit(db);
             db.LockForUnit(kUpgradeLockKey);
@@ -355,6 +343,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         if (!ThrottleTablesReady()) MakeThrottleTables();
         if (!KitStockRowsReady()) EmptyKitStockRows();
         if (!SettingsVersionReady()) MakeSettingsVersion();
+        if (!CatalogueVersionReady()) MakeCatalogueVersion();
         if (!DeliveryStateNamesReady()) SpellDeliveryStateNames();
         if (!PageFillReady()) LeaveRoomForUpdates();
         statement_ = "Settings row 1";

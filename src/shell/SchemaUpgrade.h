@@ -135,6 +135,10 @@ private:
     // The row the server processes compare to see another's settings save.
     bool SettingsVersionReady();
     void MakeSettingsVersion();
+    // The catalogue's version with the triggers on Items that raise it, and the indexes the
+    // shop's pages are read by.
+    bool CatalogueVersionReady();
+    void MakeCatalogueVersion();
     // The delivery state "Process done", seeded misspelt by earlier releases, spelt right.
     bool DeliveryStateNamesReady();
     void SpellDeliveryStateNames();

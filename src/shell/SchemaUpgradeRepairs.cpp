@@ -2,9 +2,11 @@
 // kept in 16-bit columns on the server, name search indexes made with a folding of fewer
 // letter forms, a stock-row delete trigger that logged its row without the store, the
 // record of the cashiers' ends of day, the tables of the login and registration counts,
-// kits' stock rows that counted what their parts hold, seeded names spelt wrong, and on the
-// server the room for updates on the pages of the tables every posting updates.
+// kits' stock rows that counted what their parts hold, the web shop's catalogue version and
+// page indexes, seeded names spelt wrong, and on the server the room for updates on the
+// pages of the tables every posting updates.
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
+#include "schema/CatalogueVersion.h"
 #include "schema/Schema.h"
 #include "schema/SchemaScript.h"
 #include "schema/ServerObjects.h"
@@ -216,6 +219,63 @@ void TDBUpgrade::MakeSettingsVersion() { EnsureTable("Settings_Version"); }
 
 namespace {
 
+constexpr const char* kCataloguePageIndexes[] = {"ix_Items_web_page", "ix_Items_web_group"};
+// Earlier releases' index of the shop's counts: its kit flag drew the planner away from the
+// pages' own indexes.
+constexpr const char* kEarlierCatalogueIndex = "ix_Items_web";
+
+// Which of the names are indexes or triggers of Items, in lower case, in one read (every
+// connection asks).
+std::set<std::string> ItemsObjectsNamed(db::Connection& db, const std::vector<std::string>& names) {
+    std::string marks;
+    db::Params values;
+    for (const std::string& name : names) {
+        marks += marks.empty() ? "lower(?)" : ", lower(?)";
+        values.emplace_back(name);
+    }
+    const std::string sql =
+        db.Engine() == db::EngineType::Sqlite
+            ? "SELECT lower(name) FROM sqlite_master WHERE type IN ('index', 'trigger') AND lower(tbl_name) = 'items' "
+              "AND lower(name) IN (" + marks + ")"
+            : "SELECT n FROM (SELECT indexname AS n FROM pg_indexes WHERE schemaname = current_schema() AND "
+              "tablename = 'items' UNION ALL SELECT tgname FROM pg_trigger WHERE NOT tgisinternal AND "
+              "tgrelid = to_regclass('items')) o WHERE n IN (" + marks + ")";
+    const db::RecordSet rs = db.Query(sql, values);
+    std::set<std::string> found;
+    for (size_t r = 0; r < rs.RowCount(); ++r) found.insert(LowerAscii(rs.Value(r, 0).AsString()));
+    return found;
+}
+
+}  // namespace
+
+// Databases made before the shop read its pages by key and kept its counts by version.
+bool TDBUpgrade::CatalogueVersionReady() {
+    if (!TableExists("Items")) return true;
+    if (!TableExists("Catalogue_Version")) return false;
+    db::Connection& db = conn_.Db();
+    std::vector<std::string> wanted = schema::CatalogueVersionTriggerNames(db.Engine());
+    wanted.insert(wanted.end(), std::begin(kCataloguePageIndexes), std::end(kCataloguePageIndexes));
+    std::vector<std::string> asked = wanted;
+    asked.emplace_back(kEarlierCatalogueIndex);
+    const std::set<std::string> found = ItemsObjectsNamed(db, asked);
+    if (found.count(LowerAscii(kEarlierCatalogueIndex))) return false;
+    for (const std::string& name : wanted)
+        if (!found.count(LowerAscii(name))) return false;
+    return true;
+}
+
+void TDBUpgrade::MakeCatalogueVersion() {
+    EnsureTable("Catalogue_Version");
+    const schema::TableDef& items = *schema::FindTable("Items");
+    for (const char* name : kCataloguePageIndexes)
+        if (!IndexExists("Items", name))
+            Execute(schema::CreateIndexStatement(items, *items.FindIndex(name), conn_.Db().Engine()));
+    if (IndexExists("Items", kEarlierCatalogueIndex)) Execute(std::string("DROP INDEX ") + kEarlierCatalogueIndex);
+    for (const std::string& statement : schema::CatalogueVersionStatements(conn_.Db().Engine())) Execute(statement);
+}
+
+namespace {
+
 // A seeded lookup name that earlier releases wrote misspelt: the row by its number, and the
 // words it was given. Documents name a delivery state by its number (DeliveryStatus_id, a
 // log's BeforeSate_ID and NextSate_ID) and the lists pick it by number, never by its words,
@@ -277,7 +337,8 @@ namespace {
 std::vector<const schema::TableDef*> TablesWithoutPageFill(db::Connection& db) {
     std::string names;
     for (const schema::TableDef& table : schema::Tables())
-        if (!schema::PageFillOption(table, db.Engine()).empty()) names += (names.empty() ? "" : ",") + LowerAscii(table.name);
+        if (!schema::PageFillOption(table, db.Engine()).empty())
+            names += (names.empty() ? "" : ",") + LowerAscii(table.name);
     std::vector<const schema::TableDef*> missing;
     if (names.empty()) return missing;
     // A table an older release lacks gets the option when it is made.

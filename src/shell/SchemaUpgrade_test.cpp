@@ -18,6 +18,7 @@
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
+#include "schema/CatalogueVersion.h"
 #include "schema/Schema.h"
 #include "schema/SchemaCreation.h"
 #include "schema/SchemaScript.h"
@@ -152,6 +153,14 @@ END
 $b$)");
 }
 
+// A database made before the shop kept its catalogue's version: no version, no triggers on
+// Items to raise it, and the shop's page indexes made by the tuning indexes, if at all.
+void OlderCatalogue(db::Connection& c) {
+    for (const std::string& trigger : schema::CatalogueVersionTriggerNames(c.Engine()))
+        c.ExecuteDirect("DROP TRIGGER " + trigger + (IsServer(c) ? " ON Items" : ""));
+    c.ExecuteDirect("DROP TABLE Catalogue_Version");
+}
+
 // The tables every posting updates in place, whose pages keep room for that on the server.
 const std::set<std::string> kRoomForUpdates = {"items_stock",    "items_ledger",  "trans_a",        "trans_pos_a",
                                                "cash_ledger",    "cust_ledger",   "vendors_ledger", "pos_cash_ledger",
@@ -196,6 +205,7 @@ void MakeOlderDatabase(db::Connection& c, const std::string& version, bool withA
             if (i.origin == schema::IndexOrigin::Tuning) c.ExecuteDirect("DROP INDEX " + i.name);
     }
     OlderPageFill(c);
+    OlderCatalogue(c);
     RecreateWithNarrowPassword(c, "secUsers");
     if (first == 4) RecreateWithNarrowPassword(c, "Customers");
     NarrowDocumentNumbers(c);
@@ -423,13 +433,13 @@ TEST_P(SchemaUpgrade, CurrentOrMissingVersionChangesNothingElse) {
 
     // Every session's connection asks again: the table names and each table's columns are
     // read once for all the questions (the version, two password tables' columns, the
-    // tables, the indexes, the kit rows, the delivery states, the stored passwords, on the
-    // server the stock log's trigger and the tables' page fill, and on the file database the
-    // mark that its keys fold every script).
+    // tables, the indexes, the kit rows, the catalogue's indexes and triggers, the delivery
+    // states, the stored passwords, on the server the stock log's trigger and the tables'
+    // page fill, and on the file database the mark that its keys fold every script).
     const db::Traffic before = session.Db().Sent();
     result = RunDBUpgrade(session);
     const db::Traffic used = session.Db().Sent() - before;
-    EXPECT_LE(used.statements, 13u);
+    EXPECT_LE(used.statements, 14u);
     EXPECT_EQ(result.outcome, TUpgradeOutcome::Current);
     EXPECT_EQ(result.storedVersion, "3.0.24");
     EXPECT_FALSE(Conn().TableExists("Firms"));
@@ -473,7 +483,9 @@ TEST_P(SchemaUpgrade, CodedPasswordsOfACurrentDatabaseBecomeHashes) {
 // return against invoice 40,000), search indexes that fold as the searches do, the tables
 // of the login and registration counts and of the settings' version and, on the server, a
 // stock-row delete trigger that logs the row's store and the room for updates on the pages
-// of the tables every posting updates.
+// of the tables every posting updates; and the catalogue's version with the triggers that
+// raise it and the shop's page indexes, losing the earlier count index that drew the planner
+// away from them (a new offered item then moves the version).
 TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
     schema::CreateSchema(Conn());
     for (const char* table : {"Throttle_Tries", "Throttle_Locks", "Settings_Version"})
@@ -482,6 +494,10 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
     OlderSearchKeys(Conn());
     OlderStockDeleteTrigger(Conn());
     OlderPageFill(Conn());
+    OlderCatalogue(Conn());
+    for (const char* index : {"ix_Items_web_page", "ix_Items_web_group"})
+        Conn().ExecuteDirect(std::string("DROP INDEX ") + index);
+    Conn().ExecuteDirect("CREATE INDEX ix_Items_web ON Items (Is_asm, Visible_inWebPage)");
     Conn().ExecuteDirect(
         "INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '3.0.24')");
     Tx11AdoConnection session;
@@ -508,6 +524,12 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
             Conn().Scalar("SELECT SQL_Batch FROM Items_Stock_Log ORDER BY P_Id DESC LIMIT 1").AsString(),
             "Delete from Items_stock where (Item_id = 'A1') and (Store_id = 3) and (Batch_id = 0) and (Exp_date = 0)");
     }
+    const cat::CatalogueTable items = cat::ReadCatalogue(Conn()).at("items");
+    for (const char* index : {"ix_items_web_page", "ix_items_web_group"})
+        EXPECT_TRUE(items.indexes.count(index)) << index;
+    EXPECT_FALSE(items.indexes.count("ix_items_web"));
+    Conn().ExecuteDirect("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('I1', 'صنف', 'Item', 1)");
+    EXPECT_EQ(Conn().Scalar("SELECT Version FROM Catalogue_Version WHERE Version_id = 1").AsInt(), 1);
     EXPECT_EQ(RunDBUpgrade(session).outcome, TUpgradeOutcome::Current);
 }
 

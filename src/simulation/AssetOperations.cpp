@@ -85,42 +85,35 @@ int32_t AssetFor(TShop& shop, TDraw& d, const char* doing, TOutcome& out) {
     return asset;
 }
 
-// A new asset depreciated in a straight line: every period but the last takes the same
-// share of what the clerk typed, the start less the salvage over the life (to the last
-// decimal kept), and there are as many periods as the life.
-void CheckStraightLine(TShop& shop, const std::string& start, const std::string& salvage, const std::string& life) {
-    db::Connection& db = shop.Db();
-    const int32_t asset = db.Scalar("Select Max(Asset_id) From Assets").AsInt();
-    if (db.Scalar("Select Dep_method From Assets Where Asset_id = ?", {asset}).AsInt() != kStraightLine) return;
-    // The screen keeps a start below one unit as one, and a life below one period as one.
-    const Currency cost = std::max(Qty(start), Currency(1));
-    const int periods = std::max(1, std::atoi(life.c_str()));
-    const Currency each = Currency::FromDouble((cost - Qty(salvage)).ToDouble() / periods);
-    const db::RecordSet rows =
-        db.Query("Select Trans_id, Amount From Trans_1 Where Asset_id = ? Order By Trans_id", {asset});
-    const std::string what = "asset " + std::to_string(asset) + " (start " + start + ", salvage " + salvage +
-                             ", life " + life + ")";
-    if (rows.RowCount() != size_t(periods))
-        shop.Model().rulesBroken.push_back(what + " has " + std::to_string(rows.RowCount()) + " periods");
-    for (size_t r = 0; r + 1 < rows.RowCount(); ++r) {
-        const Currency amount = rows.Value(r, 1).AsCurrency();
-        if (amount - each > Currency::FromRaw(1) || each - amount > Currency::FromRaw(1))
-            shop.Model().rulesBroken.push_back(what + " depreciates " + amount.ToString() + " in period " +
-                                               std::to_string(rows.Value(r, 0).AsInt()) + ", not " + each.ToString());
-    }
+// The asset screen's fields as its boxes hold them when the clerk saves.
+TAssetTyped TypedAsset(TAssetEdit& f) {
+    const auto money = [&](const char* field) { return f.DataSet().FieldByName(field).AsCurrency(); };
+    const auto whole = [&](const char* field) { return int(f.DataSet().FieldByName(field).AsLargeInt()); };
+    return {money("Qty"),       money("Value_start"),  money("Value_salvage"),  money("Dep_percent"),
+            whole("Life_count"), whole("Life_unit"),    whole("Dep_method"),     whole("Purchase_date"),
+            whole("Dep_date")};
+}
+
+// The state an asset screen left the asset in (1 checked out, 0 back, 2 sold).
+void FollowState(TModel& m, int32_t asset, int status) {
+    if (const auto at = m.assets.find(asset); at != m.assets.end()) at->second.status = status;
 }
 
 }  // namespace
 
 // A new asset, or an existing one's depreciation retyped: the schedule is built from what
-// the clerk typed.
+// the clerk typed. The model decides from the fields the screen holds whether the save may
+// be refused (a salvage value at or above the start, drawn on purpose at its edge; an asset
+// no longer available or locked by a removal) and figures the schedule of every method.
 TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
+    TModel& m = shop.Model();
     auto& f = Shown<TAssetEdit>(a, ShowAssetEdit);
     TakeMessages(ui, out);
     const int32_t existing = DrawAsset(shop, d);
     const bool fresh = !existing || d.Chance(50);
+    const auto known = m.assets.find(existing);
     if (fresh) {
         if (f.DataSet().State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
         out.text = "enters a new asset:";
@@ -143,22 +136,46 @@ TOutcome AssetEntry(TShop& shop, TActor& a, TDraw& d) {
         }
     }
     ui.ChooseTab(f.Pages, f.pgDepreciation);
-    const int method = d.Below(4);
-    ChooseIndex(ui, f.cmbDep_method, method);
+    ChooseIndex(ui, f.cmbDep_method, d.Below(4));
     const std::string start =
         d.Of(std::vector<std::string>{"1000", "1000", "12000", "3.3333", "0.0001", "1.0001", "12000", "-3"});
-    const std::string salvage = d.Of(std::vector<std::string>{"0", "0", "0", "100", "0.0001", "999.9999"});
-    const std::string life = d.Of(std::vector<std::string>{"3", "1", "5", "120", "0"});
-    if (fresh || d.Chance(50)) Type(ui, f.xValue_start, start);
+    const bool startTyped = fresh || d.Chance(50);
+    if (startTyped) Type(ui, f.xValue_start, start);
+    // The salvage value at times at the edge of the start (one unit of money below it, taken;
+    // equal to it, refused), or half of it, where a declining balance meets it before the
+    // last period; the start as the box holds it.
+    std::string salvage = d.Of(std::vector<std::string>{"0", "0", "0", "100", "0.0001", "999.9999", "500"});
+    if (Editing(f) && d.Chance(35)) {
+        const Currency held = std::max(f.DataSet().FieldByName("Value_start").AsCurrency(), Currency(1));
+        salvage = d.Of(std::vector<Currency>{held, held - Currency::FromRaw(1), MulDiv(held, Currency(1), Currency(2))})
+                      .ToString();
+    }
+    const std::string life = d.Of(std::vector<std::string>{"3", "1", "5", "120", "0", "2", "4"});
     Type(ui, f.xValue_salvage, salvage);
     Type(ui, f.xLife_count, life);
-    ChooseIndex(ui, f.cmbLife_unit, d.Below(3));
+    ChooseIndex(ui, f.cmbLife_unit, d.Below(4));
+    const std::string percent = d.Of(std::vector<std::string>{"30", "2.5", "33.33", "100", "0", "12.5", "99", "1"});
+    Type(ui, f.xDep_percent, percent);
     if (d.Chance(50)) Type(ui, f.xDep_date, DrawnDate(shop, a, d));
+    TakeMessages(ui, out);
+    // The fields as the screen holds them; an asset the screen would not edit keeps its own.
+    const bool editable = Editing(f);
+    const TAssetTyped typed = editable ? TypedAsset(f) : TAssetTyped{};
+    std::optional<std::string> refuse = editable ? AssetRefusal(typed) : std::optional<std::string>("not editable");
+    if (!fresh && known != m.assets.end() && (known->second.status != 0 || known->second.locked))
+        refuse = "asset " + std::to_string(existing) + " is not available or locked";
     const int64_t before = Count(shop.Db(), "Assets");
-    out.accepted = SaveRow(ui, f, out) && (!fresh || Count(shop.Db(), "Assets") > before);
-    if (out.accepted && fresh) CheckStraightLine(shop, start, salvage, life);
-    out.text += " method " + std::to_string(method) + ", start " + start + ", salvage " + salvage + ", life " + life +
-                (out.accepted ? "" : " refused");
+    // An edit the screen refused to begin leaves nothing to save.
+    out.accepted = SaveRow(ui, f, out) && editable && (!fresh || Count(shop.Db(), "Assets") > before);
+    out.text += " method " + std::to_string(typed.method) + ", unit " + std::to_string(typed.unit) + ", start " +
+                typed.start.ToString() + ", salvage " + typed.salvage.ToString() + ", life " +
+                std::to_string(typed.life) + ", percent " + typed.percent.ToString() + (out.accepted ? "" : " refused");
+    // An existing asset the model does not follow (none: every asset is entered here) is left alone.
+    if (fresh || known != m.assets.end()) JudgeAnswer(m, "the asset save (" + out.text + ")", out.accepted, refuse, out);
+    if (out.accepted && !refuse) {
+        const int32_t id = fresh ? shop.Db().Scalar("Select Max(Asset_id) From Assets").AsInt() : existing;
+        m.assets[id] = SavedAsset(typed, fresh ? nullptr : &known->second);
+    }
     Close(ui, f, out);
     return out;
 }
@@ -171,7 +188,8 @@ TOutcome AssetCheckOut(TShop& shop, TActor& a, TDraw& d) {
     if (!asset) return out;
     auto& f = OnNewRow<TAssetcheckout>(a, ShowAssetcheckout, out);
     const std::string emp = d.Of(std::vector<std::string>{"7", "8", "8", "99"});
-    const std::string date = DrawnDate(shop, a, d);
+    // Mostly after every check-out dated so far.
+    const std::string date = d.Chance(50) ? std::to_string(DrawnDates().back()) : DrawnDate(shop, a, d);
     Type(ui, f.xAsset_id, std::to_string(asset));
     Type(ui, f.xEmp_id, emp);
     Type(ui, f.xDate_out, date);
@@ -179,6 +197,7 @@ TOutcome AssetCheckOut(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = SaveRow(ui, f, out) && Count(shop.Db(), "Trans_3") > before;
     out.text = "checks asset " + std::to_string(asset) + " out to employee " + emp + " on " + date +
                (out.accepted ? "" : " refused");
+    if (out.accepted) FollowState(shop.Model(), asset, 1);
     Close(ui, f, out);
     return out;
 }
@@ -205,6 +224,8 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = SaveRow(ui, f, out, "check in") &&
                    shop.Db().Scalar("Select Date_in From Trans_3 Where Trans_id = ?", {number}).AsInt() != 0;
     if (!out.accepted) out.text += " refused";
+    if (out.accepted)
+        FollowState(shop.Model(), shop.Db().Scalar("Select Asset_id From Trans_3 Where Trans_id = ?", {number}).AsInt(), 0);
     Close(ui, f, out);
     return out;
 }
@@ -232,21 +253,49 @@ TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d) {
 }
 
 // Pieces of an asset written off on a date, confirmed (the schedule re-planned) or, now and
-// then, stored unconfirmed.
+// then, stored unconfirmed. At times the pieces and the date are drawn at the edges the
+// removal keeps: all the pieces but one (taken) or all of them (refused), the first
+// period's date (taken) or the day before it (refused). The model decides which.
 TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
-    const int32_t asset = AssetFor(shop, d, "removes", out);
+    TModel& m = shop.Model();
+    // Mostly an asset that may lose a piece: available, of two pieces or more, on a day of its
+    // schedule after any removal stored against it.
+    std::vector<int32_t> removable;
+    for (const auto& [id, held] : m.assets)
+        if (held.status == 0 && held.qty >= Currency(2) && !held.rows.empty() && held.lastRemoval <= held.rows.back().date)
+            removable.push_back(id);
+    const bool steered = !removable.empty() && d.Chance(60);
+    const int32_t asset = steered ? d.Of(removable) : AssetFor(shop, d, "removes", out);
     if (!asset) return out;
+    const auto known = m.assets.find(asset);
     auto& f = OnNewRow<TAssetRemove>(a, ShowAssetRemove, out);
-    const std::string qty = d.Of(std::vector<std::string>{"1", "1", "0.5", "2", "-1", "40"});
+    std::string qty = d.Of(std::vector<std::string>{"1", "1", "0.5", "2", "-1", "40"});
     // Within the schedule's periods as well as before its first.
-    const std::string date =
+    std::string date =
         d.Chance(25) ? DrawnDate(shop, a, d) : d.Of(std::vector<std::string>{"20260101", "20261231", "20270630"});
+    if (steered) {
+        std::vector<int32_t> days;
+        for (const TAssetRowModel& r : known->second.rows)
+            if (r.date >= known->second.lastRemoval) days.push_back(r.date);
+        qty = "1";
+        date = std::to_string(d.Of(days));
+    } else if (known != m.assets.end() && d.Chance(40)) {
+        const TAssetModel& held = known->second;
+        qty = (d.Chance(50) ? held.qty - Currency(1) : held.qty).ToString();
+        if (!held.rows.empty() && d.Chance(50)) {
+            const int32_t first = held.rows.front().date;
+            date = std::to_string(d.Chance(50) ? first : AddDays(first, -1));
+        }
+    }
     const bool confirm = d.Chance(80);
     Type(ui, f.xAsset_id, std::to_string(asset));
     Type(ui, f.xRemoved_Qty, qty);
     Type(ui, f.xTrans_Date, date);
+    TakeMessages(ui, out);
+    const Currency removed = f.DataSet().FieldByName("Removed_Qty").AsCurrency();
+    const int32_t day = int32_t(f.DataSet().FieldByName("Trans_Date").AsLargeInt());
     const int64_t before = Count(shop.Db(), "Trans_4");
     const size_t seen = out.messages.size();
     ui.Click(f.btnSave);
@@ -258,6 +307,12 @@ TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
     if (Editing(f)) ui.Click(f.btnCancel);
     out.text = "removes " + qty + " of asset " + std::to_string(asset) + " on " + date +
                (confirm ? "" : " unconfirmed") + (out.accepted ? "" : " refused");
+    if (known != m.assets.end()) {
+        TAssetModel& held = known->second;
+        JudgeAnswer(m, "the " + out.text, out.accepted, RemovalRefusal(held, removed, day), out);
+        if (out.accepted && confirm) Remove(held, removed, day);
+        if (out.accepted && !confirm) held.lastRemoval = std::max(held.lastRemoval, day);
+    }
     Close(ui, f, out);
     return out;
 }
@@ -287,6 +342,7 @@ TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d) {
     Type(ui, f.xPrice, price);
     out.accepted = SaveRow(ui, f, out);
     if (!out.accepted) out.text += " refused";
+    if (out.accepted) FollowState(shop.Model(), asset, 2);
     Close(ui, f, out);
     return out;
 }

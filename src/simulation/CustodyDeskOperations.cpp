@@ -143,6 +143,8 @@ Currency Total(const std::map<int32_t, Currency>& byDate) {
     return sum;
 }
 
+
+
 // Each month's closing (yyyymm) from the month of `from` on, with what the months before
 // it closed at under 0, from movements by date: a month is there once anything was dated in
 // it, as a ledger's month row is.
@@ -245,6 +247,10 @@ std::optional<std::string> RightToRefuse(const TModel& model, const TDesk& desk,
     if (desk.kind != 2)
         if (const auto month = SunkMonth(before.cash, after.cash, from))
             return "the box's month " + std::to_string(*month) + " below zero";
+    for (const auto& [what, days] : {std::pair{"cash", &TBooks::cash}, std::pair{"cheques", &TBooks::cheques},
+                                     std::pair{"card slips", &TBooks::cards}})
+        if (const auto day = SunkDay(before.*days, after.*days, from))
+            return std::string("the box's ") + what + " below zero on " + std::to_string(*day);
     if (v.custodian) {
         const auto none = std::map<int32_t, Currency>{};
         const auto was = before.custodians.find(v.custodian);
@@ -419,7 +425,7 @@ TOutcome NewVoucher(TShop& shop, TActor& a, TDraw& d, const TDesk& desk, int32_t
     TOutcome out;
     out.text =
         std::string("writes a custody ") + desk.what + (custodian ? " of employee " + std::to_string(custodian) : "");
-    t.date = DrawnDate(d);
+    if (!t.date) t.date = DrawnDate(d);
     t.hijri = DrawnHijri(shop, d);
     const TSaved saved = TypeAndSave(shop, a, desk, 0, custodian, t, out);
     if (!saved.opened) return out;
@@ -428,12 +434,27 @@ TOutcome NewVoucher(TShop& shop, TActor& a, TDraw& d, const TDesk& desk, int32_t
     return out;
 }
 
+// Mostly money the box holds in cash, on the last day the desk dates anything; whether so.
+bool SteerFromBox(const TShop& shop, TDraw& d, TTyped& t) {
+    if (!d.Chance(60)) return false;
+    t.date = DrawnDates().back();
+    const int64_t held = HeldOn(shop.Model().custodyByDate, t.date).Trunc();
+    t.amount = std::to_string(held < 2 || d.Chance(50) ? std::max<int64_t>(held, 1)
+                                                       : 1 + d.Below(int(std::min<int64_t>(held, 500))));
+    return true;
+}
+
 const std::vector<std::string>& WholeAmounts() {
     static const std::vector<std::string> amounts{"10", "100", "130", "3.3333", "1000", "0", "-3", "1"};
     return amounts;
 }
 
 }  // namespace
+
+Currency CustodianHolds(const TModel& m, int32_t custodian) {
+    const auto at = m.custodianByDate.find(custodian);
+    return at == m.custodianByDate.end() ? Currency() : Total(at->second);
+}
 
 void PickVoucherDate(TUiTester& ui, TCustodyVoucherForm& f, int32_t date, bool hijri) {
     int day = date % 100, month = date / 100 % 100, year = date / 10000;
@@ -459,8 +480,9 @@ void PostCustodyVoucher(TModel& model, int32_t number, const TCustodyVoucherMode
 TOutcome CustodyExpenseOutlay(TShop& shop, TActor& a, TDraw& d) {
     TTyped t;
     t.amount = d.Of(WholeAmounts());
+    const bool fromCash = SteerFromBox(shop, d, t);
     t.expense = d.Chance(90) ? d.Below(2) : -1;
-    t.pay = d.Of(std::vector<int>{0, 0, 1, 2});
+    t.pay = fromCash ? 0 : d.Of(std::vector<int>{0, 0, 1, 2});
     t.details = d.Chance(85);
     return NewVoucher(shop, a, d, kExpenseOutlay, d.Of(std::vector<int>{7, 8}), t,
                       {.expenseChosen = t.expense >= 0, .detailsComplete = t.details});
@@ -473,24 +495,37 @@ TOutcome CustodyExpenseDraw(TShop& shop, TActor& a, TDraw& d) {
     t.amount = d.Of(WholeAmounts());
     t.expense = d.Chance(90) ? d.Below(2) : -1;
     if (d.Chance(25)) t.amount = std::to_string(HeldOn(shop.Model().custodyByDate, 20250415).Trunc());
+    SteerFromBox(shop, d, t);
     return NewVoucher(shop, a, d, kExpenseDraw, 0, t, {.expenseChosen = t.expense >= 0});
 }
 
 // A custodian's balance corrected by debits or by credits (at times both, or a negative
 // one, which the screen refuses).
 TOutcome CustodyAdjustment(TShop& shop, TActor& a, TDraw& d) {
-    const std::string pair =
+    std::string pair =
         d.Of(std::vector<std::string>{"10/0", "0/3.3333", "0/40", "250/0", "0.0001/0", "5/5", "0/0", "-3/0", "0/1000"});
+    int32_t custodian = d.Of(std::vector<int>{7, 8});
     TTyped t;
+    // Mostly a credit within what the custodian holds, on the last day the desk dates anything.
+    if (d.Chance(50)) {
+        if (CustodianHolds(shop.Model(), 15 - custodian) > CustodianHolds(shop.Model(), custodian)) custodian = 15 - custodian;
+        const int64_t held = CustodianHolds(shop.Model(), custodian).Trunc();
+        pair = held >= 1 ? "0/" + std::to_string(1 + d.Below(int(std::min<int64_t>(held, 40)))) : "10/0";
+        t.date = DrawnDates().back();
+    }
     t.amount = pair.substr(0, pair.find('/'));
     t.credits = pair.substr(pair.find('/') + 1);
-    return NewVoucher(shop, a, d, kAdjustment, d.Of(std::vector<int>{7, 8}), t, {});
+    return NewVoucher(shop, a, d, kAdjustment, custodian, t, {});
 }
 
 // A custodian hands back custody money by cheque or by card (at times without its details):
-// the box then holds a cheque or a card slip.
+// the box then holds a cheque or a card slip. Mostly the custodian who holds the most, on
+// the last day the desk dates anything, when all he was given is his.
 TOutcome CustodyCollectByCheque(TShop& shop, TActor& a, TDraw& d) {
-    const int32_t custodian = d.Of(std::vector<int>{7, 8});
+    int32_t custodian = d.Of(std::vector<int>{7, 8});
+    if (d.Chance(75))
+        for (int32_t other : {7, 8})
+            if (CustodianHolds(shop.Model(), other) > CustodianHolds(shop.Model(), custodian)) custodian = other;
     const auto at = shop.Model().custodianByDate.find(custodian);
     // Whether the shop asks before taking money from a custodian who holds less than
     // nothing is a question the simulator leaves alone.
@@ -505,19 +540,28 @@ TOutcome CustodyCollectByCheque(TShop& shop, TActor& a, TDraw& d) {
     if (at != shop.Model().custodianByDate.end() && d.Chance(50)) t.amount = Total(at->second).ToString();
     t.pay = d.Of(std::vector<int>{1, 2});
     t.details = d.Chance(85);
+    if (d.Chance(60)) t.date = DrawnDates().back();
     return NewVoucher(shop, a, d, kCollect, custodian, t, {.detailsComplete = t.details});
 }
 
-// A cheque or a card slip drawn from the box; at times the whole part of what it holds of
-// them on the day.
+// A cheque or a card slip drawn from the box: mostly of what the box holds, on the last day
+// the desk dates anything, the whole part of what it holds of them or less; at times any
+// amount on any day.
 TOutcome CustodyChequeDraw(TShop& shop, TActor& a, TDraw& d) {
-    const TDesk& desk = d.Chance(50) ? kChequeDraw : kCardDraw;
+    const TModel& m = shop.Model();
+    const int32_t last = DrawnDates().back();
+    const Currency cheques = HeldOn(m.custodyChequesByDate, last), cards = HeldOn(m.custodyCardsByDate, last);
+    const bool steered = d.Chance(80) && (cheques > Currency() || cards > Currency());
+    const TDesk& desk = steered ? (cheques >= cards ? kChequeDraw : kCardDraw) : d.Chance(50) ? kChequeDraw : kCardDraw;
     TTyped t;
     t.amount = d.Of(std::vector<std::string>{"10", "40", "100", "3.3333", "0", "1"});
-    if (d.Chance(50))
-        t.amount = std::to_string(
-            HeldOn(desk.pay == 1 ? shop.Model().custodyChequesByDate : shop.Model().custodyCardsByDate, 20250415)
-                .Trunc());
+    if (steered) {
+        const int64_t whole = std::max(cheques, cards).Trunc();
+        t.date = last;
+        t.amount = std::to_string(d.Chance(60) || whole < 2 ? whole : 1 + d.Below(int(whole - 1)));
+    } else if (d.Chance(50)) {
+        t.amount = std::to_string(HeldOn(desk.pay == 1 ? m.custodyChequesByDate : m.custodyCardsByDate, last).Trunc());
+    }
     return NewVoucher(shop, a, d, desk, 0, t, {});
 }
 
@@ -605,9 +649,17 @@ TOutcome CustodyVoucherEdit(TShop& shop, TActor& a, TDraw& d) {
         out.text += " nothing: its custodian would hold less than nothing";
         return out;
     }
-    const int change = d.Below(3);
+    // Mostly an amount changed the way no limit minds: more money into the box or the
+    // custodian's hands, less out of it (a collect moves both ways and is left to chance).
+    const bool safe = desk.limit != TDeskLimit::CustodianHolds && d.Chance(50);
+    const int change = safe ? 0 : d.Below(3);
     TTyped t;
-    if (change != 1) {
+    if (safe) {
+        if (desk.either)
+            t.amount = "10", t.credits = "0";
+        else
+            t.amount = desk.credits ? (stored.credits + Currency(10)).ToString() : "1";
+    } else if (change != 1) {
         if (desk.either) {
             const std::string pair = d.Of(std::vector<std::string>{"10/0", "0/3.3333", "0/40", "5/5", "0/0"});
             t.amount = pair.substr(0, pair.find('/'));

@@ -35,11 +35,19 @@ TOutcome CustodyVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, cons
         out.text += ": the screen did not open";
         return out;
     }
-    const int32_t date = d.Of(DrawnDates());
+    // Mostly money out of what the box (or the custodian, for a collect) holds, on the last
+    // day the desk dates anything, when all that came in is there.
+    const bool steered = custodyBoxSign < 0 || custodian ? d.Chance(60) : false;
+    const int32_t date = steered ? DrawnDates().back() : d.Of(DrawnDates());
     const bool hijri = d.Chance(30) && shop.Model().hijriDates;
     PickVoucherDate(ui, *f, date, hijri);
     TakeMessages(ui, out.messages);
     std::string amount = d.Of(std::vector<std::string>{"10", "100", "130", "3.3333", "0.0001", "1000", "-3"});
+    if (steered) {
+        const int64_t held = (custodyBoxSign < 0 ? shop.Model().CustodyBoxOn(date) : CustodianHolds(shop.Model(), custodian)).Trunc();
+        amount = std::to_string(held < 2 || d.Chance(50) ? std::max<int64_t>(held, 1)
+                                                         : 1 + d.Below(int(std::min<int64_t>(held, 500))));
+    }
     // All the box holds on the day, fraction and all.
     if (wholeBox) amount = shop.Model().CustodyBoxOn(date).ToString();
     ui.SetText(f->xAmount, amount);
@@ -107,7 +115,10 @@ TOutcome CustodyOutlayOfBox(TShop& shop, TActor& a, TDraw& d) {
         [custodian] { ShowVoucherOutlay(0, Currency(custodian)); }, -1, false, false, true, true, custodian);
 }
 TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d) {
-    const int custodian = d.Of(std::vector<int>{7, 8});
+    // Mostly the custodian who holds the most.
+    int custodian = d.Of(std::vector<int>{7, 8});
+    if (d.Chance(75) && CustodianHolds(shop.Model(), 15 - custodian) > CustodianHolds(shop.Model(), custodian))
+        custodian = 15 - custodian;
     return CustodyVoucher<TVoucherCollect>(
         shop, a, d, custodian == 7 ? "collects custody of employee 7" : "collects custody of employee 8",
         [custodian] { ShowVoucherCollect(0, Currency(custodian)); }, 1, false, false, false, false, custodian);

@@ -41,6 +41,13 @@ namespace {
 
 using ui::TUiTester;
 
+// The date a document's header carries; 0 when it is gone.
+int32_t HeaderDate(db::Connection& db, int32_t store, int type, int32_t number) {
+    const Variant v = db.Scalar("Select Trans_date From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ?",
+                                {store, type, number});
+    return v.IsNothing() ? 0 : v.AsInt();
+}
+
 // What a document's live lines hold of each item in base units, the bonus units with them.
 std::map<std::string, Currency> LinesHeld(db::Connection& db, int32_t store, int type, int32_t number) {
     std::map<std::string, Currency> held;
@@ -59,6 +66,22 @@ std::map<std::string, Currency> LinesHeld(db::Connection& db, int32_t store, int
     return held;
 }
 
+// Whether every change of the invoice must be refused (see ChangeDocument); a deletion also
+// when its own receipt names it.
+bool Frozen(TShop& shop, int type, int32_t store, int32_t number, bool deletion) {
+    db::Connection& db = shop.Db();
+    if (type == 5) return Amount(db.Scalar("Select Amount From Trans_a Where Store_id = ? And Trans_type = 5 And "
+                                           "Trans_ID = ?",
+                                           {store, number})) > Currency();
+    if (type != 7) return false;
+    if (InvoiceCredits(shop, 8, store, number).returned > Currency()) return true;
+    return !db.Query("Select 1 From Vouchers v Join Trans_a a On a.Store_id = ? And a.Trans_type = 7 And a.Trans_ID = ? "
+                     "Where v.Deleted = 0 And v.Source_type = 7 And v.Source_id = a.Trans_ID And v.Trans_type In (0, "
+                     "1, 2) And (? Or v.Trans_type <> 0 Or v.Trans_id <> Coalesce(a.Voucher_id, 0))",
+                     {store, number, deletion ? 1 : 0})
+                .Empty();
+}
+
 // A kind of saved document: its type, whether its lines bring stock in (+1) or take it out
 // (-1), and for a transfer the target store that takes what the source gives.
 struct TChangedKind {
@@ -75,10 +98,16 @@ TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k)
     TUiTester& ui = a.session->Ui();
     std::string stores;
     for (int s : a.spec->stores) stores += (stores.empty() ? "" : ", ") + std::to_string(s);
-    std::string sql = "Select Trans_ID, Store_id From Trans_a Where Trans_type = " + std::to_string(k.type) +
-                      " And Deleted = 0 And Store_id In (" + stores + ")";
-    if (k.type == 7) sql += " And Cust_id > 0";
-    const db::RecordSet docs = db.Query(sql + " Order By Store_id, Trans_ID");
+    std::string sql = "Select a.Trans_ID, a.Store_id From Trans_a a Where a.Trans_type = " + std::to_string(k.type) +
+                      " And a.Deleted = 0 And a.Store_id In (" + stores + ")";
+    if (k.type == 7) sql += " And a.Cust_id > 0";
+    // Mostly an invoice nothing was paid or given back against, whose change the shop takes.
+    if ((k.type == 5 || k.type == 7) && d.Chance(60))
+        sql += k.type == 5 ? " And Coalesce(a.Amount, 0) = 0"
+                           : " And Not Exists (Select 1 From Vouchers v Where v.Deleted = 0 And v.Source_type = 7 And "
+                             "v.Source_id = a.Trans_ID) And Not Exists (Select 1 From Trans_a r Where r.Trans_type = 8 "
+                             "And r.Deleted = 0 And r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID)";
+    const db::RecordSet docs = db.Query(sql + " Order By a.Store_id, a.Trans_ID");
     out.text = std::string("changes ") + k.what;
     if (docs.Empty()) {
         out.text += ": none saved yet";
@@ -103,10 +132,14 @@ TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k)
         return out;
     }
     const auto before = LinesHeld(db, store, k.type, number);
-    // Goods given back against a sales invoice freeze it: every change of it is refused.
-    const bool frozen = k.type == 7 && InvoiceCredits(shop, 8, store, number).returned > Currency();
-    const std::string keptBefore = frozen ? StoredShape(db, store, k.type, number) : std::string();
+    const int32_t datedBefore = HeaderDate(db, store, k.type, number);
+    // Goods given back against a sales invoice, or a voucher of another kind naming it,
+    // freeze it: every change of it is refused, and its own receipt keeps it from being
+    // deleted. A purchase invoice paid anything (at once, by a voucher or by a return) is
+    // frozen the same way.
     const int action = d.Below(10);
+    const bool frozen = Frozen(shop, k.type, store, number, action >= 6 && action < 8);
+    const std::string keptBefore = frozen ? StoredShape(db, store, k.type, number) : std::string();
     if (action < 4) {
         // The first line's quantity retyped.
         const std::string& qty = d.Of(Quantities());
@@ -142,19 +175,21 @@ TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k)
     TakeMessages(ui, out);
     Leave(ui, f, out);
     const auto after = LinesHeld(db, store, k.type, number);
+    const int32_t datedAfter = HeaderDate(db, store, k.type, number);
     if (frozen && StoredShape(db, store, k.type, number) != keptBefore)
-        shop.Model().rulesBroken.push_back(out.text + ", taken though goods were given back against it");
-    std::set<std::string> items;
-    for (const auto& [item, q] : before) items.insert(item);
-    for (const auto& [item, q] : after) items.insert(item);
-    for (const std::string& item : items) {
-        const auto b = before.find(item), n = after.find(item);
-        const Currency change =
-            (n == after.end() ? Currency() : n->second) - (b == before.end() ? Currency() : b->second);
-        if (change == Currency()) continue;
+        shop.Model().rulesBroken.push_back(out.text + ", taken though it was paid or goods were given back against it");
+    // The lines' stock leaves the month of the header's old date and lies in its new one's.
+    if (after != before || datedAfter != datedBefore) {
         out.accepted = true;
-        shop.Model().stock[{store, item}] += k.direction > 0 ? change : -change;
-        if (k.transfer) shop.Model().stock[{target, item}] += change;
+        const auto move = [&](const std::map<std::string, Currency>& lines, int32_t date, int sign) {
+            for (const auto& [item, q] : lines) {
+                const Currency moved = sign * k.direction > 0 ? q : -q;
+                MoveStockOn(shop.Model(), store, item, moved, date);
+                if (k.transfer) MoveStockOn(shop.Model(), target, item, -moved, date);
+            }
+        };
+        move(before, datedBefore, -1);
+        move(after, datedAfter, 1);
     }
     if (k.type == 7) {
         shop.Model().raisesDebt = true;

@@ -2,8 +2,9 @@
 // a kit beside its own parts on terms and give it back once or again (ReturnOperations.cpp
 // returns what each kit took when it was sold), sell A4 in the pack the users gave it, and
 // open a kit's parts on the item's screen: a part's number retyped, a part added or removed.
-// Once a line holds the kit, its recipe stays what the line took and every change is
-// refused; before that, a sound change is taken and the next sales take the new parts.
+// Once a line took the kit, its recipe stays what the line took and every change is refused,
+// also after the line is gone (the kit's months in the item ledger stay as that recipe
+// filed them); before that, a sound change is taken and the next sales take the new parts.
 #include "masterdata/Item_Edit.h"
 #include "simulation/ShopWorld.h"
 
@@ -91,18 +92,26 @@ TOutcome KitRecipeChange(TShop& shop, TActor& a, TDraw& d) {
     TModel& m = shop.Model();
     db::Connection& db = shop.Db();
     TUiTester& ui = a.session->Ui();
-    const std::string kit = d.Of(std::vector<std::string>{"A3", "A3", "A5"});
+    // Mostly a kit no line took yet, whose recipe may still change.
+    std::string kit = d.Of(std::vector<std::string>{"A3", "A3", "A5"});
+    const auto usedKit = [&](const std::string& k) {
+        const auto at = m.kitLines.find(k);
+        return at != m.kitLines.end() && !at->second.empty();
+    };
+    if (usedKit(kit) && d.Chance(60))
+        for (const auto& [other, parts] : m.kits)
+            if (!usedKit(other)) kit = other;
     const TRecipe had = m.kits.at(kit);
     out.text = "opens kit " + kit;
     TItemEdit* screen = OpenItemScreen(a, m, kit, out);
     if (!screen) return out;
     TItemEdit& f = *screen;
     ui.ChooseTab(f.pc, f.tsAssembly);
-    const auto linesHold = m.kitLines.find(kit);
-    const bool used = linesHold != m.kitLines.end() && LinesStored(db, linesHold->second);
+    const bool used = usedKit(kit);
     std::vector<std::string> held;
     for (const auto& [part, qty] : had) held.push_back(part);
-    const std::string qty = d.Of(std::vector<std::string>{"1", "3", "1.5", "0", "-1"});
+    const std::string qty = d.Chance(50) ? d.Of(std::vector<std::string>{"1", "3", "1.5"})
+                                         : d.Of(std::vector<std::string>{"1", "3", "1.5", "0", "-1"});
     const bool sound = Qty(qty) > Currency();
     TRecipe want = had;
     const int action = had.size() > 1 ? d.Below(3) : d.Below(2);
@@ -136,7 +145,7 @@ TOutcome KitRecipeChange(TShop& shop, TActor& a, TDraw& d) {
     CloseIfShown(ui, f, out.messages);
     if (used) want = had;
     const TRecipe kept = StoredRecipe(db, kit);
-    out.text += (used ? " while lines hold it" : "") + std::string(kept != had ? "" : " refused");
+    out.text += (used ? " after lines took it" : "") + std::string(kept != had ? "" : " refused");
     out.accepted = kept != had;
     if (kept != want)
         m.termBreaches.push_back(out.text + ": kit " + kit + " should be " + RecipeText(want) + ", the shop keeps " +

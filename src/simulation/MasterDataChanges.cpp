@@ -16,9 +16,9 @@ using ui::TUiTester;
 // The units grid's columns: the unit, then its factor.
 inline constexpr int kUnitColumn = 0, kFactorColumn = 2;
 
-// The factor the shop keeps for the pack; 0 without one.
-Currency StoredPack(db::Connection& db) {
-    return Amount(db.Scalar("Select Qty From Items_units Where Item_id = ? And Unit_id = ?", {kPackItem, kPackUnit}));
+// The factor the shop keeps for a unit of A4; 0 without one.
+Currency StoredUnit(db::Connection& db, int unit) {
+    return Amount(db.Scalar("Select Qty From Items_units Where Item_id = ? And Unit_id = ?", {kPackItem, unit}));
 }
 
 }  // namespace
@@ -49,7 +49,9 @@ TItemEdit* OpenItemScreen(TActor& a, TModel& m, const std::string& item, TOutcom
 }
 
 // On the item's screen: the pack added when the item has none, else its factor retyped or the
-// unit deleted. Refused exactly while a line holds the pack.
+// unit deleted. Refused exactly while a line holds the pack. While one does, the user mostly
+// works on a box unit of A4 instead, which no document takes: every sound change of it is
+// taken (the same change beside the pack's, on its other side of the rule).
 TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
@@ -60,40 +62,45 @@ TOutcome PackUnitChange(TShop& shop, TActor& a, TDraw& d) {
     if (!screen) return out;
     TItemEdit& f = *screen;
     ui.ChooseTab(f.pc, f.tsUnits);
-    const bool used = m.pack.factor > Currency() && LinesStored(db, m.pack.lines);
+    const bool packUsed = m.pack.factor > Currency() && LinesStored(db, m.pack.lines);
+    const bool box = packUsed && d.Chance(60);
+    const int unit = box ? kBoxUnit : kPackUnit;
+    Currency& held = box ? m.pack.box : m.pack.factor;
+    const bool used = !box && packUsed;
+    const std::string name = box ? "box" : "pack";
     const std::string factor = d.Of(std::vector<std::string>{"4", "10", "24"});
-    Currency want = m.pack.factor;
-    if (m.pack.factor == Currency()) {
-        out.text = "adds a pack of " + factor + " to A4";
+    Currency want = held;
+    if (held == Currency()) {
+        out.text = "adds a " + name + " of " + factor + " to A4";
         ui.Click(f.db2.btnAdd);
-        ui.EditCell(f.db2.grid, f.db2.grid.Row(), kUnitColumn, std::to_string(kPackUnit));
+        ui.EditCell(f.db2.grid, f.db2.grid.Row(), kUnitColumn, std::to_string(unit));
         ui.EditCell(f.db2.grid, f.db2.grid.Row(), kFactorColumn, factor);
         ui.Click(f.db2.btnSave);
         want = Qty(factor);
     } else if (d.Chance(60)) {
-        out.text = "changes A4's pack of " + m.pack.factor.ToString() + " to " + factor;
-        ui.Run([&] { f.db2.ds.Locate("Unit_id", Variant(int32_t(kPackUnit))); });
+        out.text = "changes A4's " + name + " of " + held.ToString() + " to " + factor;
+        ui.Run([&] { f.db2.ds.Locate("Unit_id", Variant(int32_t(unit))); });
         ui.EditCell(f.db2.grid, f.db2.grid.Row(), kFactorColumn, factor);
         ui.Click(f.db2.btnSave);
         if (!used) want = Qty(factor);
     } else {
-        out.text = "deletes A4's pack of " + m.pack.factor.ToString();
-        ui.Run([&] { f.db2.ds.Locate("Unit_id", Variant(int32_t(kPackUnit))); });
+        out.text = "deletes A4's " + name + " of " + held.ToString();
+        ui.Run([&] { f.db2.ds.Locate("Unit_id", Variant(int32_t(unit))); });
         ui.Click(f.db2.btnDel);
         if (!used) want = Currency();
     }
     TakeMessages(ui, out);
     if (f.db2.Editing()) ui.Click(f.db2.btnCancel);
     CloseIfShown(ui, f, out.messages);
-    const Currency kept = StoredPack(db);
+    const Currency kept = StoredUnit(db, unit);
     out.text += used ? " while lines hold it" : "";
-    out.accepted = kept != m.pack.factor;
+    out.accepted = kept != held;
     out.text += out.accepted ? "" : " refused";
     if (kept != want)
-        m.termBreaches.push_back(out.text + ": the pack should be " + want.ToString() + ", the shop keeps " +
+        m.termBreaches.push_back(out.text + ": the " + name + " should be " + want.ToString() + ", the shop keeps " +
                                  kept.ToString());
-    if (kept == Currency()) m.pack.lines.clear();
-    m.pack.factor = kept == want ? want : m.pack.factor;
+    if (!box && kept == Currency()) m.pack.lines.clear();
+    held = kept == want ? want : held;
     return out;
 }
 

@@ -2,6 +2,7 @@
 // what the users did, and the rules a person would state about the shop whatever its
 // ledgers say (nobody posts into a store he may not use, no ledger month outside the
 // Gregorian calendar, no return gives back more than its sale took).
+#include <algorithm>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -80,6 +81,53 @@ std::vector<std::string> BookingModel(db::Connection& db, const TModel& model) {
         if (order.holds)
             for (const auto& [item, qty] : order.lines) booked[{order.store, item}] += qty;
     return Differences(booked, StockOf(db, "Qty_book"), "have booked");
+}
+
+// Each store's item ledger moves in each month what the model moved in it: every document's
+// stock lies in the month of its header's date. The ledger files a kit's lines under the kit,
+// whose stock its parts hold: its months count as their parts by the recipe, which stays
+// what it was while any line of the kit is stored.
+std::vector<std::string> StockMonths(db::Connection& db, const TModel& model) {
+    using TMonthKey = std::tuple<int32_t, std::string, int32_t>;
+    std::map<TMonthKey, Currency> booked;
+    const db::RecordSet rs =
+        db.Query("Select Store_id, Item_id, Year_id * 100 + Month_id, Sum(Qty_in - Qty_out) From Items_ledger Group By "
+                 "Store_id, Item_id, Year_id, Month_id");
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const std::string item = rs.Value(r, 1).AsString();
+        const auto kit = model.kits.find(item);
+        for (const auto& [part, qty] : kit == model.kits.end()
+                                           ? std::map<std::string, Currency>{{item, Amount(rs.Value(r, 3))}}
+                                           : Moved(item, Amount(rs.Value(r, 3)), kit->second))
+            booked[{rs.Value(r, 0).AsInt(), part, rs.Value(r, 2).AsInt()}] += qty;
+    }
+    std::set<TMonthKey> keys;
+    for (const auto& [k, v] : model.stockMonths) keys.insert(k);
+    for (const auto& [k, v] : booked) keys.insert(k);
+    std::vector<std::string> out;
+    for (const TMonthKey& k : keys) {
+        const auto w = model.stockMonths.find(k);
+        const auto g = booked.find(k);
+        const Currency want = w == model.stockMonths.end() ? Currency() : w->second;
+        const Currency got = g == booked.end() ? Currency() : g->second;
+        if (want != got)
+            out.push_back(KeyText({std::get<0>(k), std::get<1>(k)}) + " should move " + want.ToString() + " in " +
+                          std::to_string(std::get<2>(k)) + ", its ledger says " + got.ToString());
+    }
+    return out;
+}
+
+// A document's live lines carry its header's date: a re-dated document takes its lines along.
+std::vector<std::string> LineDates(db::Connection& db, const TModel&) {
+    return RowsOf(
+        db, {"Select a.Trans_type As type, a.Store_id As store, a.Trans_ID As number, a.Trans_date As header, b.Row_id "
+             "As line, b.Trans_date As dated From Trans_a a Join Trans_b b On b.Store_id = a.Store_id And "
+             "b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID Where a.Deleted = 0 And b.Deleted = 0 And "
+             "b.Trans_date <> a.Trans_date",
+             "Select a.Trans_type As till_type, a.Store_id As store, a.Trans_id As number, a.Trans_date As header, "
+             "b.Row_id As line, b.Trans_date As dated From Trans_pos_a a Join Trans_pos_b b On b.Store_id = "
+             "a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_id And b.Cashier_id = a.Cashier_id "
+             "Where a.Deleted = 0 And b.Deleted = 0 And b.Trans_date <> a.Trans_date"});
 }
 
 // Documents and lines appear only in the stores the acting user may use.
@@ -288,12 +336,48 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
         reads.Add(std::string("Select Store_id, Trans_ID, ") + (tills ? "Cashier_id" : "0") + ", " + k.party +
                   ", Items_cost, Extra_cost, Disc_a, Net_cost, " + (tills ? "0" : "Amount") + ", Trans_date From " +
                   k.header + " Where Trans_type = " + type + " And Deleted = 0");
-    const size_t lineRows =
-        reads.Add(std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." +
-                  k.amount + ", b.Disc_a, b.TaxAmount, i.Has_VAT From " + k.header + " a Join " + k.lines +
-                  " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
-                  " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
+    const size_t lineRows = reads.Add(
+        std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." + k.amount +
+        ", b.Disc_a, b.TaxAmount, i.Has_VAT, b.Item_id, b.Unit_qty From " + k.header + " a Join " + k.lines +
+        " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
+        " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
+    // A sales invoice made from an offer or a booking carries the tax its source's lines
+    // booked, whatever its items' VAT: each source line's tax a base unit, by the store, the
+    // invoice its source names and the item.
+    const bool converts = !tills && k.type == 7;
+    const size_t sourceRows =
+        converts
+            ? reads.Add(
+                  "Select h.Store_id, h.Serial_id, b.Item_id, b.TaxAmount, b.Unit_qty From Trans_a h Join "
+                  "Trans_b b On b.Store_id = h.Store_id And b.Trans_type = 9 And b.Trans_id = h.Trans_ID Where "
+                  "h.Trans_type = 9 And h.Posted <> 0 And h.Serial_id > 0 And b.Deleted = 0 Union All Select "
+                  "h.Store_id, h.Invoice_id, b.Item_id, b.TaxAmount, b.Unit_qty From Offers_a h Join Offers_b b "
+                  "On b.Store_id = h.Store_id And b.Trans_id = h.Trans_id Where h.Posted <> 0 And h.Invoice_id > 0")
+            : 0;
     reads.Run();
+    const auto perBaseUnit = [](const db::RecordSet& rs, size_t r, int taxAt) {
+        const Currency tax =
+            rs.Value(r, taxAt).IsNothing() ? Currency() : Currency::FromDouble(rs.Value(r, taxAt).AsFloat());
+        const Currency factor = rs.Value(r, taxAt + 1).IsNothing() ? Currency() : rs.Value(r, taxAt + 1).AsCurrency();
+        return factor > Currency() ? tax / factor : tax;
+    };
+    std::map<std::tuple<int, int, std::string>, std::vector<Currency>> sourceTax;
+    if (converts) {
+        const db::RecordSet& rs = reads.Rows(sourceRows);
+        for (size_t r = 0; r < rs.RowCount(); ++r)
+            sourceTax[{rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsInt(), rs.Value(r, 2).AsString()}].push_back(
+                perBaseUnit(rs, r, 3));
+    }
+    // Its source booked that tax, a base unit's within the ten-thousandth a piece's share may
+    // differ by.
+    const auto booked = [&](int store, int invoice, const std::string& item, Currency each) {
+        const auto at = sourceTax.find({store, invoice, item});
+        if (at == sourceTax.end()) return false;
+        return std::any_of(at->second.begin(), at->second.end(), [&](Currency s) {
+            const Currency apart = s > each ? s - each : each - s;
+            return apart <= Currency::FromRaw(1);
+        });
+    };
     const db::RecordSet& headers = reads.Rows(headerRows);
     for (size_t r = 0; r < headers.RowCount(); ++r) {
         TOwnCharge& c =
@@ -311,7 +395,9 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
         const Currency tax =
             lines.Value(r, 6).IsNothing() ? Currency() : Currency::FromDouble(lines.Value(r, 6).AsFloat());
         const bool vat = !lines.Value(r, 7).IsNothing() && lines.Value(r, 7).AsInt() != 0;
-        if (!vat && tax != Currency() && breaches)
+        if (!vat && tax != Currency() && breaches &&
+            !booked(lines.Value(r, 0).AsInt(), lines.Value(r, 1).AsInt(), lines.Value(r, 8).AsString(),
+                    perBaseUnit(lines, r, 6)))
             breaches->push_back(std::string(k.lines) + " of " + lines.Value(r, 0).AsString() + "/" +
                                 lines.Value(r, 1).AsString() + ": a line of an item without VAT carries tax " +
                                 tax.ToString());
@@ -394,6 +480,30 @@ std::map<int32_t, TInvoiceMoney> InvoiceMoneyByMonth(db::Connection& db) {
     return months;
 }
 
+void MoveStockOn(TModel& model, int32_t store, const std::string& item, Currency qty, int32_t date) {
+    const auto kit = model.kits.find(item);
+    for (const auto& [part, base] : kit == model.kits.end() ? std::map<std::string, Currency>{{item, qty}}
+                                                            : Moved(item, qty, kit->second)) {
+        model.stock[{store, part}] += base;
+        model.stockMonths[{store, part, MonthOf(date)}] += base;
+        model.stockDatedThisStep[{store, part}] += base;
+    }
+}
+
+void DateTheStock(TModel& model, const std::map<std::pair<int32_t, std::string>, Currency>& before,
+                  int32_t documentDate) {
+    std::map<std::pair<int32_t, std::string>, Currency> rest = model.stock;
+    for (const auto& [k, v] : before) rest[k] -= v;
+    for (const auto& [k, v] : model.stockDatedThisStep) rest[k] -= v;
+    const int32_t month =
+        MonthOf(model.stockDate ? model.stockDate : documentDate ? documentDate : ModelToday());
+    for (const auto& [k, v] : rest)
+        if (v != Currency()) {
+            model.stockMonths[{k.first, k.second, month}] += v;
+            model.stockDatedThisStep[k] += v;
+        }
+}
+
 void AddMoney(TMoneyModel& into, const TMoneyModel& moved, int sign) {
     const auto add = [sign](std::map<int32_t, Currency>& to, const std::map<int32_t, Currency>& from) {
         for (const auto& [k, v] : from) to[k] += sign > 0 ? v : -v;
@@ -471,11 +581,10 @@ bool DateTheRest(TModel& model, const TMoneyModel& before) {
 
 bool MakesInvoices(const std::string& kind) {
     static const std::set<std::string> kinds{
-        "sales-invoice",        "cash-sales-invoice",   "purchase-invoice",
-        "sales-offer",          "offer-conversion",     "booking",
-        "booking-change",       "purchase-order",       "order-conversion",
-        "race-convert-booking", "race-edit-invoice",    "purchase-invoice-change",
-        "sales-invoice-change", "offer-across-batches", "converted-invoice-delete"};
+        "sales-invoice", "cash-sales-invoice", "purchase-invoice", "sales-offer", "offer-conversion", "booking",
+        "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
+        "purchase-invoice-change", "sales-invoice-change", "offer-across-batches", "converted-invoice-delete",
+        "edge-sale", "edge-purchase-paid", "reprice-returned-invoice"};
     return kinds.count(kind) > 0;
 }
 
@@ -509,6 +618,9 @@ const std::vector<TModelCheck>& ModelChecks() {
         {"adaptation-lines", AdaptationLines},
         {"rules-kept", RulesKept},
         {"custody-ledger-months", CustodyLedgerMonths},
+        {"asset-schedules", AssetSchedules},
+        {"stock-months", StockMonths},
+        {"line-dates", LineDates},
     };
     return checks;
 }

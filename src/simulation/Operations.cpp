@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "common/DocumentForm.h"
 #include "common/Registries.h"
@@ -65,6 +66,13 @@ void TakeMessages(TUiTester& ui, TOutcome& out) { simulation::TakeMessages(ui, o
 void Type(TUiTester& ui, ui::TUniCustomEdit& edit, const std::string& text) {
     ui.SetText(edit, text);
     ui.Change(edit);
+}
+
+void JudgeAnswer(TModel& m, const std::string& what, bool taken, const std::optional<std::string>& refuse,
+                 const TOutcome& out) {
+    if (taken && refuse) m.rulesBroken.push_back(what + " was taken: " + *refuse);
+    if (!taken && !refuse)
+        m.soundRefused.push_back(what + " was refused" + (out.messages.empty() ? "" : ": " + out.messages.back()));
 }
 
 bool TypeCell(TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {
@@ -197,7 +205,10 @@ bool SaveNewHeader(TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::fu
     if (header) header();
     ui.Click(f.btnSave);
     TakeMessages(ui, out);
-    if (!Editing(f.db1) && f.CurrentNumber() > 0) return true;
+    if (!Editing(f.db1) && f.CurrentNumber() > 0) {
+        if (const TField* date = f.db1.FindField("Trans_date")) out.documentDate = date->AsInteger();
+        return true;
+    }
     out.text += " header refused";
     Leave(ui, f, out);
     return false;
@@ -245,7 +256,9 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
     TStockVoucher& f = receive ? static_cast<TStockVoucher&>(s.Open<TStockIn>()) : s.Open<TStockOut>();
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
-    const int32_t date = d.Of(Dates());
+    // An issue mostly of goods the store holds, today, when all it received is in it.
+    const bool held = !receive && !forged && d.Chance(40);
+    const int32_t date = held ? ModelToday() : d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
     out.text = std::string(receive ? "receives into" : "issues from") + " store " + std::to_string(store) +
                (forged ? " (forged)" : "") + " dated " + typed + ":";
@@ -257,8 +270,15 @@ TOutcome StockVoucher(TShop& shop, TActor& a, TDraw& d, bool receive) {
     const int32_t docStore = StoreOf(f);
     const int lines = 1 + d.Below(3);
     for (int l = 0; l < lines; ++l) {
-        const TItemChoice& i = d.Of(ItemChoices());
-        const std::string& qty = d.Of(Quantities());
+        TItemChoice i = d.Of(ItemChoices());
+        std::string qty = d.Of(Quantities());
+        if (held) {
+            i = {"A2", 1, 1};
+            for (const char* item : {"A1", "A2", "A4"})
+                if (shop.Model().Stock(docStore, item) > shop.Model().Stock(docStore, i.item)) i = {item, 1, 1};
+            const int64_t whole = shop.Model().Stock(docStore, i.item).Trunc();
+            qty = std::to_string(whole < 2 ? 1 : 1 + d.Below(int(std::min<int64_t>(whole, 12))));
+        }
         const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out);
         out.text += " " + Describe(i, qty) + (line.taken ? "" : " refused") + ";";
         if (line.taken) {
@@ -283,7 +303,9 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     const int32_t store = DrawStore(shop, a, d, forged);
     int32_t target = 1 + d.Below(3);
     if (target == store) target = store % 3 + 1;
-    const int32_t date = d.Of(Dates());
+    // Mostly goods the store holds, moved today when all it received is in it.
+    const bool held = !forged && d.Chance(60);
+    const int32_t date = held ? ModelToday() : d.Of(Dates());
     const std::string typed = TypedDate(shop, a, d, date);
     out.text = "moves from store " + std::to_string(store) + (forged ? " (forged)" : "") + " to store " +
                std::to_string(target) + " dated " + typed + ":";
@@ -294,8 +316,15 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
         }))
         return out;
     const int32_t from = StoreOf(f), to = f.db1.FieldByName("TStore_id").AsInteger();
-    const TItemChoice& i = d.Of(ItemChoices());
-    const std::string& qty = d.Of(Quantities());
+    TItemChoice i = d.Of(ItemChoices());
+    std::string qty = d.Of(Quantities());
+    if (held) {
+        for (const char* item : {"A1", "A2", "A4"})
+            if (shop.Model().Stock(from, item) > shop.Model().Stock(from, i.item)) i = {item, 1, 1};
+        i = {i.item, 1, 1};
+        const int64_t whole = shop.Model().Stock(from, i.item).Trunc();
+        qty = std::to_string(whole < 2 ? 1 : 1 + d.Below(int(std::min<int64_t>(whole, 40))));
+    }
     const TLineSaved line = SaveNewLine(ui, shop.Db(), f, i, qty, out);
     out.text += " " + Describe(i, qty) + (line.taken ? "" : " refused");
     if (line.taken) {
@@ -651,7 +680,7 @@ TOutcome TillSale(TShop& shop, TActor& a, TDraw& d) {
 // stock back (sales) or sends it out (purchases).
 struct TReturnScreen {
     const char* what;
-    const char* sources;
+    std::string sources;
     const char* picker;
     const char* table;
     int type;
@@ -700,6 +729,7 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     if (!picker || picker->List.RecordCount() == 0) {
         if (picker) ui.Click(picker->btnCancel);
         TakeMessages(ui, out);
+        LeaveEmptyPicker(ui, r.picker, out);
         out.text += ": no line offered";
         Leave(ui, f, out);
         return out;
@@ -709,7 +739,8 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     TakeMessages(ui, out);
     const std::string item = f.db2.FieldByName("Item_id").AsString();
     const Currency factor = UnitFactor(db, item, f.db2.FieldByName("Unit_id").AsInteger());
-    const std::string& qty = d.Of(Quantities());
+    // Mostly one unit given back, which the line holds unless all of it came back already.
+    const std::string qty = d.Chance(50) ? std::string("1") : d.Of(Quantities());
     const std::string where = "Trans_type = " + std::to_string(r.type);
     const int64_t before = Count(db, r.table);
     const std::string column = std::string(r.table) == "Trans_b" ? kBoughtQty : "Qty";
@@ -783,7 +814,8 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"returns from sales invoice",
-         "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 Order By Trans_ID",
+         "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 And Store_id = " +
+             std::to_string(a.spec->store) + " Order By Trans_ID",
          "SalesSelectItem", "Trans_b", 8, true, false},
         nullptr, [&]() -> std::string {
             std::string text;
@@ -883,7 +915,9 @@ TOutcome TillReturn(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xRej_Trans_id,
         {"takes back from till sale",
-         "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 Order By Trans_id",
+         // The till's own sales: a return is made at the till that sold.
+         "Select Trans_id From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 And Cashier_id = " +
+             std::to_string(a.spec->till) + " And Store_id = " + std::to_string(a.spec->store) + " Order By Trans_id",
          "SalesSelectPOSItem", "Trans_pos_b", 8, true, false},
         [&]() -> std::string {
             if (!d.Chance(30)) return "";
@@ -906,16 +940,24 @@ int64_t LiveVouchers(db::Connection& db) {
 // an adjustment (the model moves the party by debits less credits); a party's voucher
 // settles one of its live invoices and is paid in cash, by cheque or by card (only cash
 // moves the box).
+// A draw (`box` the money the model says its box holds) is mostly of what the box holds,
+// dated today when everything it took in is in it; an adjustment mostly carries the remark
+// its screen asks for.
 template <class F>
 TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int invoiceType, const TMoneyMove& move,
-                     bool adjustment = false) {
+                     bool adjustment = false, const Currency* box = nullptr) {
     TOutcome out;
     auto& s = *a.session;
-    const int32_t date = d.Of(Dates());
+    const bool fromBox = box && *box >= Currency(1) && d.Chance(60);
+    const int32_t date = fromBox ? ModelToday() : d.Of(Dates());
     shop.Model().stepDate = date;
-    const std::string amount =
+    std::string amount =
         adjustment ? d.Of(std::vector<std::string>{"10/0", "0/3.3333", "250/0", "0/40", "0.0001/0", "5/5", "-3/0"})
                    : d.Of(std::vector<std::string>{"10", "3.3333", "250", "1000", "0.0001", "-3"});
+    if (fromBox) amount = std::to_string(d.Chance(50) ? box->Trunc() : 1 + d.Below(int(std::min<int64_t>(box->Trunc(), 500))));
+    // A party's voucher mostly of a little, which the invoice it settles still owes.
+    if (invoiceType && !adjustment && d.Chance(40)) amount = "1";
+    const std::string remark = adjustment && d.Chance(85) ? "corrected" : "";
     const size_t slash = amount.find('/');
     const Currency moved =
         slash == std::string::npos ? Qty(amount) : Qty(amount.substr(0, slash)) - Qty(amount.substr(slash + 1));
@@ -941,7 +983,7 @@ TOutcome CashVoucher(TShop& shop, TActor& a, TDraw& d, const char* what, int inv
     const std::vector<int>& listed = v.Form().Kind().PayModes;
     const bool cash = mode == 0 || std::find(listed.begin(), listed.end(), mode) == listed.end();
     v.StartNew();
-    v.Fill(date, cust, invoice, amount, mode);
+    v.Fill(date, cust, invoice, amount, mode, remark);
     const int32_t number = v.Post();
     TakeMessages(s.Ui(), out);
     out.accepted = number > 0;
@@ -980,7 +1022,7 @@ TOutcome CashDeposit(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TCashDeposit>(shop, a, d, "deposits", 0, VoucherMove(a, false, 3));
 }
 TOutcome CashDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TCashDraw>(shop, a, d, "draws", 0, VoucherMove(a, false, 4));
+    return CashVoucher<TCashDraw>(shop, a, d, "draws", 0, VoucherMove(a, false, 4), false, &shop.Model().money.cashBox);
 }
 TOutcome CustomerReceipt(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TCustPay>(shop, a, d, "receives from a customer", 7, VoucherMove(a, false, 0));
@@ -995,7 +1037,8 @@ TOutcome TillDeposit(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TPOSCashDeposit>(shop, a, d, "puts cash into the till", 0, VoucherMove(a, true, 3));
 }
 TOutcome TillDraw(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till", 0, VoucherMove(a, true, 4));
+    return CashVoucher<TPOSCashDraw>(shop, a, d, "takes cash out of the till", 0, VoucherMove(a, true, 4), false,
+                                     &shop.Model().money.tills[a.spec->till]);
 }
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TVendorPay>(shop, a, d, "receives from a vendor", 5, VoucherMove(a, false, 5));
@@ -1147,8 +1190,176 @@ const std::vector<TOperation>& Table() {
         {{"web-item-page", 1, {6}}, WebItemPage},
         // Invoices after goods came back against them: repriced, which the shop refuses.
         {{"reprice-returned-invoice", 1, {0, 1}}, RepriceReturnedInvoice},
+        // Inputs at the edges of the rules, the answer decided by the model.
+        {{"edge-issue", 2, {0, 1}}, EdgeIssue},
+        {{"edge-sale", 3, {0, 1}}, EdgeSale},
+        {{"edge-purchase-paid", 1, {4}}, EdgePurchasePaid},
+        {{"edge-cash-draw", 1, {0}}, EdgeCashDraw},
+        {{"edge-till-draw", 1, {2, 3}}, EdgeTillDraw},
     };
     return table;
+}
+
+// What an operation needs the shop to hold before it has anything to do, and the operation
+// that brings it: while the shop lacks it, the step runs that one first (by the same user
+// when he may), so that no kind is drawn again and again to find nothing to work on and be
+// refused for it. The steps stay as drawn: what runs first is decided from the model as it
+// stands, so a day replays alike.
+struct TNeed {
+    const char* kind;
+    const char* first;
+    std::function<bool(TShop&, const TActor&)> met;
+};
+
+using TMet = std::function<bool(TShop&, const TActor&)>;
+
+Currency HeldByAny(const std::map<int32_t, std::map<int32_t, Currency>>& byCustodian) {
+    Currency most;
+    for (const auto& [custodian, days] : byCustodian) {
+        Currency held;
+        for (const auto& [date, moved] : days) held += moved;
+        most = std::max(most, held);
+    }
+    return most;
+}
+// The model holds something of what the predicate asks.
+TMet Holds(std::function<bool(const TModel&, const TActor&)> test) {
+    return [test](TShop& shop, const TActor& a) { return test(shop.Model(), a); };
+}
+// Whether the actor's store holds a whole unit of any of the items.
+TMet StoreHolds(std::vector<std::string> items) {
+    return Holds([items](const TModel& m, const TActor& a) {
+        for (const std::string& item : items)
+            if (m.Stock(a.spec->store, item) >= Currency(1)) return true;
+        return false;
+    });
+}
+// Whether the query, given the actor's store and till, lists anything.
+TMet Lists(std::string sql) {
+    return [sql](TShop& shop, const TActor& a) {
+        return !shop.Db().Query(sql, {a.spec->store, a.spec->till}).Empty();
+    };
+}
+// Whether an asset is available of at least that many pieces.
+TMet AnAsset(Currency pieces) {
+    return Holds([pieces](const TModel& m, const TActor&) {
+        for (const auto& [id, asset] : m.assets)
+            if (asset.status == 0 && asset.qty >= pieces) return true;
+        return false;
+    });
+}
+const std::string kDocuments = "Select 1 From Trans_a Where Deleted = 0 And Posted = 0 And Store_id = ? And ? >= 0 ";
+
+const std::vector<TNeed>& Needs() {
+    static const std::vector<TNeed> needs{
+        // The custody desk: money in the box, with a custodian, cheques and card slips.
+        {"custody-cheque-draw", "custody-collect-by-cheque", Holds([](const TModel& m, const TActor&) {
+             return HeldOn(m.custodyChequesByDate, DrawnDates().back()) >= Currency(1) ||
+                    HeldOn(m.custodyCardsByDate, DrawnDates().back()) >= Currency(1);
+         })},
+        {"custody-collect-by-cheque", "custody-outlay",
+         Holds([](const TModel& m, const TActor&) { return HeldByAny(m.custodianByDate) >= Currency(1); })},
+        {"custody-collect", "custody-outlay",
+         Holds([](const TModel& m, const TActor&) { return HeldByAny(m.custodianByDate) >= Currency(1); })},
+        {"custody-adjustment-delete", "custody-adjustment", Holds([](const TModel& m, const TActor&) {
+             for (const auto& [key, v] : m.custodyVouchers)
+                 if (key.first == 2 && v.live) return true;
+             return false;
+         })},
+        {"custody-outlay", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        {"custody-expense-outlay", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        {"custody-outlay-of-box", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        {"custody-draw", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        {"custody-expense-draw", "custody-deposit", Holds([](const TModel& m, const TActor&) { return m.money.custodyBox >= Currency(1); })},
+        // Boxes with money in them.
+        {"till-draw", "till-deposit", Holds([](const TModel& m, const TActor& a) {
+             const auto at = m.money.tills.find(a.spec->till);
+             return at != m.money.tills.end() && at->second >= Currency(1);
+         })},
+        {"edge-till-draw", "till-deposit", Holds([](const TModel& m, const TActor& a) {
+             const auto at = m.money.tills.find(a.spec->till);
+             return at != m.money.tills.end() && at->second >= Currency(1);
+         })},
+        {"edge-cash-draw", "cash-deposit", Holds([](const TModel& m, const TActor&) { return m.money.cashBox >= Currency(1); })},
+        // Goods in the store to issue, sell and count.
+        {"edge-issue", "receive", StoreHolds({"A1", "A2", "A4", "A6"})},
+        {"edge-sale", "receive", StoreHolds({"A1", "A6"})},
+        {"sale-on-terms", "receive", StoreHolds({"A1", "A4"})},
+        {"kit-sale", "receive", StoreHolds({"A1", "A2"})},
+        {"till-discount", "receive", StoreHolds({"A1", "A4"})},
+        {"transfer", "receive", StoreHolds({"A1", "A2", "A4"})},
+        // Documents to change, return, convert or pay.
+        {"receive-change", "receive", Lists(kDocuments + "And Trans_type = 1")},
+        {"issue-change", "issue", Lists(kDocuments + "And Trans_type = 2")},
+        {"transfer-change", "transfer", Lists(kDocuments + "And Trans_type = 4")},
+        {"sales-invoice-change", "sales-invoice", Lists(kDocuments + "And Trans_type = 7 And Cust_id > 0")},
+        {"sales-return", "sale-on-terms", Lists(kDocuments + "And Trans_type = 7")},
+        {"sales-return-change", "sales-return", Lists(kDocuments + "And Trans_type = 8")},
+        {"purchase-return", "purchase-invoice", Lists("Select 1 From Trans_a Where Deleted = 0 And Trans_type = 5 And "
+                                                      "Store_id = 1 And ? >= 0 And ? >= 0")},
+        {"purchase-return-change", "purchase-return", Lists(kDocuments + "And Trans_type = 6")},
+        {"return-on-terms", "sale-on-terms", Holds([](const TModel& m, const TActor& a) {
+             for (const auto& [key, line] : m.soldLines)
+                 if (std::get<0>(key) == a.spec->store && line.returned < line.qty) return true;
+             return false;
+         })},
+        {"return-change", "return-on-terms", Holds([](const TModel& m, const TActor& a) {
+             for (const auto& [key, made] : m.returnsMade)
+                 if (key.first == a.spec->store) return true;
+             return false;
+         })},
+        {"reprice-returned-invoice", "return-on-terms",
+         Lists("Select 1 From Trans_a a Join Trans_a r On r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID And "
+               "r.Trans_type = 8 And r.Deleted = 0 Where a.Trans_type = 7 And a.Deleted = 0 And a.Cust_id > 0 And "
+               "a.Store_id = ? And ? >= 0")},
+        {"booking-change", "booking", Lists(kDocuments + "And Trans_type = 9")},
+        {"offer-conversion", "sales-offer",
+         Lists("Select 1 From Offers_a Where Deleted = 0 And Posted = 0 And Store_id = ? And ? >= 0")},
+        {"order-conversion", "purchase-order",
+         Lists("Select 1 From Purchase_a Where Deleted = 0 And Posted = 0 And Trans_Type = 1 And Store_id = ? And ? >= 0")},
+        {"offer-deleted-collection", "vendor-offer",
+         Lists("Select 1 From Purchase_Offers_a a Where a.Deleted = 0 And a.Posted = 0 And ? >= 0 And ? >= 0 And "
+               "Exists (Select 1 From Purchase_Offers_b b Where b.Trans_id = a.Trans_id)")},
+        {"till-return", "till-sale",
+         Lists("Select 1 From Trans_pos_a Where Trans_type = 7 And Deleted = 0 And Items_cost > 0 And Store_id = ? And "
+               "Cashier_id = ?")},
+        {"till-return-at-list-price", "till-sale-at-list-price", Holds([](const TModel& m, const TActor& a) {
+             for (const auto& [key, line] : m.tillSold)
+                 if (std::get<1>(key) == a.spec->till && line.returned < line.qty) return true;
+             return false;
+         })},
+        {"pack-sale", "pack-unit-change",
+         Holds([](const TModel& m, const TActor&) { return m.pack.factor > Currency(); })},
+        // The fixed assets: one to work on, one checked out.
+        {"asset-check-out", "asset-entry", AnAsset(Currency(1))},
+        {"asset-move", "asset-entry", AnAsset(Currency(1))},
+        {"asset-removal", "asset-entry", AnAsset(Currency(2))},
+        {"asset-sale", "asset-entry", AnAsset(Currency(1))},
+        {"asset-check-in", "asset-check-out", Holds([](const TModel& m, const TActor&) {
+             for (const auto& [id, asset] : m.assets)
+                 if (asset.status == 1) return true;
+             return false;
+         })},
+        {"race-convert-booking", "booking", Holds([](const TModel& m, const TActor& a) {
+             for (const auto& [number, b] : m.bookings)
+                 if (b.store == a.spec->store && b.holds) return true;
+             for (const auto& [key, order] : m.webOrders)
+                 if (key.first == a.spec->store && order.holds) return true;
+             return false;
+         })},
+        {"offer-to-order", "vendor-offer", Lists("Select 1 From Purchase_Offers_a Where Deleted = 0 And Posted = 0 And ? "
+                                                 ">= 0 And ? >= 0")},
+        {"offer-collection", "vendor-offer", Lists("Select 1 From Purchase_Offers_a Where Deleted = 0 And Posted = 0 And "
+                                                   "? >= 0 And ? >= 0")},
+        // The web shop's goods to order, and its orders to cancel and deliver.
+        {"web-order", "receive", StoreHolds({"A1", "A2", "A4"})},
+        {"web-tax-change", "receive", StoreHolds({"A1", "A2", "A4"})},
+        {"web-cancel", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
+                                          "And Cust_id = 15 And ? >= 0 And ? >= 0")},
+        {"web-delivery", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
+                                            "And Cust_id = 15 And ? >= 0 And ? >= 0")},
+    };
+    return needs;
 }
 
 }  // namespace
@@ -1202,15 +1413,70 @@ const std::vector<TOperationSpec>& Operations() {
     return specs;
 }
 
-TOutcome RunOperation(TShop& shop, const TStep& step) {
+namespace {
+
+const TOperation& OperationOf(const std::string& kind) {
     for (const TOperation& op : Table())
-        if (step.kind == op.spec.kind) {
-            TDraw draw(step);
-            TOutcome out = op.run(shop, shop.Actor(step.actor), draw);
-            FoldKits(shop.Model());
-            return out;
+        if (kind == op.spec.kind) return op;
+    throw std::invalid_argument("no operation " + kind);
+}
+
+TOutcome RunWithNeeds(TShop& shop, const std::string& kind, int actor, TDraw& draw, int depth);
+
+// An operation run to bring what the drawn one needs, within its step: what it moves of the
+// stock and of the money lies in the months of its own dates, apart from what the drawn one
+// moves afterwards (as RunSteps dates a step's).
+TOutcome RunBrought(TShop& shop, const std::string& kind, int actor, TDraw& draw, int depth) {
+    TModel& m = shop.Model();
+    const auto stockBefore = m.stock;
+    const auto stockDatedBefore = std::exchange(m.stockDatedThisStep, {});
+    const int32_t stockDateBefore = std::exchange(m.stockDate, 0);
+    const TMoneyModel moneyBefore = m.money, datedBefore = std::exchange(m.datedThisStep, {});
+    const int32_t stepDateBefore = std::exchange(m.stepDate, 0);
+    TOutcome brought = RunWithNeeds(shop, kind, actor, draw, depth);
+    DateTheStock(m, stockBefore, brought.documentDate);
+    for (const auto& [k, v] : stockDatedBefore) m.stockDatedThisStep[k] += v;
+    m.stockDate = stockDateBefore;
+    // DateTheRest dates what the operation moved beyond what it dated itself; all of it then
+    // counts as dated for the rest of the step.
+    if (!DateTheRest(m, moneyBefore))
+        throw std::runtime_error(kind + " moved money on no date the model knows");
+    m.datedThisStep = datedBefore;
+    AddMoney(m.datedThisStep, m.money, 1);
+    AddMoney(m.datedThisStep, moneyBefore, -1);
+    m.stepDate = stepDateBefore;
+    return brought;
+}
+
+// The operation of the kind by the actor (or one who may do it), what it needs brought first.
+TOutcome RunWithNeeds(TShop& shop, const std::string& kind, int actor, TDraw& draw, int depth) {
+    const TOperation& op = OperationOf(kind);
+    std::string first;
+    for (const TNeed& need : Needs())
+        if (kind == need.kind && depth < 4 && !need.met(shop, shop.Actor(actor))) {
+            const TOperation& bring = OperationOf(need.first);
+            const auto& may = bring.spec.actors;
+            const int by = std::find(may.begin(), may.end(), actor) != may.end() ? actor : may.front();
+            const TOutcome brought = RunBrought(shop, need.first, by, draw, depth + 1);
+            first = brought.text + (brought.accepted ? "" : " (not taken)") + "; then ";
         }
-    throw std::invalid_argument("no operation " + step.kind);
+    // The money model follows what the operation itself changed of the invoices' money.
+    const bool invoices = MakesInvoices(kind);
+    const auto invoicesBefore = invoices ? InvoiceMoneyByMonth(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
+    TOutcome out = op.run(shop, shop.Actor(actor), draw);
+    if (invoices)
+        FollowInvoiceMonths(shop.Model(), invoicesBefore, InvoiceMoneyByMonth(shop.Db()),
+                            shop.Actor(actor).session->Module().CashLedger->PurchaseAffectCashBox());
+    FoldKits(shop.Model());
+    out.text = first + (out.text.empty() ? kind : out.text);
+    return out;
+}
+
+}  // namespace
+
+TOutcome RunOperation(TShop& shop, const TStep& step) {
+    TDraw draw(step);
+    return RunWithNeeds(shop, step.kind, step.actor, draw, 0);
 }
 
 }  // namespace tallyra::simulation

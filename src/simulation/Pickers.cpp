@@ -42,6 +42,11 @@ int32_t DrawListed(const TQueryWindowSource& list, TDraw& d) {
     return list.ValueOf(d.Below(list.RecordCount()), "Trans_id").AsInt();
 }
 
+void LeaveEmptyPicker(ui::TUiTester& ui, const std::string& picker, TOutcome& out) {
+    if (auto* shown = testing::ShownForm(ui.SessionAs<TUniMainModule>(), picker)) ui.Key(*shown, "Escape");
+    TakeMessages(ui, out);
+}
+
 bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleBox, int32_t sale,
                   const std::string& picker, int32_t row, TOutcome& out,
                   const std::function<void(TListPickerForm&)>& seen) {
@@ -52,6 +57,7 @@ bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleB
     ui.Click(f.btnAdd2);
     const bool chosen = ChooseInPicker(ui, picker, "Row_id", Variant(row), seen);
     TakeMessages(ui, out);
+    if (!chosen) LeaveEmptyPicker(ui, picker, out);
     return chosen;
 }
 

@@ -20,9 +20,9 @@ namespace {
 using ui::TUiTester;
 
 // The vendor chosen in its picker (Space in the vendor box), as these screens take it: the
-// general vendor 0, the suspended vendor 2 and the unknown 9 are drawn too.
-int32_t ChooseVendor(TUiTester& ui, ui::TUniEdit& box, TDraw& d) {
-    const int32_t vendor = d.Of(std::vector<int32_t>{1, 3, 3, 0, 2, 9});
+// general vendor 0, the suspended vendor 2 and the unknown 9 are drawn too, unless `known`.
+int32_t ChooseVendor(TUiTester& ui, ui::TUniEdit& box, TDraw& d, bool known = false) {
+    const int32_t vendor = known ? d.Of(std::vector<int32_t>{1, 3}) : d.Of(std::vector<int32_t>{1, 3, 3, 0, 2, 9});
     ui.Key(box, "Space");
     ChooseInPicker(ui, "FormSelectVendor", "Vendor_id", vendor);
     return vendor;
@@ -79,6 +79,8 @@ void ConvertOrder(TShop& shop, TActor& a, TDraw& d, int32_t store, int32_t order
                              : " conversion refused");
     if (converted) {
         out.accepted = true;
+        // The invoice is dated the day it is made, whatever the order's date.
+        shop.Model().stockDate = ModelToday();
         for (const auto& [item, qty] : receives) shop.Model().stock[{store, item}] += qty;
     }
     CloseIfShown(ui, list, out.messages);
@@ -100,7 +102,7 @@ TOutcome PurchaseOrder(TShop& shop, TActor& a, TDraw& d) {
     if (!SaveNewHeader(ui, f, out, [&] {
             if (forged) Type(ui, f.xStore_id, std::to_string(store));
             Type(ui, f.xTrans_date, typed);
-            vendor = ChooseVendor(ui, f.xVendor_Code, d);
+            vendor = ChooseVendor(ui, f.xVendor_Code, d, d.Chance(50));
         })) {
         out.text += " from vendor " + std::to_string(vendor);
         return out;

@@ -60,11 +60,23 @@ TOutcome RaceConvertBooking(TShop& shop, TActor& a, TDraw& d) {
     TActor& other = shop.Actor(&a == &shop.Actor(0) ? 4 : 0);
     const int32_t store = a.spec->store;
     // The store's bookings that still hold their stock: the clerks' and the web orders.
+    // The booking's screen gives the invoice the booking's number for its book number, which
+    // no other invoice may carry: mostly a booking whose number none carries yet.
+    const bool freeBook = d.Chance(70);
     std::vector<int32_t> open;
-    for (const auto& [number, b] : shop.Model().bookings)
-        if (b.store == store && b.holds) open.push_back(number);
-    for (const auto& [key, order] : shop.Model().webOrders)
-        if (key.first == store && order.holds) open.push_back(key.second);
+    const auto add = [&](int32_t number, bool any) {
+        if (any || !freeBook || shop.Db()
+                             .Query("Select 1 From Trans_a Where Trans_type = 7 And Book_Id = ?", {double(number)})
+                             .Empty())
+            open.push_back(number);
+    };
+    for (bool any : {false, true}) {
+        if (!open.empty()) break;
+        for (const auto& [number, b] : shop.Model().bookings)
+            if (b.store == store && b.holds) add(number, any);
+        for (const auto& [key, order] : shop.Model().webOrders)
+            if (key.first == store && order.holds) add(key.second, any);
+    }
     out.text = "converts a booking of store " + std::to_string(store) + " with " + other.spec->name + " at once";
     if (open.empty() || other.spec->store != store) {
         out.text += ": none open";

@@ -180,7 +180,8 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
         const Currency offered = f.db2.FieldByName("Price").AsCurrency();
         line.price = typed.empty() ? offered : Qty(typed);
         line.disc = PercentOf(offered, kClassPercent);
-        line.tax = TaxedItem(i.item) ? PercentOf(line.price, kSalesTaxPercent) : Currency();
+        // The firm's tax as the clerks last saved it, which a new line takes as it is saved.
+        line.tax = TaxedItem(i.item) ? WebTaxOf(m, line.price) : Currency();
         if (!typed.empty()) TypeCell(ui, f, "Price", typed);
         TypeCell(ui, f, "Qty", qty);
         ui.Click(f.btnSave2);
@@ -227,9 +228,11 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
     db::Connection& db = shop.Db();
+    // Mostly a line with something left to give back.
+    const bool withLeft = d.Chance(80);
     std::vector<TLineKey> keys;
     for (const auto& [k, line] : m.soldLines)
-        if (std::get<0>(k) == a.spec->store) keys.push_back(k);
+        if (std::get<0>(k) == a.spec->store && (!withLeft || line.returned < line.qty)) keys.push_back(k);
     out.text = "returns on terms";
     if (keys.empty()) {
         out.text += ": nothing sold on terms yet";
@@ -356,6 +359,7 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = true;
     m.raisesDebt = true;
     m.stepDate = DocumentDate(db, 8, store, number);
+    m.stockDate = m.stepDate;
     MoveStock(m, store, line, now - r.qty);
     m.money.customers[kClassCustomer] -= Product(now, line.UnitValue()) - Product(r.qty, line.UnitValue());
     line.returned += now - r.qty;

@@ -118,6 +118,8 @@ void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out
     if (!converted) return;
     out.accepted = true;
     m.raisesDebt = true;
+    // The invoice is dated the day it is made, whatever the offer's date.
+    m.stockDate = ModelToday();
     const int32_t invoice = LastInvoice(db);
     if (const TItems took = InvoiceTook(db, store, invoice); took != needs)
         m.termBreaches.push_back(out.text + ": invoice " + std::to_string(invoice) + " should take " +
@@ -387,14 +389,49 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
+namespace {
+
+// A web order's invoice charges each item what the cart showed her when she ordered: its
+// pieces at the price and the tax a piece she saw, by the model's own arithmetic, whatever
+// the item's VAT flag.
+void CheckWebOrderCharged(TShop& shop, const TWebOrderModel& order, int32_t store, int32_t number, int32_t invoice) {
+    TModel& m = shop.Model();
+    TItems price, tax;
+    const db::RecordSet rs = shop.Db().Query(
+        "Select Item_id, Qty, Price, TaxAmount From Trans_b Where Store_id = ? And Trans_type = 7 And Trans_id = ? "
+        "And Deleted = 0",
+        {store, invoice});
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const Currency qty = rs.Value(r, 1).AsCurrency();
+        price[rs.Value(r, 0).AsString()] += Product(qty, rs.Value(r, 2).AsCurrency());
+        tax[rs.Value(r, 0).AsString()] +=
+            Product(qty, rs.Value(r, 3).IsNothing() ? Currency() : Currency::FromDouble(rs.Value(r, 3).AsFloat()));
+    }
+    for (const auto& [item, qty] : order.lines) {
+        const auto shown = order.shown.find(item);
+        if (shown == order.shown.end()) continue;
+        const Currency wantPrice = Product(qty, shown->second.first), wantTax = Product(qty, shown->second.second);
+        if (price[item] != wantPrice || tax[item] != wantTax)
+            m.termBreaches.push_back("web order " + std::to_string(number) + " of store " + std::to_string(store) +
+                                     " became invoice " + std::to_string(invoice) + " charging " + item + " " +
+                                     price[item].ToString() + " + tax " + tax[item].ToString() + ", the cart showed " +
+                                     wantPrice.ToString() + " + tax " + wantTax.ToString());
+    }
+}
+
+}  // namespace
+
 void NoteBookingConverted(TShop& shop, int32_t store, int32_t number) {
     TModel& m = shop.Model();
     TItems held;
+    const int32_t invoice = LastInvoice(shop.Db());
     if (const auto b = m.bookings.find(number); b != m.bookings.end() && b->second.store == store && b->second.holds)
         held[b->second.item] += b->second.qty;
-    if (const auto o = m.webOrders.find({store, number}); o != m.webOrders.end() && o->second.holds)
+    if (const auto o = m.webOrders.find({store, number}); o != m.webOrders.end() && o->second.holds) {
         for (const auto& [item, qty] : o->second.lines) held[item] += qty;
-    m.converted[{store, LastInvoice(shop.Db())}] = {true, number, held};
+        CheckWebOrderCharged(shop, o->second, store, number, invoice);
+    }
+    m.converted[{store, invoice}] = {true, number, held};
 }
 
 void SourceGivenBack(TShop& shop, int32_t store, int32_t invoice) {

@@ -66,7 +66,6 @@ TShop::TShop(EngineParam engine) : engine_(engine) {
         s.LoginStaff({}, spec.user, spec.name, spec.store);
         s.Module().SetupData.POSNo = spec.till;
         s.Module().SetupData.UseHijri = spec.hijri;
-        s.Module().SetupData.SalesTax = Currency(kSalesTaxPercent);
         testing::InstallShippedLayouts(s);
     }
 }
@@ -174,15 +173,26 @@ std::vector<TStep> DrawSteps(uint64_t seed, int count, const TDrawOptions& optio
     // mt19937_64 is the same sequence everywhere; the reductions below are plain modulo,
     // so a seed replays alike on every machine.
     std::mt19937_64 rng(seed);
+    std::vector<const TOperationSpec*> round;
     for (int i = 0; i < count; ++i) {
-        int pick = int(rng() % uint64_t(total));
         const TOperationSpec* op = ops.front();
-        for (const TOperationSpec* candidate : ops) {
-            if (pick < candidate->weight) {
-                op = candidate;
-                break;
+        if (options.evenly) {
+            // A new round in a drawn order once the last is used up.
+            if (round.empty()) {
+                round = ops;
+                for (size_t k = round.size(); k > 1; --k) std::swap(round[k - 1], round[size_t(rng() % k)]);
             }
-            pick -= candidate->weight;
+            op = round.back();
+            round.pop_back();
+        } else {
+            int pick = int(rng() % uint64_t(total));
+            for (const TOperationSpec* candidate : ops) {
+                if (pick < candidate->weight) {
+                    op = candidate;
+                    break;
+                }
+                pick -= candidate->weight;
+            }
         }
         TStep step;
         step.kind = op->kind;
@@ -278,7 +288,8 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     shop.Model().custodyByDate[0] = shop.Model().money.custodyBox;
     // The seeded money (the cash box's first month) lies in the seed's month.
     AddMoney(shop.Model().months[MonthOf(kSeedDate)], shop.Model().money, 1);
-    // TALLYRA_SIM_TRACE=1 prints every step and the messages its user met.
+    // TALLYRA_SIM_TRACE=1 prints every step with its kind, the messages its user met and the
+    // screens it left shown.
     static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;
     for (size_t i = 0; i < steps.size() && !sim.failure; ++i) {
         const TStep& step = steps[i];
@@ -287,8 +298,6 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         model.allowedStores = actor.stores;
         model.documentsBefore = DocumentsPerStore(shop.Db());
         model.raisesDebt = false;
-        const bool makesInvoices = MakesInvoices(step.kind);
-        const auto invoicesBefore = makesInvoices ? InvoiceMoneyByMonth(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
         const TMoneyModel moneyBefore = model.money;
         const auto custodyBefore =
             std::make_tuple(model.custodyByDate, model.custodyChequesByDate, model.custodyCardsByDate);
@@ -296,12 +305,13 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         model.dayBookDays.clear();
         model.datedThisStep = {};
         model.stepDate = 0;
+        const auto stockBefore = model.stock;
+        model.stockDate = 0;
+        model.stockDatedThisStep.clear();
         TOutcome outcome;
         try {
             outcome = RunOperation(shop, step);
-            if (makesInvoices)
-                FollowInvoiceMonths(model, invoicesBefore, InvoiceMoneyByMonth(shop.Db()),
-                                    shop.Actor(step.actor).session->Module().CashLedger->PurchaseAffectCashBox());
+            DateTheStock(model, stockBefore, outcome.documentDate);
             model.custodyStep = std::make_tuple(model.custodyByDate, model.custodyChequesByDate,
                                                 model.custodyCardsByDate) != custodyBefore;
             if (!DateTheRest(model, moneyBefore))
@@ -311,14 +321,17 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         }
         sim.described.push_back(std::string(actor.name) + " " + (outcome.text.empty() ? step.kind : outcome.text));
         if (trace) {
-            std::fprintf(stderr, "\n%zu. %s\n", i + 1, sim.described.back().c_str());
+            std::fprintf(stderr, "\n%zu. [%s] %s\n", i + 1, step.kind.c_str(), sim.described.back().c_str());
             for (const std::string& m : outcome.messages) std::fprintf(stderr, "     says: %s\n", m.c_str());
+            for (ui::TUniForm* f : shop.Actor(step.actor).session->Module().ShownForms())
+                std::fprintf(stderr, "     left shown: %s\n", f->Name().c_str());
         }
         ++sim.stats.steps;
         ++sim.stats.drawn[step.kind];
         (outcome.accepted ? sim.stats.accepted : sim.stats.refused)++;
         if (outcome.accepted) ++sim.stats.taken[step.kind];
-        if (!sim.failure) sim.failure = Checks(shop, i, outcome, sim.stats.checks);
+        if (!sim.failure && (!options.checkLastOnly || i + 1 == steps.size()))
+            sim.failure = Checks(shop, i, outcome, sim.stats.checks);
         if (progress) progress(i);
     }
     sim.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -390,10 +403,37 @@ std::string AsTestCase(const std::vector<TStep>& steps, const TDrawOptions& opti
     return s.str();
 }
 
+std::string AcceptanceTable(const TRunStats& stats, double floor) {
+    std::ostringstream s;
+    char line[128];
+    std::snprintf(line, sizeof line, "  %-26s %6s %9s %6s\n", "operation", "drawn", "accepted", "share");
+    s << line;
+    for (const auto& [kind, drawn] : stats.drawn) {
+        const auto at = stats.taken.find(kind);
+        const int taken = at == stats.taken.end() ? 0 : at->second;
+        const double share = drawn ? double(taken) / drawn : 0;
+        std::snprintf(line, sizeof line, "  %-26s %6d %9d %5.0f%%%s\n", kind.c_str(), drawn, taken, share * 100,
+                      share < floor ? "  below" : "");
+        s << line;
+    }
+    return s.str();
+}
+
+std::vector<std::string> BelowFloor(const TRunStats& stats, double floor, int leastDrawn) {
+    std::vector<std::string> below;
+    for (const auto& [kind, drawn] : stats.drawn) {
+        const auto at = stats.taken.find(kind);
+        const int taken = at == stats.taken.end() ? 0 : at->second;
+        if (drawn >= leastDrawn && double(taken) < floor * drawn)
+            below.push_back(kind + " taken " + std::to_string(taken) + " of " + std::to_string(drawn));
+    }
+    return below;
+}
+
 std::string Report(EngineParam engine, const TSimulation& sim, const TDrawOptions& options) {
     std::ostringstream s;
     if (!sim.failure) {
-        s << "seed " << sim.seed << ": " << sim.stats.steps << " steps sound\n";
+        s << "seed " << sim.seed << ": " << sim.stats.steps << " steps sound\n" << AcceptanceTable(sim.stats);
         return s.str();
     }
     const TFailure& f = *sim.failure;
@@ -406,6 +446,7 @@ std::string Report(EngineParam engine, const TSimulation& sim, const TDrawOption
         for (size_t i = 0; i < sim.shrunkLines.size(); ++i) s << "  " << i + 1 << ". " << sim.shrunkLines[i] << "\n";
         s << "as a test case:\n" << AsTestCase(sim.shrunk, options);
     }
+    s << AcceptanceTable(sim.stats);
     return s.str();
 }
 

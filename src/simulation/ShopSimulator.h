@@ -61,6 +61,11 @@ const std::vector<TOperationSpec>& Operations();
 struct TDrawOptions {
     std::set<std::string> excluded;
     bool Allows(const std::string& kind) const { return !excluded.count(kind); }
+    // Every kind drawn in turn, in rounds of one draw of each in a drawn order, rather than
+    // by its weight; and the checks run after the last step alone rather than after each (a
+    // run that measures what each kind reaches).
+    bool evenly = false;
+    bool checkLastOnly = false;
 };
 std::vector<TStep> DrawSteps(uint64_t seed, int count, const TDrawOptions& options = {});
 
@@ -77,6 +82,15 @@ struct TRunStats {
     std::map<std::string, int> drawn, taken;  // per operation: drawn, and accepted by the shop
     double seconds = 0;
 };
+
+// The share of its draws an operation must be taken in: a kind refused nearly always tests
+// its refusal alone and none of what it would have done.
+inline constexpr double kAcceptanceFloor = 0.1;
+// One line per operation kind drawn: its draws, how many the shop took and their share,
+// "below" where the share is under the floor.
+std::string AcceptanceTable(const TRunStats& stats, double floor = kAcceptanceFloor);
+// The kinds drawn at least `leastDrawn` times and taken in fewer than `floor` of their draws.
+std::vector<std::string> BelowFloor(const TRunStats& stats, double floor = kAcceptanceFloor, int leastDrawn = 1);
 
 struct TSimulation {
     uint64_t seed = 0;
@@ -104,7 +118,7 @@ using TFailsAt = std::function<std::optional<size_t>(const std::vector<TStep>&)>
 std::vector<TStep> ShrinkSteps(const std::vector<TStep>& steps, const TFailsAt& failsAt);
 
 // The failure as a person reads it: seed, step, check, what it said, the shrunk steps as a
-// list and as a test case to paste.
+// list and as a test case to paste; then, failed or sound, the operations drawn and taken.
 std::string Report(EngineParam engine, const TSimulation& sim, const TDrawOptions& options = {});
 std::string AsTestCase(const std::vector<TStep>& steps, const TDrawOptions& options = {});
 

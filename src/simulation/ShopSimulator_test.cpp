@@ -29,12 +29,7 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    std::set<std::string> kinds{
-        // A web order carrying tax, converted into an invoice (a booking's conversion from
-        // its screen or the posting list): the invoice's lines drop the tax while its header
-        // and the customer's debit keep it. Only this step books web orders with tax.
-        "web-tax-change",
-    };
+    std::set<std::string> kinds{};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -60,6 +55,24 @@ TEST_P(ShopSimulation, SeededDayOneStaysSound) { ExpectSeededDaySound(GetParam()
 TEST_P(ShopSimulation, SeededDayTwoStaysSound) { ExpectSeededDaySound(GetParam(), 2); }
 TEST_P(ShopSimulation, SeededDayThreeStaysSound) { ExpectSeededDaySound(GetParam(), 3); }
 TEST_P(ShopSimulation, SeededDayFourStaysSound) { ExpectSeededDaySound(GetParam(), 4); }
+
+// Every kind the simulator draws is taken by the shop in a fair share of its draws: one it
+// nearly always refuses tests that refusal and none of what it would have done. A day drawing
+// each kind in turn, eight times over, the checks after its last step: no kind is taken in
+// fewer than one in ten of its draws. A failure prints each kind's draws and takings; the
+// kind below the floor needs its inputs drawn from what the shop holds, or what it works on
+// brought first (the needs in Operations.cpp).
+TEST_P(ShopSimulation, EveryKindIsTakenInAFairShareOfItsDraws) {
+    TDrawOptions options{KnownFaults()};
+    options.evenly = true;
+    options.checkLastOnly = true;
+    int kinds = 0;
+    for (const TOperationSpec& op : Operations()) kinds += options.Allows(op.kind) ? 1 : 0;
+    const int rounds = 8;
+    const TSimulation sim = Simulate(GetParam(), 1, kinds * rounds, options, false);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    EXPECT_EQ(BelowFloor(sim.stats, kAcceptanceFloor, rounds), std::vector<std::string>{}) << AcceptanceTable(sim.stats);
+}
 
 // The faults seeds found, each replayed by the steps it shrank to: every audit and check
 // holds after each step, and the last step is taken or refused as the mend decided.
@@ -124,27 +137,15 @@ const std::vector<TFoundFault>& FoundFaults() {
          },
          TFoundFault::Refused},
         // Seed 21: two removals from one asset periods apart. The second re-plans from the
-        // value the first left, and the asset audit reads the rows between them from that value.
+        // value the first left, and the asset audit reads the rows between them from that
+        // value; the model figures both re-plans itself. (The steps that once showed it were
+        // drawn again when the removals came to be drawn on the asset's own days.)
         {"removals periods apart keep the schedule audited",
          {
-             {"asset-entry",
-              5,
-              {1365684584u, 3224967726u, 1912340001u, 3620212119u, 2291475398u, 1651139910u, 4169582011u, 2915905930u}},
-             {"asset-entry",
-              5,
-              {3033855312u, 3920418442u, 1855263400u, 3740030817u, 4180765008u, 2544325759u, 441671737u, 1785502879u}},
-             {"asset-entry",
-              5,
-              {478840397u, 17625879u, 3232487362u, 1910080184u, 1046422651u, 3134651003u, 1191408632u, 2434262681u}},
-             {"asset-entry",
-              5,
-              {2332003728u, 3435258508u, 3442627170u, 564212390u, 1116808577u, 2826482336u, 2250197880u, 420244920u}},
-             {"asset-removal",
-              5,
-              {3260327266u, 2977714504u, 1481104184u, 2340355993u, 3460316683u, 3884111146u, 201833231u, 2659841508u}},
-             {"asset-removal",
-              5,
-              {444768117u, 950100205u, 2651670218u, 2494720991u, 536172461u, 1059065500u, 1311421015u, 3856140340u}},
+            {"asset-entry", 5, {3150861975u, 1625698166u, 4204757934u, 3685878061u, 2343056496u, 519807300u, 702641360u, 2987100972u}},
+            {"asset-entry", 5, {2801581819u, 4242783768u, 1763461795u, 2996643360u, 3907241188u, 1824022262u, 1800806214u, 3467597962u}},
+            {"asset-removal", 5, {3986416317u, 3809961154u, 2569773157u, 1595100485u, 610874449u, 4055638909u, 3390761900u, 2382600474u}},
+            {"asset-removal", 5, {4184900268u, 308369034u, 3616486922u, 3122093456u, 4207468950u, 143794204u, 2183534495u, 4189784743u}},
          },
          TFoundFault::Taken},
         // Seed 78: 0.0001 collected into the custody box, then a draw of 130 when the box
@@ -324,7 +325,28 @@ TEST_P(ShopSimulation, EveryModelCheckCatchesItsRuleBroken) {
         {"custody-ledger-months",
          {"Insert Into cCust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
           "Trans_credits, End_debits, End_credits) Values (7, 2025, 1, 0, 0, 30, 0, 30, 0)"}},
+        // A double declining balance asset stored with straight-line periods.
+        {"asset-schedules",
+         {"Insert Into Assets (Asset_id, Asset_name, Location_id, Qty, Value_start, Value_salvage, Life_count, "
+          "Life_unit, Dep_method, Dep_percent, Dep_date, Status_id, Locked) Values (1, 'Van', 1, 1, 1000, 0, 3, 3, 2, "
+          "0, 20250101, 0, 0)",
+          "Insert Into Trans_1 (Asset_id, Trans_id, Trans_date, Amount, Total, Cur_Val, Posted) Values (1, 1, "
+          "20260101, 333.3333, 333.3333, 666.6667, 0), (1, 2, 20270101, 333.3333, 666.6666, 333.3334, 0), (1, 3, "
+          "20280101, 333.3334, 1000, 0, 0)"}},
+        // Goods the model received in January booked in February.
+        {"stock-months",
+         {"Insert Into Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+          "Values (1, 'A2', 2025, 2, 0, 4, 0, 4)"}},
+        // An invoice moved to February whose line kept its January date.
+        {"line-dates",
+         {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) Values (1, 1, 96, 20250201, 0)",
+          "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Unit_id, Unit_qty, Qty, "
+          "Qty_in, Qty_out, Deleted) Values (1, 1, 96, 1, 20250101, 'A2', 1, 1, 4, 4, 0, 0)"}},
     };
+    model.assets[1] = SavedAsset({.qty = Currency(1), .start = Currency(1000), .salvage = Currency(), .percent = {},
+                                  .life = 3, .unit = 3, .method = 2, .purchase = 20250101, .depDate = 20250101},
+                                 nullptr);
+    model.stockMonths[{1, "A2", 202501}] = Currency(4);
     model.raisesDebt = true;
     model.adaptations[{1, 1}] = {"A1", Currency(2), Currency()};
     model.rulesBroken.push_back("an outlay of 0.5 was taken from a box holding 0.5");
@@ -505,3 +527,4 @@ TEST(ShopSimulationShrink, TheReportListsTheShrunkStepsAndATestCase) {
 }
 
 TALLYRA_DB_ENGINES(ShopSimulation);
+

@@ -52,6 +52,8 @@ struct TConvertedModel {
 struct TWebOrderModel {
     int32_t store = 1;
     std::map<std::string, Currency> lines;
+    // Each item's price and tax a piece, as the cart showed them when she ordered.
+    std::map<std::string, std::pair<Currency, Currency>> shown;
     bool holds = true;
 };
 
@@ -98,7 +100,8 @@ struct TChargedKind {
 // Purchase invoices, sales invoices and till sales, and their returns.
 const std::vector<TChargedKind>& ChargedKinds();
 // The live documents of the kind by (store, number, terminal); lines of an item without VAT
-// that carry tax join `breaches` when given.
+// that carry tax join `breaches` when given, but for a sales invoice's line whose offer or
+// booking booked that tax (a web order taxes every item).
 std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, const TChargedKind& k,
                                                            std::vector<std::string>* breaches);
 
@@ -162,14 +165,15 @@ struct TReturnMade {
 struct TPackModel {
     Currency factor;
     std::vector<std::tuple<std::string, int32_t, int32_t, int32_t, int32_t>> lines;
+    Currency box;  // the factor of A4's box unit, which no document takes (0 while it has none)
 };
 // An item kept by batches and expiry dates, in pieces and cartons of 12, that only the
 // offers across batches use (see SalesOperations.cpp); the web shop does not show it.
 inline constexpr const char* kDatedItem = "A7";
 
-// The item and unit the users give that pack.
+// The item and unit the users give that pack, and the box unit beside it.
 inline constexpr const char* kPackItem = "A4";
-inline constexpr int kPackUnit = 2;
+inline constexpr int kPackUnit = 2, kBoxUnit = 3;
 
 // The parts of a kit and how many of each one kit takes.
 using TRecipe = std::map<std::string, Currency>;
@@ -197,9 +201,8 @@ struct TModel;
 Currency WebPrice(TModel& m, const std::string& item);
 Currency WebTaxOf(const TModel& m, Currency price);
 
-// The sales tax percent of the simulated shop and whether an item carries it: the
+// Whether an item carries the sales tax (at the shop's percent, TModel::webTax): the
 // simulator's own knowledge of the world it seeded.
-inline constexpr int kSalesTaxPercent = 10;
 bool TaxedItem(const std::string& item);
 
 // A custody voucher as its user typed it (see CustodyDeskOperations.cpp): its kind and
@@ -229,10 +232,59 @@ struct TDayVoucher {
     bool live = true;
 };
 
+// A fixed asset as the model keeps it (AssetModel.cpp): its fields as the asset screen's
+// save keeps what the clerk typed, its state as the asset screens left it, the removals
+// stored against it, and the depreciation schedule the model figures itself.
+struct TAssetRowModel {
+    int n = 0;
+    int32_t date = 0;
+    Currency amount, total, value;
+    bool operator==(const TAssetRowModel&) const = default;
+};
+struct TAssetModel {
+    Currency qty, start, salvage, percent;
+    int life = 1, unit = 3, method = 0;
+    int32_t depDate = 0;  // the day the periods count from
+    int status = 0;       // 0 available, 1 checked out, 2 sold, 3 scrapped
+    bool locked = false;
+    int32_t lastRemoval = 0;                         // the latest removal's date, confirmed or not
+    std::vector<std::pair<int, Currency>> removals;  // confirmed re-plans: position, quantity
+    std::vector<TAssetRowModel> rows;
+};
+// The asset screen's fields as its boxes hold them when the clerk saves.
+struct TAssetTyped {
+    Currency qty, start, salvage, percent;
+    int life = 1, unit = 3, method = 0;
+    int32_t purchase = 0, depDate = 0;
+};
+// Why the asset screen must refuse to save those fields, or nothing.
+std::optional<std::string> AssetRefusal(const TAssetTyped& t);
+// The asset the save makes of them (an existing one's state kept), its schedule planned.
+TAssetModel SavedAsset(const TAssetTyped& t, const TAssetModel* was);
+// Why a removal of `removed` pieces dated `date` must be refused, or nothing; a confirmed
+// removal taken: the asset's quantity, salvage value, lock and schedule after it.
+std::optional<std::string> RemovalRefusal(const TAssetModel& a, Currency removed, int32_t date);
+void Remove(TAssetModel& a, Currency removed, int32_t date);
+// The date one life unit (day, week, month, year) later; a day past a shorter month's end
+// is clipped to it. And today, by the model's own clock.
+int32_t NextPeriod(int32_t date, int unit);
+int32_t ModelToday();
+// The date that many days later (earlier when negative).
+int32_t AddDays(int32_t date, int days);
+std::vector<std::string> AssetSchedules(db::Connection& db, const TModel& model);
+
 struct TModel {
     // What each store should hold of each item (received less issued), from the accepted
     // operations alone.
     std::map<std::pair<int32_t, std::string>, Currency> stock;
+    // The same moved month by month (store, item, yyyymm): each movement in the month of
+    // its document's header date. An operation names the date of the document it moved
+    // stock in (stockDate; none: today's, the date a new document takes), or moves stock of
+    // several dates itself (MoveStockOn), as a re-dated document moves its lines' stock from
+    // its old month into its new one.
+    std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockMonths;
+    int32_t stockDate = 0;
+    std::map<std::pair<int32_t, std::string>, Currency> stockDatedThisStep;
     // The money the users moved: every operation moves it by what its user did, never by
     // what the engine holds.
     TMoneyModel money;
@@ -258,8 +310,8 @@ struct TModel {
     };
     std::map<std::string, TCartLine> cart;
     // The sales tax the shop's shared settings hold, in percent, as the clerks last saved it:
-    // what the web shop's pages, its cart and its orders add to a price. The seeding leaves
-    // it at none.
+    // what the web shop's pages, its cart and its orders add to a price, and what a credit
+    // invoice's new line takes. The seeding leaves it at none.
     Currency webTax;
     // The web orders made, by store and number.
     std::map<std::pair<int32_t, int32_t>, TWebOrderModel> webOrders;
@@ -304,6 +356,8 @@ struct TModel {
     // The names visitors registered, and how many registrations the shop kept from them.
     std::set<std::string> registered;
     int registrationsKept = 0;
+    // The fixed assets the custody clerk entered, by number (see AssetModel.cpp).
+    std::map<int32_t, TAssetModel> assets;
 
     Currency Stock(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
@@ -362,6 +416,14 @@ struct TModel {
     std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, Currency> returnPrices;
     std::map<std::tuple<int32_t, int32_t, int32_t>, Currency> tillSaleLeft;
 };
+// Base units of an item (a kit's parts by its recipe) moved in a store by a document
+// dated `date`: the stock and its month.
+void MoveStockOn(TModel& model, int32_t store, const std::string& item, Currency qty, int32_t date);
+// What the step moved of the stock beyond what its operation dated itself goes into the
+// month of stockDate, else of the new document it saved, else today's; `before` is the
+// stock ahead of the step.
+void DateTheStock(TModel& model, const std::map<std::pair<int32_t, std::string>, Currency>& before,
+                  int32_t documentDate);
 // A kit's stock the operations moved as the kit itself (a line of a kit retyped or given
 // back on a screen that knows no recipe) moved into its parts by the model's recipe.
 void FoldKits(TModel& model);
@@ -445,6 +507,9 @@ struct TOutcome {
     std::string text;
     bool accepted = false;
     std::vector<std::string> messages;  // every message box the user met
+    // The header date of the new document the step saved (SaveNewHeader): the month its
+    // stock lies in, unless the operation dated its stock itself (0: today's).
+    int32_t documentDate = 0;
 };
 
 class TShop {
@@ -494,6 +559,11 @@ private:
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
 TOutcome RunOperation(TShop& shop, const TStep& step);
 
+// The shop's answer to a step whose answer the model decides, set against the model's: a
+// step no rule refuses (`refuse` empty) must be taken, one a rule refuses (`refuse` says
+// which) must not be; a disagreement either way is noted for the checks.
+void JudgeAnswer(TModel& m, const std::string& what, bool taken, const std::optional<std::string>& refuse,
+                 const TOutcome& out);
 // Every open box answered with its first button; their texts join the messages.
 void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages);
 // Days around month and year ends, the dates operations draw.
@@ -588,6 +658,9 @@ bool ChooseInPicker(ui::TUiTester& ui, const std::string& picker, const std::str
 // False when the list does not hold the number.
 bool PostListed(ui::TUiTester& ui, TQueryWindowSource& list, ui::TUniButton& post, int32_t number,
                 const std::string& book, int32_t store, TOutcome& out);
+// A picker with nothing to offer says so first and opens afterwards, empty: left with
+// Escape, as the user leaves it, when it is shown.
+void LeaveEmptyPicker(ui::TUiTester& ui, const std::string& picker, TOutcome& out);
 // A new return on its screen: the sale's number typed into its box, "Add" on the lines, the
 // sale's line of that row chosen in the picker; false when the picker does not offer it.
 bool PickSoldLine(ui::TUiTester& ui, TDocumentForm& f, ui::TUniCustomEdit& saleBox, int32_t sale,
@@ -660,6 +733,8 @@ TOutcome CustodyCollect(TShop& shop, TActor& a, TDraw& d);
 // An outlay of all the custody box holds on the day, fraction and all: only its whole units
 // may go.
 TOutcome CustodyOutlayOfBox(TShop& shop, TActor& a, TDraw& d);
+// What a custodian holds of the custody money, by the model's books.
+Currency CustodianHolds(const TModel& m, int32_t custodian);
 // A custody voucher's date picked with its form's calendar button, in the Hijri calendar
 // when asked (CustodyDeskOperations.cpp).
 void PickVoucherDate(ui::TUiTester& ui, TCustodyVoucherForm& f, int32_t date, bool hijri);
@@ -772,5 +847,13 @@ TOutcome RacePayUnpaid(TShop& shop, TActor& a, TDraw& d);
 // A credit sales invoice with goods given back against it repriced, which the shop must
 // refuse (ReturnedInvoiceOperations.cpp).
 TOutcome RepriceReturnedInvoice(TShop& shop, TActor& a, TDraw& d);
+// Inputs at the edges of the shop's rules, the answer decided by the model
+// (BoundaryOperations.cpp): the stock issued or sold, the credit limit, an invoice's paid
+// amount, the cash box and a till's box drawn.
+TOutcome EdgeIssue(TShop& shop, TActor& a, TDraw& d);
+TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d);
+TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d);
+TOutcome EdgeCashDraw(TShop& shop, TActor& a, TDraw& d);
+TOutcome EdgeTillDraw(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation

@@ -337,6 +337,8 @@ void MakeOrder(TShop& shop, TActor& a, TOutcome& out, const std::function<void()
         out.text += " order " + std::to_string(number) + " of store " + std::to_string(store) + ":";
         for (const auto& [item, qty] : booking) {
             order.lines[item] = qty;
+            const Currency price = WebPrice(model, item);
+            order.shown[item] = {price, WebTaxOf(model, price)};
             model.stock[{store, item}] -= qty;
             out.text += " " + qty.ToString() + " " + item;
         }

@@ -1,10 +1,12 @@
 // tallyra-simulate SEEDS STEPS [--engine sqlite|postgres|both] [--first-seed N] [--jobs N]
-//                  [--exclude kind,kind] [--no-shrink] [--stop-at-failure]
+//                  [--exclude kind,kind] [--no-shrink] [--stop-at-failure] [--evenly] [--check-last]
 // Runs SEEDS seeded days of STEPS steps on each engine (PostgreSQL when TALLYRA_PG names a
 // cluster), up to N seeds at once (3 unless told), with a progress bar on the terminal,
-// then a summary table (steps per second, operations drawn and accepted, checks run) and, for every
-// failing seed, its report: the step, the check it broke, the steps shrunk to the fewest
-// that still fail, and a test case to paste. Exits 1 when a seed failed.
+// then a summary table (steps per second, checks run), each operation's draws and how many
+// the shop took (those taken in fewer than one in ten marked) and, for every failing seed,
+// its report: the step, the check it broke, the steps shrunk to the fewest that still fail,
+// and a test case to paste. Exits 1 when a seed failed. --evenly draws every kind in turn
+// instead of by its weight; --check-last runs the checks after the last step alone.
 //
 // Each seed runs in a process of its own: a seed's day then owns the process's program
 // folder and databases as a single run does, so it replays alike whatever else runs
@@ -142,7 +144,7 @@ size_t LastProgress(const std::string& buffer) {
 int main(int argc, char** argv) {
     const char* usage =
         "usage: tallyra-simulate SEEDS STEPS [--engine sqlite|postgres|both] [--first-seed N] [--jobs N] "
-        "[--exclude kind,kind] [--no-shrink] [--stop-at-failure]\n";
+        "[--exclude kind,kind] [--no-shrink] [--stop-at-failure] [--evenly] [--check-last]\n";
     if (argc < 3) {
         std::cerr << usage;
         return 2;
@@ -167,6 +169,10 @@ int main(int argc, char** argv) {
             shrink = false;
         else if (a == "--stop-at-failure")
             stopAtFailure = true;
+        else if (a == "--evenly")
+            options.evenly = true;
+        else if (a == "--check-last")
+            options.checkLastOnly = true;
         else {
             std::cerr << "unknown argument " << a << "\n" << usage;
             return 2;
@@ -289,13 +295,12 @@ int main(int argc, char** argv) {
                     t.stats.steps, t.stats.accepted, t.stats.refused, t.stats.checks,
                     t.stats.seconds > 0 ? double(t.stats.steps) / t.stats.seconds : 0.0,
                     t.wall > 0 ? double(t.stats.steps) / t.wall : 0.0);
-    std::printf("\n  %-22s %8s %9s\n", "operation", "drawn", "accepted");
-    std::map<std::string, int> drawn, taken;
+    TRunStats all;
     for (const auto& [name, t] : totals) {
-        for (const auto& [kind, n] : t.stats.drawn) drawn[kind] += n;
-        for (const auto& [kind, n] : t.stats.taken) taken[kind] += n;
+        for (const auto& [kind, n] : t.stats.drawn) all.drawn[kind] += n;
+        for (const auto& [kind, n] : t.stats.taken) all.taken[kind] += n;
     }
-    for (const auto& [kind, n] : drawn) std::printf("  %-22s %8d %9d\n", kind.c_str(), n, taken[kind]);
+    std::printf("\n%s", AcceptanceTable(all).c_str());
     for (const std::string& r : reports) std::printf("\n%s", r.c_str());
     return reports.empty() ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/ui/FrameRegistry.h"
 #include "shell/MainModule.h"
+#include "webshop/CatalogueCounts.h"
 #include "webshop/Item_WebDetails.h"
 #include "webshop/ShopCatalogue.h"
 
@@ -30,17 +31,25 @@ Currency CurrencyOf(const db::RecordSet& rs, size_t row, std::string_view field)
     return v.IsNothing() ? Currency() : v.AsCurrency();
 }
 
-// What a card shows of an item: its names, unit, web price, short description and photo. The
-// catalogue's conditions are on Items alone, so the page joins only what the cards show.
+// What a card shows of an item: its names, unit, web price, short description and photo,
+// and the catalogue's version the row was read at. The catalogue's conditions are on Items
+// alone, so the page joins only what the cards show.
 const std::string& CardSelect() {
     static const std::string select =
         std::string(
             "Select Items.Item_id, Items.Name_a, Items.Name_e, Items.Unit_id, Items.WebSitePrice, "
             "Items.WebSiteShotDesc, LUnit.Name_a AS UnitNameA, LUnit.Name_e AS UnitNameE, ") +
         kItemPhotoColumns +
+        ", Coalesce((Select v.Version From Catalogue_Version v Where v.Version_id = 1), 0) As CatalogueVersion"
         " From Items Left Join Items_units On (Items.Item_id = Items_units.Item_id) And (Items.Unit_id = "
         "Items_units.Unit_id) Left Join LUnit On Items_units.Unit_id = LUnit.Item_id";
     return select;
+}
+
+// The catalogue's order: item codes byte by byte on both engines (the server's own collation
+// may order them otherwise), as the pages' indexes keep them.
+std::string OrderKey(db::EngineType engine) {
+    return engine == db::EngineType::Postgres ? "Items.Item_id COLLATE \"C\"" : "Items.Item_id";
 }
 
 // A card's panel and name show the pointer over them in light azure.
@@ -50,14 +59,21 @@ constexpr ui::TColor kHoverColor = ui::TColor(0xFFFFF0);
 
 TMasterLayOut::TMasterLayOut(ui::TUniControl& parent) : ui::TUniFrame(parent, "MasterLayOut") {
     pnlPager.Border = false;
-    pnlPager.SetBounds(0, 0, 400, 34);
-    btnPrior.SetBounds(10, 4, 90, 26);
-    xPage.SetBounds(110, 8, 180, 20);
+    pnlPager.SetBounds(0, 0, 480, 34);
+    btnFirst.SetBounds(10, 4, 70, 26);
+    btnPrior.SetBounds(85, 4, 70, 26);
+    xPage.SetBounds(160, 8, 160, 20);
     xPage.Alignment = ui::taCenter;
-    btnNext.SetBounds(300, 4, 90, 26);
-    btnPrior.OnClick = [this] { ShowPage(page_ - 1); };
-    btnNext.OnClick = [this] { ShowPage(page_ + 1); };
-    Setup.Caption(btnPrior, "السابق", "Previous").Caption(btnNext, "التالي", "Next");
+    btnNext.SetBounds(325, 4, 70, 26);
+    btnLast.SetBounds(400, 4, 70, 26);
+    btnFirst.OnClick = [this] { ShowPage(TPageMove::First); };
+    btnPrior.OnClick = [this] { ShowPage(TPageMove::Prior); };
+    btnNext.OnClick = [this] { ShowPage(TPageMove::Next); };
+    btnLast.OnClick = [this] { ShowPage(TPageMove::Last); };
+    Setup.Caption(btnFirst, "الأولى", "First")
+        .Caption(btnPrior, "السابق", "Previous")
+        .Caption(btnNext, "التالي", "Next")
+        .Caption(btnLast, "الأخيرة", "Last");
     InitUniFrame(*this, Setup);
     pnlPager.Visible = false;
 }
@@ -75,70 +91,149 @@ std::string TMasterLayOut::CatalogueWhere(db::Params& params) {
     return OfferedItemsCondition(UniMainModule(), settings_, extra, params);
 }
 
+db::RecordSet TMasterLayOut::ReadRows(const std::string& where, db::Params params, const std::string* after,
+                                      bool backwards, size_t limit) {
+    db::Connection& db = UniMainModule().Conn.Db();
+    const std::string key = OrderKey(db.Engine());
+    std::string sql = CardSelect() + " Where " + where;
+    if (after) {
+        sql += " And (" + key + (backwards ? " < ?)" : " > ?)");
+        params.emplace_back(*after);
+    }
+    sql += " Order By " + key + (backwards ? " Desc" : "") + " Limit ?";
+    params.emplace_back(int64_t(limit));
+    return db.Query(sql, params);
+}
+
+int64_t TMasterLayOut::CountItems(const std::string& where, const db::Params& params) {
+    // A search word or the stock filter is not counted (see PageCount).
+    if (settings_.ShowonlyItemshasStock || !TrimCopy(filter_.Sql).empty()) return -1;
+    // No row, no item: nothing to count, and no version read to count at.
+    if (db1.Empty()) return 0;
+    TUniMainModule& m = UniMainModule();
+    db::Connection& db = m.Conn.Db();
+    if (database_.empty()) database_ = db::DatabaseIdentity(m.Conn.ConnectParams());
+    std::string key = database_ + '\n' + where;
+    for (const Variant& v : params) key += '\n' + v.AsString();
+    try {
+        return TCatalogueCounts::Process().Count(key, db1.Value(0, "CatalogueVersion").AsInt64(), [&] {
+            return db.Scalar("Select Count(*) From Items Where " + where, params).AsInt64();
+        });
+    } catch (const std::exception& e) {
+        // The page was read: it shows without its total (the count may have failed in
+        // another session that counted for this one).
+        WriteAppLogQuietly(std::string("ShopView:count: ") + e.what());
+        return -1;
+    }
+}
+
 bool TMasterLayOut::OpenCatalogue(const TShopFilter& searchFilter, int32_t groupId) {
     filter_ = searchFilter;
     groupId_ = groupId;
-    db1 = {};
-    hasNext_ = false;
+    return OpenPage(TPageMove::First);
+}
+
+bool TMasterLayOut::OpenPage(TPageMove move) {
     TUniMainModule& m = UniMainModule();
+    std::string firstKey, lastKey;
+    if (!shown_.empty()) {
+        firstKey = TextOf(db1, shown_.front(), "Item_id");
+        lastKey = TextOf(db1, shown_.back(), "Item_id");
+    }
+    // A move from no page starts at the first.
+    if (shown_.empty() && (move == TPageMove::Prior || move == TPageMove::Next)) move = TPageMove::First;
+    db1 = {};
+    shown_.clear();
+    hasPrior_ = hasNext_ = false;
     settings_ = ShopSettings(m);
     columns_ = settings_.NoOfColumnMainPage;
+    if (columns_ < 1) return true;
+    const size_t perPage = size_t(columns_) * kRowsPerPage;
     try {
         db::Params params;
         const std::string where = CatalogueWhere(params);
-        const int perPage = std::max(columns_, 0) * kRowsPerPage;
-        // The items are counted for the pager's total only while that is cheap: with the
-        // stock in the count every item's balance would be summed at every page. The page
-        // itself reads one row more than it shows, which tells whether there is a next.
-        // The total is counted once per catalogue: paging reads pages only.
-        if (settings_.ShowonlyItemshasStock) {
-            pageCount_ = kPagesUnknown;
-        } else if (!counted_ || pageCount_ == kPagesUnknown) {
-            const int64_t total = m.Conn.Db().Scalar("Select Count(*) From Items Where " + where, params).AsInt64();
-            pageCount_ = perPage > 0 ? int((total + perPage - 1) / perPage) : 0;
-            counted_ = true;
-        }
-        if (pageCount_ != kPagesUnknown) page_ = std::clamp(page_, 0, std::max(pageCount_ - 1, 0));
-        for (;;) {
-            db::Params pageParams = params;
-            pageParams.push_back(perPage + 1);
-            pageParams.push_back(int64_t(page_) * perPage);
-            db1 = m.Conn.Db().Query(CardSelect() + " Where " + where + " Order By Items.Item_id LIMIT ? OFFSET ?",
-                                    pageParams);
-            // A page past the end (items withdrawn meanwhile): the one before it.
-            if (db1.RowCount() > 0 || page_ == 0) break;
-            --page_;
-        }
-        hasNext_ = db1.RowCount() > size_t(perPage);
+        // Each read asks one row more than the page shows: it tells whether the page has a
+        // neighbour on that side.
+        const bool backwards = move == TPageMove::Prior || move == TPageMove::Last;
+        const std::string* from = move == TPageMove::Next ? &lastKey : move == TPageMove::Prior ? &firstKey : nullptr;
+        db1 = ReadRows(where, params, from, backwards, perPage + 1);
+        // Past the end (the items after this page withdrawn meanwhile): the last page; less
+        // than a page before the start: the first page, full.
+        if (move == TPageMove::Next && db1.Empty()) return OpenPage(TPageMove::Last);
+        if (move == TPageMove::Prior && db1.RowCount() < perPage) return OpenPage(TPageMove::First);
+        const int64_t total = CountItems(where, params);
+        const int pages = total < 0 ? kPagesUnknown : int((total + int64_t(perPage) - 1) / int64_t(perPage));
+        size_t take = std::min(db1.RowCount(), perPage);
+        // The last page holds what the full pages before it leave, so that counting pages
+        // from the end meets the pages from the start.
+        if (move == TPageMove::Last && pages > 0)
+            take = std::min(take, size_t(total - int64_t(pages - 1) * int64_t(perPage)));
+        const bool more = db1.RowCount() > take;
+        hasPrior_ = backwards ? more : move == TPageMove::Next;
+        hasNext_ = backwards ? move == TPageMove::Prior : more;
+        TrackPosition(move, pages);
+        for (size_t i = 0; i < take; ++i) shown_.push_back(backwards ? take - 1 - i : i);
         return true;
     } catch (const std::exception& e) {
         WriteAppLogQuietly(std::string("ShopView:") + e.what());
+        db1 = {};
+        shown_.clear();
+        hasPrior_ = hasNext_ = false;
         pageCount_ = 0;
         return false;
     }
 }
 
-void TMasterLayOut::BuildShopCards(const TShopFilter& searchFilter, int32_t groupId) {
-    page_ = 0;
-    counted_ = false;
-    filter_ = searchFilter;
-    groupId_ = groupId;
-    ShowPage(0);
+void TMasterLayOut::TrackPosition(TPageMove move, int pages) {
+    // One page further from an end, or one nearer (at least 1 while pages lie beyond).
+    const auto away = [](int n) { return n == kPageUnknown ? kPageUnknown : n + 1; };
+    const auto toward = [](int n, bool beyond) {
+        return !beyond ? 0 : n == kPageUnknown ? kPageUnknown : std::max(n - 1, 1);
+    };
+    switch (move) {
+        case TPageMove::First:
+            page_ = 0;
+            fromLast_ = hasNext_ ? kPageUnknown : 0;
+            break;
+        case TPageMove::Next:
+            page_ = away(page_);
+            fromLast_ = toward(fromLast_, hasNext_);
+            break;
+        case TPageMove::Prior:
+            page_ = toward(page_, hasPrior_);
+            fromLast_ = away(fromLast_);
+            break;
+        case TPageMove::Last:
+            page_ = hasPrior_ ? kPageUnknown : 0;
+            fromLast_ = 0;
+            break;
+    }
+    pageCount_ = pages;
+    if (pages == kPagesUnknown) return;
+    // Counted: the page's number from either end.
+    if (page_ == kPageUnknown) page_ = fromLast_ == kPageUnknown ? 0 : pages - 1 - fromLast_;
+    page_ = std::clamp(page_, 0, std::max(pages - 1, 0));
+    fromLast_ = std::max(pages - 1 - page_, 0);
 }
 
-void TMasterLayOut::ShowPage(int page) {
+void TMasterLayOut::BuildShopCards(const TShopFilter& searchFilter, int32_t groupId) {
+    shown_.clear();
+    BuildCards(OpenCatalogue(searchFilter, groupId));
+}
+
+void TMasterLayOut::ShowPage(TPageMove move) { BuildCards(OpenPage(move)); }
+
+void TMasterLayOut::BuildCards(bool opened) {
     for (TCard& card : cards_) card.Panel->Release();
     cards_.clear();
-    page_ = std::max(page, 0);
-    if (!OpenCatalogue(filter_, groupId_) || columns_ < 1) {
+    if (!opened || columns_ < 1) {
         pnlPager.Visible = false;
         SetBounds(0, 0, CardLeft(1), CardTop(1));
         return;
     }
     TUniMainModule& m = UniMainModule();
     int column = -1, line = 0;
-    const size_t shown = std::min(db1.RowCount(), size_t(columns_ * kRowsPerPage));
-    for (size_t row = 0; row < shown; ++row) {
+    for (const size_t row : shown_) {
         const std::string itemId = TextOf(db1, row, "Item_id");
         if (++column >= columns_) {
             column = 0;
@@ -154,14 +249,27 @@ void TMasterLayOut::ShowPage(int page) {
                               ShopAmountText(card.UnitPrice + card.Tax);
     }
     const int lines = cards_.empty() ? 0 : line + 1;
-    pnlPager.SetBounds(CardLeft(0), CardTop(lines), std::max(400, CardLeft(columns_) - 30), 34);
-    pnlPager.Visible = page_ > 0 || hasNext_;
-    btnPrior.Enabled = page_ > 0;
+    pnlPager.SetBounds(CardLeft(0), CardTop(lines), std::max(480, CardLeft(columns_) - 30), 34);
+    pnlPager.Visible = hasPrior_ || hasNext_;
+    btnFirst.Enabled = hasPrior_;
+    btnPrior.Enabled = hasPrior_;
     btnNext.Enabled = hasNext_;
-    xPage.Caption = m.BiText("صفحة ", "Page ") + std::to_string(page_ + 1) +
-                    (pageCount_ == kPagesUnknown ? std::string() : " / " + std::to_string(pageCount_));
+    btnLast.Enabled = hasNext_;
+    ShowPagerCaption();
     SetBounds(0, 0, CardLeft(columns_), CardTop(lines) + 50);
     InitUniFrame(*this, Setup);
+}
+
+void TMasterLayOut::ShowPagerCaption() {
+    TUniMainModule& m = UniMainModule();
+    if (page_ != kPageUnknown) {
+        xPage.Caption = m.BiText("صفحة ", "Page ") + std::to_string(page_ + 1) +
+                        (pageCount_ == kPagesUnknown ? std::string() : " / " + std::to_string(pageCount_));
+        return;
+    }
+    // Reached from the last page without a count: its distance from the last.
+    xPage.Caption = m.BiText("الصفحة الأخيرة", "Last page") +
+                    (fromLast_ > 0 ? std::string(" - ") + std::to_string(fromLast_) : std::string());
 }
 
 void TMasterLayOut::BuildCard(size_t row, int column, int line) {

@@ -1,10 +1,11 @@
 #pragma once
 // The shop's catalogue: a frame of item cards (photo, name, unit and price with tax, short
 // description, "Add to cart"), created by the main form under the class name
-// "TMasterLayOut". Only one page of cards is built at a time, with buttons to the next and
-// the previous page, so a catalogue of thousands of items costs a session one page. The
-// picture and the name open the item page; a card shows the pointer over it by its colour,
-// which the browser changes by itself.
+// "TMasterLayOut". Only one page of cards is built at a time, with a pager to the first, the
+// previous, the next and the last page. Each page is read from the card next to it in code
+// order (one range of an index, never the items before it counted off), so the last page of
+// 300,000 items costs what the first does. The picture and the name open the item page; a
+// card shows the pointer over it by its colour, which the browser changes by itself.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,8 +28,8 @@ public:
     static constexpr int kRowsPerPage = 4;
 
     void BuildShopCards(const TShopFilter& searchFilter, int32_t groupId) override;
-    // Opens db1 on the items of the filter and group that the shop shows, one page of them;
-    // false when the query fails (logged).
+    // Opens db1 on the first page of the items of the filter and group that the shop
+    // offers; false when the query fails (logged).
     bool OpenCatalogue(const TShopFilter& searchFilter, int32_t groupId);
     // "Add to cart": one of the item into the session cart, as the shop offers it now.
     void AddToCartClick(const std::string& itemId);
@@ -47,34 +48,65 @@ public:
         Currency UnitPrice, Tax;
     };
     const std::vector<TCard>& Cards() const { return cards_; }
+
+    // The pager's moves. A page that is no longer there (its items withdrawn meanwhile)
+    // gives way to the nearest one that is: a next page past the end shows the last, a
+    // previous page before the start the first.
+    enum class TPageMove { First, Prior, Next, Last };
+    void ShowPage(TPageMove move);
+    // The page's number from the first page, from 0; kPageUnknown for a page reached from
+    // the last one while the number of pages is unknown.
     int Page() const { return page_; }
-    // The number of pages; kPagesUnknown while only items in stock are shown (the pager
-    // then shows the page without the total).
+    static constexpr int kPageUnknown = -1;
+    // The number of pages: the items are counted once for every session of the process
+    // while what the shop offers stays as it is, for the whole catalogue and for a group.
+    // A search word or the stock filter leaves it unknown (kPagesUnknown): such a count
+    // would read every item, or every item's stock, for each visitor's own word or for each
+    // sale; the pager then shows the page's number alone and whether a next page exists.
     int PageCount() const { return pageCount_; }
     static constexpr int kPagesUnknown = -1;
     bool HasNextPage() const { return hasNext_; }
-    void ShowPage(int page);
+    bool HasPriorPage() const { return hasPrior_; }
 
     ui::TUniPanel pnlPager{*this, "pnlPager"};
+    ui::TUniButton btnFirst{pnlPager, "btnFirst"};
     ui::TUniButton btnPrior{pnlPager, "btnPrior"};
     ui::TUniLabel xPage{pnlPager, "xPage"};
     ui::TUniButton btnNext{pnlPager, "btnNext"};
+    ui::TUniButton btnLast{pnlPager, "btnLast"};
 
 private:
+    // Reads the page of the move into db1 and shown_; false when the query fails (logged).
+    bool OpenPage(TPageMove move);
+    // The rows of the items of the catalogue's condition, beyond the key in the direction of
+    // the move (none: from the start or, backwards, from the end), at most limit of them.
+    db::RecordSet ReadRows(const std::string& where, db::Params params, const std::string* after, bool backwards,
+                           size_t limit);
+    // The number of items of the catalogue's condition, counted at the version its page was
+    // read at, shared by the sessions; -1 when the catalogue is not counted or the count
+    // failed (logged).
+    int64_t CountItems(const std::string& where, const db::Params& params);
+    // The page's number from the first and from the last page after a move, as far as known.
+    void TrackPosition(TPageMove move, int pages);
+    void ShowPagerCaption();
+    // The cards of db1's shown rows and the pager; no card when the page could not be read.
+    void BuildCards(bool opened);
     void BuildCard(size_t row, int column, int line);
     void LoadPhoto(TCard& card, size_t row);
     // The items of the search and the group that the shop offers.
     std::string CatalogueWhere(db::Params& params);
 
     TFormSetup Setup{*this};
-    db::RecordSet db1;           // the page's rows
+    db::RecordSet db1;           // the page's rows, read in either direction
+    std::vector<size_t> shown_;  // db1's rows in the order of the cards
     TAppSetupDataRec settings_;  // the shared settings as the last opening read them
     TShopFilter filter_;
     int32_t groupId_ = 0;
+    std::string database_;  // who the database is, for the counts shared by the sessions
     int columns_ = 3;
     int page_ = 0, pageCount_ = 0;
-    bool hasNext_ = false;
-    bool counted_ = false;  // pageCount_ holds this catalogue's total
+    int fromLast_ = kPageUnknown;  // the page's distance from the last page, when known
+    bool hasPrior_ = false, hasNext_ = false;
     std::vector<TCard> cards_;
 };
 

@@ -350,6 +350,296 @@ TEST_P(CatalogueTest, AVisitorsFirstPageAllocatesLittle) {
     EXPECT_LE(second, 1600u) << "allocations of a visitor's first page (the first visitor's: " << first << ")";
 }
 
+// The catalogue read page by page, against the items the shop offers by a plain query of
+// the test's own, in code order byte by byte (so "B12" comes before "a11" and "_16" on both
+// engines, whatever the server's collation): every page forward from the first, and back
+// from the last.
+class CataloguePagesTest : public ShopTest {
+protected:
+    static constexpr size_t kPerPage = 12;  // three columns of four rows
+    using Pages = std::vector<std::vector<std::string>>;
+
+    // Seventy items under codes of every letter case and sign; every 11th hidden, one kit,
+    // every third in group 12 (the others in 3), every fourth a sugar, every fifth's stock 0,
+    // some with none and some below 0.
+    void AddCatalogue() {
+        const char* prefixes[] = {"A", "a", "B", "b", "Z", "z", "0", "9", "_", "~"};
+        for (int i = 10; i < 80; ++i) {
+            const std::string id = prefixes[i % 10] + std::to_string(i);
+            AddItem(id, "صنف " + std::to_string(i), (i % 4 == 0 ? "Sugar " : "Salt ") + std::to_string(i), "2",
+                    Variant(i % 11 == 5 ? 0 : 1), i % 3 == 0 ? 12 : 3);
+            if (i == 17) Db().Execute("Update Items Set Is_asm = 1 Where Item_id = ?", {id});
+            if (i % 7 == 3) continue;
+            Stock(id, 1, 0, "2", i % 5 == 0 ? "2" : i % 13 == 1 ? "3" : "1");
+        }
+    }
+
+    // What the shop offers by the test's own reading: shown on the web, no kit, of the group,
+    // a name holding the word, stock in store 1 not 0.
+    std::vector<std::string> Offered(bool inStock, const std::string& word, int group) {
+        std::string sql = "Select i.Item_id From Items i Where i.Visible_inWebPage = 1 And i.Is_asm = 0";
+        db::Params values;
+        if (group > 0) {
+            sql += " And i.Group_id = ?";
+            values.emplace_back(group);
+        }
+        if (!word.empty()) {
+            sql += " And (Lower(i.Name_e) Like ? Or Lower(i.Name_a) Like ?)";
+            values.emplace_back("%" + word + "%");
+            values.emplace_back("%" + word + "%");
+        }
+        if (inStock)
+            sql +=
+                " And Coalesce((Select Sum(s.Qty_in - s.Qty_out) From Items_stock s Where s.Store_id = 1 And "
+                "s.Item_id = i.Item_id), 0) <> 0";
+        const db::RecordSet rs = Db().Query(sql, values);
+        std::vector<std::string> ids;
+        for (size_t r = 0; r < rs.RowCount(); ++r) ids.push_back(rs.Value(r, 0).AsString());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // The shop built for the word and the group as a visitor asks for it.
+    void Show(const std::string& word, int group) {
+        Ui().SetText(Form().txtSearch, word);
+        if (group == 0) {
+            Ui().Click(Form().UniSpeedButton1);
+            return;
+        }
+        ui::TUniTreeNode* node = Form().Tree.FindData(Variant(group));
+        ASSERT_NE(node, nullptr);
+        Ui().SelectNode(Form().Tree, *node);
+    }
+
+    // The pages and their captions, from the page shown by the next button to the end, or
+    // from the last page by the previous button to the start.
+    std::pair<Pages, std::vector<std::string>> Walk(ui::TUniButton& onward) {
+        Pages pages{ShownItems()};
+        std::vector<std::string> captions{Shop().xPage.Caption()};
+        const auto more = [&] { return &onward == &Shop().btnNext ? Shop().HasNextPage() : Shop().HasPriorPage(); };
+        while (more() && pages.size() < 50) {
+            Ui().Click(onward);
+            pages.push_back(ShownItems());
+            captions.push_back(Shop().xPage.Caption());
+        }
+        return {pages, captions};
+    }
+
+    static Pages Chunks(const std::vector<std::string>& ids, size_t from, size_t to) {
+        Pages pages;
+        for (size_t at = from; at < to; at += kPerPage)
+            pages.emplace_back(ids.begin() + long(at), ids.begin() + long(std::min(at + kPerPage, to)));
+        return pages;
+    }
+};
+
+TEST_P(CataloguePagesTest, PagesFollowTheOrderOfThePlainQueryBothWays) {
+    SetSetting(253, "WebDStoreNo", "1");
+    AddCatalogue();
+    struct Case {
+        const char* name;
+        bool inStock;
+        std::string word;
+        int group;
+    } cases[] = {
+        {"all", false, "", 0},
+        {"in stock", true, "", 0},
+        {"a group", false, "", 12},
+        {"a search word", false, "sugar", 0},
+        {"a search word in a group, in stock", true, "salt", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSetting(258, "ShowonlyItemshasStock", c.inStock ? "True" : "False");
+        const std::vector<std::string> offered = Offered(c.inStock, c.word, c.group);
+        ASSERT_GT(offered.size(), kPerPage) << "a case of one page shows nothing of the pager";
+        // Counted only without a word and the stock filter: the last page then holds what
+        // the full pages leave, and pages read back from it are the pages read forward.
+        const bool counted = !c.inStock && c.word.empty();
+        const Pages forward = Chunks(offered, 0, offered.size());
+        Pages backward;
+        if (counted) {
+            backward.assign(forward.rbegin(), forward.rend());
+        } else {
+            size_t end = offered.size();
+            for (; end > kPerPage; end -= kPerPage) backward.push_back(Chunks(offered, end - kPerPage, end)[0]);
+            backward.push_back(forward[0]);
+        }
+
+        Show(c.word, c.group);
+        const int pages = int(forward.size());
+        EXPECT_EQ(Shop().PageCount(), counted ? pages : TMasterLayOut::kPagesUnknown);
+        auto [read, captions] = Walk(Shop().btnNext);
+        EXPECT_EQ(read, forward);
+        for (int i = 0; i < int(captions.size()); ++i)
+            EXPECT_EQ(captions[size_t(i)],
+                      "Page " + std::to_string(i + 1) + (counted ? " / " + std::to_string(pages) : ""));
+
+        std::tie(read, captions) = Walk(Shop().btnPrior);
+        ASSERT_EQ(read.size(), forward.size()) << "back to the first page";
+        Ui().Click(Shop().btnLast);
+        std::tie(read, captions) = Walk(Shop().btnPrior);
+        EXPECT_EQ(read, backward);
+        for (int i = 0; i + 1 < int(captions.size()); ++i)
+            EXPECT_EQ(captions[size_t(i)], counted ? "Page " + std::to_string(pages - i) + " / " + std::to_string(pages)
+                                                   : "Last page" + (i ? " - " + std::to_string(i) : std::string()));
+        EXPECT_EQ(captions.back(), "Page 1" + (counted ? " / " + std::to_string(pages) : std::string()));
+        EXPECT_FALSE(Shop().btnFirst.Enabled());
+        EXPECT_FALSE(Shop().btnPrior.Enabled());
+
+        // The first page from the middle of the catalogue.
+        Ui().Click(Shop().btnNext);
+        Ui().Click(Shop().btnFirst);
+        EXPECT_EQ(ShownItems(), forward[0]);
+        EXPECT_EQ(Shop().Page(), 0);
+    }
+}
+
+// Another session changes what the shop offers while a visitor is on the first page: the
+// next page goes on from the visitor's last card as the items now stand (an item added
+// before it is not shown twice, one withdrawn, deleted or sold out after it not at all), the
+// last page and the count follow, and the next build shows the catalogue as it now is.
+TEST_P(CataloguePagesTest, ChangesByAnotherSessionShowAtTheNextPage) {
+    SetSetting(253, "WebDStoreNo", "1");
+    AddCatalogue();
+    testing::TScreenSession other(Session(), false);
+    db::Connection& db = other.Conn().Db();
+    const std::string insert =
+        "Insert Into Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Visible_inWebPage, WebSitePrice) Values (?, ?, "
+        "?, 3, 1, 1, 2)";
+    struct Case {
+        const char* change;
+        bool inStock;
+        std::function<void(const std::vector<std::string>& firstPage, const std::vector<std::string>& offered)> make;
+    } cases[] = {
+        {"an item added before the last card and one after it", false,
+         [&](const auto&, const auto&) {
+             db.Execute(insert, {"0001", "قبل", "Before"});
+             db.Execute(insert, {"z999", "بعد", "After"});
+         }},
+        {"the next page's first item withdrawn and its second deleted", false,
+         [&](const auto&, const auto& offered) {
+             db.Execute("Update Items Set Visible_inWebPage = 0 Where Item_id = ?", {offered[kPerPage]});
+             db.Execute("Delete From Items_stock Where Item_id = ?", {offered[kPerPage + 1]});
+             db.Execute("Delete From Items_units Where Item_id = ?", {offered[kPerPage + 1]});
+             db.Execute("Delete From Items Where Item_id = ?", {offered[kPerPage + 1]});
+         }},
+        {"the next page's first item sold out and the last page's last one made a kit", true,
+         [&](const auto&, const auto& offered) {
+             db.Execute("Update Items_stock Set Qty_out = Qty_in Where Item_id = ? And Store_id = 1",
+                        {offered[kPerPage]});
+             db.Execute("Update Items Set Is_asm = 1 Where Item_id = ?", {offered.back()});
+         }},
+        {"every item after the first page withdrawn", false,
+         [&](const auto& firstPage, const auto&) {
+             db.Execute("Update Items Set Visible_inWebPage = 0 Where Item_id > ?", {firstPage.back()});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        SetSetting(258, "ShowonlyItemshasStock", c.inStock ? "True" : "False");
+        Refresh();
+        const std::vector<std::string> firstPage = ShownItems(), before = Offered(c.inStock, "", 0);
+        ASSERT_EQ(firstPage, std::vector<std::string>(before.begin(), before.begin() + kPerPage));
+        c.make(firstPage, before);
+        const std::vector<std::string> after = Offered(c.inStock, "", 0);
+        const auto next = std::upper_bound(after.begin(), after.end(), firstPage.back());
+        Ui().Click(Shop().btnNext);
+        if (next == after.end()) {
+            EXPECT_EQ(ShownItems(),
+                      std::vector<std::string>(after.end() - long(std::min(after.size(), kPerPage)), after.end()))
+                << "past the end: the last page";
+        } else {
+            EXPECT_EQ(ShownItems(),
+                      std::vector<std::string>(next, next + long(std::min<size_t>(after.end() - next, kPerPage))));
+        }
+        if (!c.inStock) {
+            EXPECT_EQ(Shop().PageCount(), int((after.size() + kPerPage - 1) / kPerPage));
+        }
+        if (Shop().btnLast.Enabled()) Ui().Click(Shop().btnLast);
+        const size_t lastSize = c.inStock ? std::min(after.size(), kPerPage) : (after.size() - 1) % kPerPage + 1;
+        EXPECT_EQ(ShownItems(), std::vector<std::string>(after.end() - long(lastSize), after.end()));
+        Refresh();
+        EXPECT_EQ(ShownItems(),
+                  std::vector<std::string>(after.begin(), after.begin() + long(std::min(after.size(), kPerPage))));
+        // Put back for the next case.
+        db.Execute("Delete From Items_stock");
+        db.Execute("Delete From Items_units");
+        db.Execute("Delete From Items");
+        AddCatalogue();
+    }
+}
+
+// The pager's count of the catalogue and of a group, shared by the sessions of the process:
+// a second visitor's page asks the database nothing more while nothing changed, and after each write that
+// changes what the shop offers, made by another session, the first page to come counts
+// again, once, and shows the right number of pages; a write that offers nothing new leaves
+// the count as it was.
+TEST_P(CataloguePagesTest, TheSharedCountFollowsTheWritesThatChangeTheOffer) {
+    SetSetting(253, "WebDStoreNo", "1");
+    SetSetting(257, "NoOfColumnMainPage", "1");  // four cards to a page
+    for (int i = 10; i < 18; ++i)
+        AddItem("C" + std::to_string(i), "ص" + std::to_string(i), "C" + std::to_string(i), "2");
+    testing::TScreenSession visitor(Session(), false), writer(Session(), false);
+    TMainForm& main = visitor.Open<TMainForm>();
+    // Each build makes the frame anew.
+    const auto pageCount = [&] { return dynamic_cast<TMasterLayOut&>(*main.ShopFrame()).PageCount(); };
+    db::Connection& db = writer.Conn().Db();
+    // The visitor's first page of all groups or of group 3, and the statements it sent.
+    auto build = [&](int group) {
+        db::Connection& lent = visitor.Conn().Db();
+        // The tree builds a group's page when the choice moves to it.
+        if (group != 0) visitor.Ui().SelectNode(main.Tree, *main.Tree.FindData(Variant(12)));
+        const db::Traffic before = lent.Sent();
+        if (group == 0) {
+            visitor.Ui().Click(main.UniSpeedButton1);
+        } else {
+            visitor.Ui().SelectNode(main.Tree, *main.Tree.FindData(Variant(group)));
+        }
+        // Round trips: the server's connection sends the drops of statements it let go of
+        // with the next one, which the statements would count.
+        return (lent.Sent() - before).roundTrips;
+    };
+    auto pages = [&](int group) {
+        const std::string sql = "Select Count(*) From Items Where Visible_inWebPage = 1 And Is_asm = 0" +
+                                std::string(group ? " And Group_id = 3" : "");
+        return int((Db().Scalar(sql).AsInt64() + 3) / 4);
+    };
+    Refresh();  // the first session counts
+    const uint64_t plain = build(0);
+    EXPECT_EQ(pageCount(), 2);
+    EXPECT_EQ(build(0), plain) << "counted again";
+    const std::string insert =
+        "Insert Into Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Visible_inWebPage) Values ('X1', 'س', 'X1', 3, "
+        "1, 1)";
+    struct Case {
+        const char* write;
+        std::string sql;
+        bool changesOffer;
+    } cases[] = {
+        {"an offered item added", insert, true},
+        {"its price and name changed", "Update Items Set WebSitePrice = 9, Name_e = 'X one' Where Item_id = 'X1'",
+         false},
+        {"hidden", "Update Items Set Visible_inWebPage = 0 Where Item_id = 'X1'", true},
+        {"shown again", "Update Items Set Visible_inWebPage = 1 Where Item_id = 'X1'", true},
+        {"made a kit", "Update Items Set Is_asm = 1 Where Item_id = 'X1'", true},
+        {"a part again", "Update Items Set Is_asm = 0 Where Item_id = 'X1'", true},
+        {"moved to group 12", "Update Items Set Group_id = 12 Where Item_id = 'X1'", true},
+        {"deleted", "Delete From Items Where Item_id = 'X1'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        db.Execute(c.sql);
+        for (int group : {0, 3}) {
+            EXPECT_EQ(build(group), c.changesOffer ? plain + 1 : plain) << "group " << group;
+            EXPECT_EQ(pageCount(), pages(group)) << "group " << group;
+            EXPECT_EQ(build(group), plain) << "group " << group << " counted twice";
+        }
+    }
+}
+
+TALLYRA_DB_ENGINES(CataloguePagesTest);
+
 TALLYRA_DB_ENGINES(CatalogueTest);
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <filesystem>
+
 #include "platform/db/SqlText.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/sqlite/SqliteConnection.h"
@@ -52,6 +54,16 @@ void ConnectParams::SetKeyword(std::string_view key, std::string value) {
             return;
         }
     keywords.emplace_back(std::string(key), std::move(value));
+}
+
+std::string DatabaseIdentity(const ConnectParams& params) {
+    if (params.engine == EngineType::Sqlite) {
+        std::error_code ec;
+        std::filesystem::path canonical = std::filesystem::weakly_canonical(params.path, ec);
+        return "file:" + (ec ? params.path : canonical.string());
+    }
+    return "server:" + params.Keyword("host") + "|" + params.Keyword("hostaddr") + "|" + params.Keyword("port") + "|" +
+           params.Keyword("dbname");
 }
 
 std::unique_ptr<Connection> Connection::Open(const ConnectParams& params) {

@@ -48,6 +48,11 @@ struct ConnectParams {
     void SetKeyword(std::string_view key, std::string value);
 };
 
+// Who the database is, whichever session or pool connects to it: the file's own path, or
+// the server's address and database name. What a process keeps of one database (its
+// upgrade lock, counts shared by its sessions) is keyed by this.
+std::string DatabaseIdentity(const ConnectParams& params);
+
 // A column of a table as the database declares it.
 struct ColumnInfo {
     std::string name;

@@ -81,7 +81,7 @@ void TUiTester::SetTime(TUniTimeEdit& edit, int32_t t) {
     SetValue(edit, {{"time", buf}});
 }
 
-void TUiTester::SendEvent(json ev) {
+json TUiTester::Request(json ev) {
     // The browser shows what the user typed before the answer comes.
     for (auto& [key, value] : values_.items()) {
         auto it = client_.find(std::atoi(key.c_str()));
@@ -89,9 +89,16 @@ void TUiTester::SendEvent(json ev) {
         for (auto& [k, v] : value.items())
             if (it->second["p"].contains(k)) it->second["p"][k] = v;
     }
-    json request = {{"seq", ++seq_}, {"values", std::exchange(values_, json::object())}, {"ev", std::move(ev)}};
-    Apply(detail::TSessionCore::Of(*session_).Event(request));
+    return {{"seq", ++seq_}, {"values", std::exchange(values_, json::object())}, {"ev", std::move(ev)}};
 }
+
+void TUiTester::SendEvent(json ev) { Apply(detail::TSessionCore::Of(*session_).Event(Request(std::move(ev)))); }
+
+std::string TUiTester::ServeClick(TUniControl& c) {
+    return detail::TSessionCore::Of(*session_).EventText(Request({{"id", c.Id()}, {"type", "click"}}));
+}
+
+void TUiTester::TakeAnswer(const std::string& answer) { Apply(json::parse(answer)); }
 
 void TUiTester::Send(const TUniControl& control, std::string type, json args) {
     args["id"] = control.Id();

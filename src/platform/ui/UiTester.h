@@ -95,6 +95,11 @@ public:
 
     // Events.
     void Click(TUniControl& control);
+    // A click in two parts, for a benchmark that times the server's alone: ServeClick is the
+    // server's whole work (the event handled and its answer written out as the server sends
+    // it), TakeAnswer the browser's (the answer applied).
+    std::string ServeClick(TUniControl& control);
+    void TakeAnswer(const std::string& answer);
     void Change(TUniControl& control);  // an edit, check box, combo or radio group committed
     void Exit(TUniControl& control);
     void Key(TUniControl& control, std::string key, bool shift = false, bool ctrl = false, bool alt = false);
@@ -134,6 +139,8 @@ public:
 private:
     void Apply(const nlohmann::json& answer);
     void SendEvent(nlohmann::json ev);
+    // The request of an event, with the values the user changed since the last one.
+    nlohmann::json Request(nlohmann::json ev);
 
     std::unique_ptr<TUniSession> session_;
     nlohmann::json values_ = nlohmann::json::object();
