@@ -299,7 +299,8 @@ void RowByRowSlice(benchmark::State& state, db::EngineType engine) {
     for (auto _ : state) {
         db::TransactionGuard unit(conn.Db());
         conn.Db().Execute("UPDATE Items_stock SET Qty_in = 0, Qty_out = 0, Qty_book = 0");
-        conn.Db().Execute("UPDATE Items_ledger SET Qty_start = 0, Qty_in = 0, Qty_out = 0, Qty_end = 0");
+        // The months come back as the lines are posted, in date order, as they first came.
+        conn.Db().Execute("DELETE FROM Items_ledger");
         for (size_t r = 0; r < slice.RowCount(); ++r) {
             const std::string store = slice.Value(r, 0).AsString(), item = slice.Value(r, 2).AsString();
             const int type = slice.Value(r, 1).AsInt(), batch = slice.Value(r, 3).AsInt(),

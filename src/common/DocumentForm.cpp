@@ -334,6 +334,7 @@ void TDocumentForm::WireDataSets() {
     db3.BeforePost = [this](Tx60ADODataSet&) {
         if (!unitOpen_) throw std::logic_error(Name() + ": a row is saved through SaveExtra");
         ValidateExtra();
+        CheckNamedRows(db3, member_.ExtraNames);
     };
 }
 

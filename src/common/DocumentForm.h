@@ -119,6 +119,7 @@
 
 #include "common/FormSetup.h"
 #include "common/ItemClaim.h"
+#include "common/NamedRows.h"
 #include "common/TypedItem.h"
 #include "lib/DataSetSource.h"
 #include "lib/Tx11AdoConnection.h"
@@ -242,6 +243,12 @@ struct TDocumentMember {
     std::string ReturnedColumn;
 
     std::optional<TDocChildList> Extra;
+
+    // The rows of other tables a header (or a further row) names by a chosen key: a vendor, a
+    // bank, a collector. Each is read again inside the save's unit, after the member's own
+    // checks, under the lock its deletion takes (common/NamedRows.h): one another user
+    // deleted while the form held it refuses the save, nothing written.
+    std::vector<TNamedRow> HeaderNames{}, ExtraNames{};
 
     // Fx items of the common texts; 0 takes the form's own wording.
     int NotFoundFx = 0;         // Go-to and LocateRecord
@@ -714,6 +721,8 @@ private:
     std::vector<std::string> RowKeyColumns(const TDocChildList* extra) const;
     std::vector<Variant> LineKeyValues();
     void HeaderBeforePost();
+    // Every row the names list names still there, or the refusal naming the first gone.
+    void CheckNamedRows(Tx60ADODataSet& ds, const std::vector<TNamedRow>& names);
     void TakeNumber();
     void CheckBookNumber(bool inserting);
     void LineBeforeEdit(Tx60ADODataSet& ds);

@@ -409,6 +409,7 @@ void TDocumentForm::HeaderBeforePost() {
         CheckStoreAllowed();
     ValidateHeader();
     CheckStoreAllowed();
+    CheckNamedRows(db1, member_.HeaderNames);
     if (F1(member_.NumberColumn).AsLargeInt() == 0) TakeNumber();
     if (!member_.BookColumn.empty() && F1(member_.BookColumn).AsFloat() < 1)
         F1(member_.BookColumn).SetValue(F1(member_.NumberColumn).Value());
@@ -417,6 +418,16 @@ void TDocumentForm::HeaderBeforePost() {
     if (!member_.UserColumn.empty()) F1(member_.UserColumn).SetValue(UserId());
     UpdateInvoiceLedger();
     UpdatePayVoucher();
+}
+
+void TDocumentForm::CheckNamedRows(Tx60ADODataSet& ds, const std::vector<TNamedRow>& names) {
+    for (const TNamedRow& named : names) {
+        const TField* field = ds.FindField(named.Column);
+        if (!field) continue;
+        if (NamedRowExists(Conn().Db(), named, field->Value())) continue;
+        if (named.Fx) Refuse(named.Fx);
+        ErrorAbort(NamedRowGoneText(named, field->Value()).Text(RTL()));
+    }
 }
 
 // The final book number (a defaulted one too) is one no other document of the type holds:

@@ -11,6 +11,31 @@ bool NamesNothing(const Variant& value) { return value.IsNothing() || VarAsCurr(
 
 }  // namespace
 
+namespace {
+
+constexpr int64_t kSmallKeyMax = 32767;
+
+TNamedRow SmallKeyed(std::string column, std::string table, std::string key, TBiText what) {
+    return {.Column = std::move(column),
+            .Table = std::move(table),
+            .KeyColumn = std::move(key),
+            .What = std::move(what),
+            .MaxKey = kSmallKeyMax};
+}
+
+}  // namespace
+
+TNamedRow NamedVendor(std::string column) {
+    return SmallKeyed(std::move(column), "Vendors", "Vendor_id", {"المورد", "vendor"});
+}
+TNamedRow NamedCustomer(std::string column) {
+    return SmallKeyed(std::move(column), "Customers", "Cust_id", {"العميل", "customer"});
+}
+TNamedRow NamedBank(std::string column) { return SmallKeyed(std::move(column), "Banks", "Bank_id", {"البنك", "bank"}); }
+TNamedRow NamedCollector(std::string column) {
+    return SmallKeyed(std::move(column), "Commissary", "Comm_id", {"المحصل", "collector"});
+}
+
 bool NamedRowExists(db::Connection& conn, const TNamedRow& named, const Variant& value) {
     if (NamesNothing(value)) return !named.Required;
     const Currency key = VarAsCurr(value);

@@ -39,6 +39,12 @@ struct TNamedRow {
     int64_t MaxKey = INT64_MAX;
 };
 
+// The master rows the documents and vouchers name, by the record's column (16-bit keys).
+TNamedRow NamedVendor(std::string column);
+TNamedRow NamedCustomer(std::string column);
+TNamedRow NamedBank(std::string column);
+TNamedRow NamedCollector(std::string column);
+
 // Whether the value names no row (0 or none, when not Required) or one that is there; the
 // named table's lock is taken first and held until the caller's unit ends. Throws DbError,
 // and outside a unit too.

@@ -25,6 +25,21 @@ void AddStockRules(std::vector<TBusinessRule>& rules) {
                              "HAVING ABS(SUM(t.Qty_in - t.Qty_out)) >= 0.00005",
                              out);
                      }});
+    // Goods are taken only once they are there: no month of an item's stock in a store closes
+    // below nothing while a later month of it rests on that balance (a return or a lowered
+    // receipt dated before the issue that took the goods). A kit's months log its own
+    // movements only: its parts hold its stock.
+    rules.push_back({"stock-month-not-negative", "stock", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(
+                             conn, "stock-month-not-negative", {"Items", "Items_ledger"},
+                             "SELECT l.Store_id, l.Item_id, l.Year_id, l.Month_id, l.Qty_end FROM "
+                             "Items_ledger l JOIN Items i ON i.Item_id = l.Item_id WHERE COALESCE(i.Is_asm, 0) = 0 "
+                             "AND l.Qty_end < -0.00005 AND EXISTS (SELECT 1 FROM Items_ledger n WHERE "
+                             "n.Store_id = l.Store_id AND n.Item_id = l.Item_id AND (n.Year_id > "
+                             "l.Year_id OR (n.Year_id = l.Year_id AND n.Month_id > l.Month_id))) "
+                             "ORDER BY l.Store_id, l.Item_id, l.Year_id, l.Month_id",
+                             out);
+                     }});
     // A kit is its parts: every movement of one moves its parts, so its own rows hold nothing.
     rules.push_back({"kit-holds-no-stock", "stock", [](db::Connection& conn, auto& out) {
                          rules::BreachesOf(conn, "kit-holds-no-stock", {"Items", "Items_stock"},

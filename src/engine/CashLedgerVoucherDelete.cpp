@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
+#include "engine/CreditLimit.h"
 #include "engine/LedgerMonths.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Conflict.h"
@@ -65,26 +66,6 @@ TClaim ClaimVoucher(db::Connection& conn, const std::string& table, int32_t type
     return TClaim::Claimed;
 }
 
-// The link from the paid invoice to the voucher; the outcome does not change the result.
-void UnlinkInvoice(db::Connection& conn, const std::string& table, int32_t invoiceType, const TVoucher& v) {
-    db::TransactionGuard part(conn);
-    try {
-        if (!conn.Query("SELECT 1 FROM " + table +
-                            " WHERE Trans_type = ? AND Trans_id = ? AND Voucher_Id = ? AND Deleted = 0 LIMIT 1",
-                        {v.sourceType, v.sourceId, v.id})
-                 .Empty())
-            conn.Execute("UPDATE " + table +
-                             " SET Voucher_Id = 0 WHERE Trans_type = ? AND Trans_id = ? AND Voucher_Id = ? AND "
-                             "Deleted = 0",
-                         {invoiceType, v.sourceId, v.id});
-        part.Commit();
-    } catch (const db::DbError& e) {
-        if (db::IsConcurrencyConflict(e)) throw;
-        part.Rollback();
-        WriteAppLog("DeleteVoucher: " + std::string(e.what()));
-    }
-}
-
 // The voucher's part of its invoice's paid Amount taken back (delta: what the Amount moves
 // by). Taking back an outlay to the customer or a receipt from the vendor raises it: that is
 // refused, in the same statement, when the invoice has been settled since and would be paid
@@ -107,6 +88,22 @@ void TakeBackFromInvoice(db::Connection& conn, int32_t invoiceType, const Varian
 }
 
 }  // namespace
+
+// The link from the paid invoice to the voucher; the outcome does not change the result.
+void UnlinkOwnVoucher(db::Connection& conn, const std::string& table, const Variant& sourceType,
+                      const Variant& sourceId, int32_t voucherId) {
+    db::TransactionGuard part(conn);
+    try {
+        conn.Execute("UPDATE " + table +
+                         " SET Voucher_Id = 0 WHERE Trans_type = ? AND Trans_id = ? AND Voucher_Id = ? AND Deleted = 0",
+                     {sourceType, sourceId, voucherId});
+        part.Commit();
+    } catch (const db::DbError& e) {
+        if (db::IsConcurrencyConflict(e)) throw;
+        part.Rollback();
+        WriteAppLog("UnlinkOwnVoucher: " + std::string(e.what()));
+    }
+}
 
 TVoucherParty VoucherParty(int32_t voucherType) {
     if (voucherType >= 0 && voucherType <= 2) return TVoucherParty::Customer;
@@ -154,14 +151,19 @@ bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isr
             if (!UpdateVendorLedger(v.vendorId.AsInt(), 0, v.date, 0, -D, -C, false)) return false;
             TakeBackFromInvoice(conn, 5, v.sourceId, C - D);
         } else if (party == TVoucherParty::Customer && !v.custId.IsNothing() && v.custId.AsInt() >= 0) {
+            // Taking back a receipt raises the customer's debt: held to his limit, as every
+            // path that raises it is, whichever screen deletes it.
+            if (!CreditCovers(*this, v.custId.AsInt(), C - D, Isright)) {
+                Refuse(CreditLimitText(), Isright);
+                return false;
+            }
             if (!UpdateCustLedger(Currency::FromInt64(v.custId.AsInt()), {}, v.date, 0, -D, -C, false)) return false;
             TakeBackFromInvoice(conn, 7, v.sourceId, D - C);
         }
         // The cash box mirrors the voucher: its credits were the box's debits.
         if (VoucherMovesCashBox(v.type, v.cash, purchases) && !UpdateCashLedger(v.date, 0, -C, -D, Isright, false))
             return false;
-        if (v.type == 0) UnlinkInvoice(conn, "Trans_a", 7, v);
-        if (v.type == 6) UnlinkInvoice(conn, "Trans_a", 5, v);
+        if (v.type == 0 || v.type == 6) UnlinkOwnVoucher(conn, "Trans_a", v.sourceType, v.sourceId, v.id);
         return true;
     });
 }
@@ -187,7 +189,8 @@ bool TCashLedger::POSDeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool 
         if (movesCash && !POSUpdateCashLedger(v.date, 0, IsRight, -v.credits, -v.debits, gPOS_id, POS_CRi, false))
             return false;
         // The point-of-sale invoices keep no link to their voucher in this schema.
-        if (v.type == 0 && conn.ColumnExists("Trans_pos_a", "Voucher_Id")) UnlinkInvoice(conn, "Trans_pos_a", 7, v);
+        if (v.type == 0 && conn.ColumnExists("Trans_pos_a", "Voucher_Id"))
+            UnlinkOwnVoucher(conn, "Trans_pos_a", v.sourceType, v.sourceId, v.id);
         return true;
     });
     if (shown) {

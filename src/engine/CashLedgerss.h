@@ -27,6 +27,7 @@
 
 #include "common/Criteria.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Variant.h"
 
 namespace tallyra {
 
@@ -59,6 +60,13 @@ enum class TVoucherParty {
     None  // a cash-box voucher: no party and no invoice
 };
 TVoucherParty VoucherParty(int32_t voucherType);
+
+// The invoice the voucher names (of table, Trans_type sourceType, Trans_id sourceId), when
+// the voucher is its own (Voucher_Id), keeps it no longer: the voucher was deleted, or
+// settles another invoice now. Inside the caller's unit; a failure other than another
+// session's is logged, not raised.
+void UnlinkOwnVoucher(db::Connection& conn, const std::string& table, const Variant& sourceType,
+                      const Variant& sourceId, int32_t voucherId);
 
 // Whether a money voucher moves the cash box: paid in cash (Pay_mode 0 or none) and of a
 // type that does (customer receipts and outlays, deposits, draws, the sales invoices'

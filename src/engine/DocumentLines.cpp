@@ -23,20 +23,34 @@ Currency CurrencyOf(const Variant& v) { return v.IsNothing() ? Currency() : v.As
 
 }  // namespace
 
-void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
+namespace {
+
+// The line's quantity into or out of its store's stock row alone.
+void PostStockRow(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
     if (qty == Currency()) return;
     auto f = [&](const char* name) -> TField& { return line.FieldByName(name); };
     const Currency unitQty = (stored ? f("Unit_qty").OldValue() : f("Unit_qty").Value()).AsCurrency();
-    if (out) {
+    if (out)
         PostOutFromFields(stock, f("Store_id"), f("Item_id"), f("Batch_id"), f("Exp_date"), f("Unit_id"), unitQty, qty,
                           stored);
-        PostItemLedgerFromFields(stock, f("Store_id"), f("Item_id"), f("Trans_date"), Currency(), qty, stored);
-    } else {
-        // A cost of 0: a line never rewrites the unit's cost here.
+    else  // a cost of 0: a line never rewrites the unit's cost here
         PostAddFromFields(stock, f("Store_id"), f("Item_id"), f("Batch_id"), f("Exp_date"), f("Unit_id"), unitQty, qty,
                           Currency(), stored);
-        PostItemLedgerFromFields(stock, f("Store_id"), f("Item_id"), f("Trans_date"), qty, Currency(), stored);
-    }
+}
+
+// The line's quantity into the item ledger month of its date alone.
+void PostLineLedger(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
+    if (qty == Currency()) return;
+    auto f = [&](const char* name) -> TField& { return line.FieldByName(name); };
+    PostItemLedgerFromFields(stock, f("Store_id"), f("Item_id"), f("Trans_date"), out ? Currency() : qty,
+                             out ? qty : Currency(), stored);
+}
+
+}  // namespace
+
+void PostInOrOut(TTStock& stock, Tx60ADODataSet& line, bool out, Currency qty, bool stored) {
+    PostStockRow(stock, line, out, qty, stored);
+    PostLineLedger(stock, line, out, qty, stored);
 }
 
 void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& qtyColumn, bool out) {
@@ -51,12 +65,19 @@ void PostDocumentLine(TTStock& stock, Tx60ADODataSet& line, const std::string& q
         PostInOrOut(stock, line, out, q - q0, false);
         return;
     }
+    // The stock rows: an issue takes the new quantity first, so that a short store refuses
+    // before anything moves. The ledger months: what gives back goes first, so that a later
+    // month is held to the line as it ends, never to both postings at once.
     if (out) {
-        PostInOrOut(stock, line, true, q, false);
-        PostInOrOut(stock, line, true, -q0, true);
+        PostStockRow(stock, line, true, q, false);
+        PostStockRow(stock, line, true, -q0, true);
+        PostLineLedger(stock, line, true, -q0, true);
+        PostLineLedger(stock, line, true, q, false);
     } else {
-        PostInOrOut(stock, line, false, -q0, true);
-        PostInOrOut(stock, line, false, q, false);
+        PostStockRow(stock, line, false, -q0, true);
+        PostStockRow(stock, line, false, q, false);
+        PostLineLedger(stock, line, false, q, false);
+        PostLineLedger(stock, line, false, -q0, true);
     }
 }
 
@@ -105,8 +126,14 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
         if (ledger::MonthOfDate(date).Period() == ledger::MonthOfDate(newDate).Period()) continue;
         const std::string item = months.Value(r, 0).AsString();
         const Currency in = months.Value(r, 2).AsCurrency(), out = months.Value(r, 3).AsCurrency();
-        ledger(item, date, -in, -out);
-        ledger(item, newDate, in, out);
+        // The month that gains first: the one that loses is held to the lines' new place.
+        if (in >= out) {
+            ledger(item, newDate, in, out);
+            ledger(item, date, -in, -out);
+        } else {
+            ledger(item, date, -in, -out);
+            ledger(item, newDate, in, out);
+        }
     }
     db.Execute("Update Trans_b Set Trans_date = ? Where Store_id = ? And Trans_type = ? And Trans_id = ?",
                {newDate, int(storeId), transType, transId});

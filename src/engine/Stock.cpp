@@ -23,6 +23,10 @@ TBiText StockOutOfStockText() { return {"الصنف غير موجود بالمخ
 TBiText StockKitCycleText() { return {"الصنف المجمع (@1) يحتوي على نفسه.", "Kit item (@1) contains itself."}; }
 TBiText StockBadStoreText() { return {"رقم المخزن (@1) غير صحيح.", "Store number (@1) is not valid."}; }
 TBiText StockBadDateText() { return ledger::BadDateText(); }
+TBiText StockLaterMonthText() {
+    return {"رصيد الصنف (@1 - @2 ) سيصبح سالباً في شهر @3، مستند لاحق أخذ هذه الكمية بالفعل.",
+            "Balance of item (@1 - @2 ) would fall below nothing in month @3: a later document already took it."};
+}
 TBiText StockBadUnitFactorText() {
     return {"معامل الوحدة يجب ان يكون اكبر من صفر.", "The unit factor must be greater than 0."};
 }

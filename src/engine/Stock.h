@@ -189,8 +189,11 @@ public:
     bool DoUpdatePurchaseOrder(int32_t storeId, int32_t transId, std::string_view itemId, Currency qty);
 
     // Posts both quantities into the month and shifts every later month of the store and
-    // item. Bad input throws TStockError; a database error throws db::DbError (the
-    // caller's unit then fails).
+    // item. A posting that lowers the balance of a month before the current one is refused
+    // when a month from its own on would then close below nothing while a later month
+    // exists: a later document already took those goods (a kit, whose months log only its
+    // own movements, excepted). Bad input and that refusal throw TStockError; a database
+    // error throws db::DbError (the caller's unit then fails).
     void DoUpdateItemLedger(std::string_view storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
                             Currency qtyIn, Currency qtyOut);
     // Gives every item of the store with an earlier month a row for this month.
@@ -405,6 +408,9 @@ private:
                             Currency qtyIn, Currency qtyOut, int32_t day);
     void PostLedgerDate(const std::string& storeId, const std::string& itemId, int32_t date, Currency qtyIn,
                         Currency qtyOut);
+    // Refuses (RefuseLedger) a posting into an earlier month that left one of the item's
+    // months from that month on closing below nothing while a later month rests on it.
+    void KeepLaterMonthsCovered(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId);
     // Stores the ledger's tag and the text, then throws it as TStockError.
     [[noreturn]] void RefuseLedger(const TBiText& text);
     bool MoveDocument(bool issued, int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId);
@@ -425,6 +431,7 @@ TBiText StockOutOfStockText();
 TBiText StockKitCycleText();
 TBiText StockBadStoreText();
 TBiText StockBadDateText();
+TBiText StockLaterMonthText();
 TBiText StockBadUnitFactorText();
 TBiText StockNegativePartText();
 TBiText StockPurchaseOrderText();

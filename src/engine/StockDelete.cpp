@@ -2,6 +2,7 @@
 // reversed. The header is claimed first by a conditional statement, so that of two
 // sessions deleting the same document one reverses it and the other is told it is gone;
 // the whole deletion is one unit, so a refused line leaves every row as it was.
+#include <algorithm>
 #include <functional>
 
 #include <stdexcept>
@@ -136,7 +137,11 @@ int32_t TTStock::CountedDate(int32_t storeId, int32_t transType, int32_t transId
 bool TTStock::DeleteDocument(int32_t storeId, int32_t transType, int32_t transId) {
     if (!ClaimDocument(storeId, transType, transId, false)) return false;
     const int32_t counted = CountedDate(storeId, transType, transId);
-    for (DocumentLine& line : LiveLines(storeId, transType, transId)) {
+    std::vector<DocumentLine> lines = LiveLines(storeId, transType, transId);
+    // The lines whose removal gives goods back go first (an adjustment's issues before its
+    // receipts): a month is held to what the document's removal leaves, not to half of it.
+    std::stable_partition(lines.begin(), lines.end(), [](const DocumentLine& l) { return l.qtyOut > l.qtyIn; });
+    for (DocumentLine& line : lines) {
         if (counted) line.date = counted;
         if (!ReverseLine(transType, line)) return false;
     }

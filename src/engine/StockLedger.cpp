@@ -4,6 +4,7 @@
 // sessions never both create the month or shift from a stale closing.
 #include <stdexcept>
 
+#include "common/DateTexts.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
@@ -32,6 +33,7 @@ void TTStock::UpdateItemLedgerOn(std::string_view storeId, std::string_view item
     try {
         db::TransactionGuard unit(DBStockCon.Db());
         LedgerPosting(*store, itemId, yearId, monthId, qtyIn, qtyOut, day);
+        if (qtyIn - qtyOut < Currency()) KeepLaterMonthsCovered(*store, itemId, yearId, monthId);
         unit.Commit();
     } catch (const std::overflow_error&) {
         RefuseLedger(ledger::AmountTooLargeText());
@@ -39,6 +41,27 @@ void TTStock::UpdateItemLedgerOn(std::string_view storeId, std::string_view item
         RefuseDbError(kItemLedgerTag, e);
         throw;
     }
+}
+
+// Today's balance is the stock row's, which every posting holds at or above nothing; a month
+// before this one also carries the months after it. A posting there that lowers the balance
+// is read back once (with the posting, in its round trip): the first of the item's months
+// from its own on that closes below nothing while a later month exists refuses it. A
+// posting of this month, the everyday case, reads nothing more.
+void TTStock::KeepLaterMonthsCovered(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId) {
+    const ledger::TMonth month{yearId, monthId};
+    if (month.Period() >= ledger::MonthOfDate(TodayIntDate()).Period()) return;
+    const Variant store{int(storeId)}, item{itemId}, year{int(yearId)}, mon{int(monthId)};
+    const db::RecordSet sunk = DBStockCon.Db().Query(
+        "SELECT l.Year_id, l.Month_id FROM Items_ledger l WHERE l.Store_id = ? AND l.Item_id = ? AND "
+        "(l.Year_id, l.Month_id) >= (?, ?) AND l.Qty_end < -0.00005 AND EXISTS (SELECT 1 FROM Items_ledger n "
+        "WHERE n.Store_id = l.Store_id AND n.Item_id = l.Item_id AND (n.Year_id, n.Month_id) > (?, ?)) AND NOT "
+        "EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = l.Item_id AND i.Is_asm <> 0) ORDER BY l.Year_id, "
+        "l.Month_id LIMIT 1",
+        {store, item, year, mon, year, mon});
+    if (sunk.Empty()) return;
+    const ledger::TMonth first{int16_t(sunk.Value(0, 0).AsInt()), int16_t(sunk.Value(0, 1).AsInt())};
+    RefuseLedger(FillBiText(StockLaterMonthText(), itemId, ItemName(itemId), first.Text()));
 }
 
 void TTStock::UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t monthId) {

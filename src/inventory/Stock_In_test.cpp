@@ -153,7 +153,7 @@ TEST_P(StockInTest, AStoreOrDateChangeCarriesEveryLine) {
     ExpectAudits();
 
     // Goods issued from the new store since: the voucher cannot leave it, nothing moves.
-    Issue(3, "A1", 10);
+    PostVoucherLine(2, 3, "A1", Currency(10), 0, 0, 20240420);
     Type(Ui(), f.xStore_id, "1");
     Ui().Click(f.btnSave);
     EXPECT_NE(TakeMessage().find("[AddToStock]"), std::string::npos);

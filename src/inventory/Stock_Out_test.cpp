@@ -154,7 +154,8 @@ TEST_P(StockOutTest, BatchesComeFromThePickerAndAChangeMovesTheIssue) {
 TEST_P(StockOutTest, AStoreChangeTakesTheIssuesFromTheNewStore) {
     Conn().Db().Execute("Insert Into Stores_user (Store_id, User_id) Values (2, 2)");  // the user works there too
     Receive(1, "A2", 5);
-    Receive(3, "A2", 4);
+    // Store 3 had them since January: the issue may move back to February.
+    PostVoucherLine(1, 3, "A2", Currency(4), 0, 0, 20240105);
     auto& f = Open<TStockOut>();
     Type(Ui(), f.xTrans_date, "20240305");
     Ui().Click(f.btnSave);

@@ -92,6 +92,11 @@ TDocumentMember TVoucherForm::Describe(const TVoucherKind& kind) {
             {TDocGotoKind::Date, "تاريخ السند", "Voucher Date"},
         };
     if (kind.Print) m.Print = [print = kind.Print](int32_t, int32_t number) { print(number); };
+    // The party, the bank and the collector chosen are read again as the voucher is saved.
+    if (kind.Party != TVoucherParty::None && kind.PosId == 0) {
+        m.HeaderNames = {customer ? NamedCustomer(party.key) : NamedVendor(party.key), NamedBank("Bank_id")};
+        if (kind.Collector) m.HeaderNames.push_back(NamedCollector("Collect_id"));
+    }
     return m;
 }
 
@@ -415,7 +420,7 @@ void TVoucherForm::ValidateHeader() {
     if (HasParty()) CheckInvoiceOwes();
     CheckPayMode();
     CheckCash();
-    CheckCredit(false);
+    CheckCredit();
 }
 
 void TVoucherForm::CheckPartyAndInvoice() {
@@ -536,20 +541,17 @@ void TVoucherForm::CheckCash() {
 
 // A customer's voucher debits his account by Debits and credits it by Credits. A save
 // replaces the stored voucher's effect with the new one (on the customers of both, when it
-// moves to another); a deletion takes the stored effect away. What that adds to a
-// customer's debt is held to his limit, the customers taken in the order of their numbers.
-void TVoucherForm::CheckCredit(bool deleting) {
+// moves to another). What that adds to a customer's debt is held to his limit, the customers
+// taken in the order of their numbers. (A deletion is held to it by the ledger engine, which
+// every screen deletes through.)
+void TVoucherForm::CheckCredit() {
     if (kind_.Party != TVoucherParty::Customer || IsPos()) return;
     const auto debt = [this](bool stored) {
         return FieldAsCurr(F1("Debits"), stored) - FieldAsCurr(F1("Credits"), stored);
     };
     std::map<int32_t, Currency> added;
-    if (deleting) {
-        added[FieldAsInt(F1(partyColumn_))] -= debt(false);
-    } else {
-        added[FieldAsInt(F1(partyColumn_))] += debt(false);
-        if (db1.State() == TDataSetState::dsEdit) added[FieldAsInt(F1(partyColumn_), true)] -= debt(true);
-    }
+    added[FieldAsInt(F1(partyColumn_))] += debt(false);
+    if (db1.State() == TDataSetState::dsEdit) added[FieldAsInt(F1(partyColumn_), true)] -= debt(true);
     for (const auto& [cust, more] : added)
         if (!CreditCovers(Cash(), cust, more, RTL())) ErrorAbort(CreditLimitText().Text(RTL()));
 }
@@ -603,6 +605,13 @@ void TVoucherForm::UpdateInvoiceLedger() {
     }
     if (db1.State() != TDataSetState::dsEdit) return;  // a new voucher has nothing to take back
     if (const auto refused = PostVoucherEffects(Cash(), db1, true)) ErrorAbort(*refused);
+    // An invoice's own payment (a sales invoice's receipt, a purchase invoice's outlay) moved
+    // to another invoice: the invoice it left calls it its own no longer, as after its delete.
+    TField &source = F1("Source_id"), &sourceType = F1("Source_type");
+    if ((kind_.Type == 0 || kind_.Type == 6) &&
+        !(source.Value() == source.OldValue() && sourceType.Value() == sourceType.OldValue()))
+        UnlinkOwnVoucher(Conn().Db(), "Trans_a", sourceType.OldValue(), source.OldValue(),
+                         FieldAsInt(F1("Trans_id"), true));
 }
 
 void TVoucherForm::HeaderPosted() {
@@ -664,7 +673,6 @@ void TVoucherForm::DeleteDocument() {
                                         FieldAsInt(F1("Trans_date")), false, kind_.Type) ||
              !CashBoxStaysCovered(Cash(), db1, true)))
             Refuse(kind_.FxItems.Cash);
-        CheckCredit(true);
     }
     if (!DeleteVoucherFromFields(Cash(), F1("Trans_type"), F1("Trans_id"))) Abort();
 }

@@ -199,8 +199,8 @@ private:
     void CheckInvoiceOwes();
     void CheckPayMode();
     void CheckCash();
-    // A customer's debt raised by the save (deleting: by the deletion) stays within his limit.
-    void CheckCredit(bool deleting);
+    // A customer's debt raised by the save stays within his limit.
+    void CheckCredit();
     [[noreturn]] void RefuseInvoice(int fx, int32_t invoice);
     void GuardPicker();
     bool IntoEdit();  // the voucher in edit or insert; false when there is none

@@ -79,6 +79,7 @@ TDocumentMember TOfferPurchaseEdit::Describe() {
         {TDocGotoKind::SessionDate, "تاريخ العرض", "Offer Date", 115, {}, {}, {}, {}},
     };
     m.Print = [](int32_t, int32_t number) { PrintRep463(number); };
+    m.HeaderNames = {NamedVendor("Vendor_ID")};
     return m;
 }
 
@@ -108,6 +109,7 @@ TOfferPurchaseEdit::TOfferPurchaseEdit(TUniMainModule& m)
               {120, "هذا العرض تابع لطلب عرض سعر آخر.", "This offer follow another offer requset."},
               {121, "الصنف موجود مسبقاز", "Item  already exist."},
               {122, "لا يمكن حذف هذا السند لارتباطه بحركات اخرى", "You can't delete this record it has related data."},
+              {123, "لا يمكن إضافة صنف مجمع.", "Can't add an assembled Item."},
           }),
       module_(m) {
     Setup.Caption(*this, "  عروض أسعار مشتريات", "  Purchase Offer details");
@@ -377,6 +379,8 @@ void TOfferPurchaseEdit::ValidateLine() {
         Abort();
     }
     if (!ValidateCanBuy(stock, F2("Item_id"), true)) Abort();
+    // A kit is never bought (its picker leaves it out): a typed code of one neither.
+    if (Conn().DLookup("Items", "Is_asm", "Item_id = ?", {TrimCopy(F2("Item_id").AsString())}).AsBool()) Refuse(123);
     const int32_t unit = F2("Unit_id").IsNull() ? 0 : FieldAsInt(F2("Unit_id"));
     const Currency qty = Money(F2("Qty")), bonus = Money(F2("Bonus_Qty")), cost = Money(F2("Cost"));
     const Currency discA = Money(F2("Disc_a")), discB = Money(F2("Disc_b"));

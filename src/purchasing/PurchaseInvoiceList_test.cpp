@@ -95,7 +95,7 @@ TEST_P(PurchaseListsTest, ReleasingPostponedInvoices) {
     SeedPurchaseInvoice(Stock(), Cash(), 1, 10, 12, 3, 20240305,
                         {{"A2", Currency(10), Currency(5)}, {"A1", Currency(2), Currency(30), 2, Currency(12)}}, true,
                         1);
-    SeedPurchaseInvoice(Stock(), Cash(), 2, 5, 13, 1, 20240306, {{"A6", Currency(3), Currency(10)}}, true, 1);
+    SeedPurchaseInvoice(Stock(), Cash(), 3, 5, 13, 1, 20240306, {{"A6", Currency(3), Currency(10)}}, true, 1);
     ExpectSound();
     Ui().Run([] { CallRegisteredProc("SelectPostponedPurchaseInvoice"); });
     auto* f = dynamic_cast<TPostPonedPurchaseForm*>(ShownForm(Module(), "PostPonedPurchaseForm"));
@@ -120,7 +120,7 @@ TEST_P(PurchaseListsTest, ReleasingPostponedInvoices) {
     EXPECT_EQ(Listed(*f), (std::vector<int>{13}));
     Ui().Click(f->btnOk);
     TakeMessage();
-    EXPECT_EQ(StockOf("A6", 2), Currency(3));
+    EXPECT_EQ(StockOf("A6", 3), Currency(3));
     EXPECT_EQ(Count("Trans_a", "Trans_type = 5 And Trans_ID = 13 And Postponed = 0"), 1);
     EXPECT_EQ(Moves("Vendors_ledger", 1, 202403), "0/30");
     ExpectSound();

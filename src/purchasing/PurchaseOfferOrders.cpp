@@ -5,6 +5,7 @@
 #include "common/CollectedOfferLines.h"
 #include "common/DateTexts.h"
 #include "common/RowClaim.h"
+#include "common/StoreRights.h"
 #include "engine/Stock.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
@@ -41,6 +42,17 @@ void RefuseRepeatedItem(db::Connection& db, const std::string& sql, int32_t sour
         {ReplaceWithFlags(arabic, "@", item, rfReplaceAll), ReplaceWithFlags(english, "@", item, rfReplaceAll)});
 }
 
+// An order is a document of its store: written only into one of the user's stores.
+void RefuseStoreNotAllowed(db::Connection& db, int32_t store) {
+    if (db.Query("Select 1 From Stores Where Store_id = ?", {store}).Empty())
+        throw TBiTextError({"من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."});
+    const int64_t stores[] = {store};
+    if (const auto refused = FirstStoreNotAllowed(stores)) {
+        const std::string text = StoreNotAllowedText(*refused);
+        throw TBiTextError({text, text});
+    }
+}
+
 // Converted with nothing ordered, the source would be frozen for no order at all.
 TBiText NothingToOrderText(bool collection) {
     if (collection)
@@ -51,6 +63,22 @@ TBiText NothingToOrderText(bool collection) {
 
 }  // namespace
 
+void RefuseItemsNotBought(db::Connection& db, const std::string& itemsSql, const db::Params& values) {
+    const db::RecordSet rs = db.Query(
+        "Select l.Item_id, Coalesce(i.Is_asm, 0), Coalesce(i.Can_buy, 0) From (" + itemsSql +
+            ") l Left Join Items i On i.Item_id = l.Item_id Where Coalesce(i.Is_asm, 0) <> 0 Or Coalesce(i.Can_buy, "
+            "0) = 0 Order By l.Item_id Limit 1",
+        values);
+    if (rs.Empty()) return;
+    const std::string item = TrimCopy(rs.Value(0, 0).AsString());
+    const bool kit = rs.Value(0, 1).AsInt() != 0;
+    const TBiText text =
+        kit ? TBiText{"الصنف (@) صنف مجمع ولا يمكن شراؤه.", "Item (@) is an assembled item: it is not bought."}
+            : TBiText{"الصنف (@) غير متاح للشراء.", "Item (@) is not allowed to buy."};
+    throw TBiTextError({ReplaceWithFlags(text.arabic, "@", item, rfReplaceAll),
+                        ReplaceWithFlags(text.english, "@", item, rfReplaceAll)});
+}
+
 int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t offer, int32_t store, int32_t user) {
     db::Connection& db = conn.Db();
     db::TransactionGuard unit(db);
@@ -58,18 +86,17 @@ int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t off
                    {offer}) == 0)
         throw TBiTextError({"هذا العرض لم يعد مفتوحاً، تم تحويله أو إلغاؤه.",
                             "This offer is no longer open: it was converted or deleted."});
-    if (db.Query("Select 1 From Stores Where Store_id = ?", {store}).Empty())
-        throw TBiTextError({"من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."});
+    RefuseStoreNotAllowed(db, store);
     // Its priced lines alone are ordered: a line imported from a request and never priced
     // would be an order line of nothing.
     const std::string quoted = std::string(" From Purchase_Offers_b o Where o.Trans_id = ? And ") + kQuotedOfferLine;
     RefuseRepeatedItem(db, "Select o.Item_id" + quoted + " Group By o.Item_id Having Count(*) > 1 Order By o.Item_id",
                        offer, "العرض يذكر الصنف (@) أكثر من مرة، وطلب الشراء يحمل كل صنف مرة واحدة.",
                        "The offer quotes item (@) more than once; an order holds each item once.");
+    RefuseItemsNotBought(db, "Select o.Item_id" + quoted, {offer});
     const Variant vendor = db.Scalar("Select Vendor_ID From Purchase_Offers_a Where Trans_id = ?", {offer});
-    const db::RecordSet lines =
-        db.Query("Select o.Item_id, o.Qty, o.Unit_id, o.Unit_qty, o.Cost, o.Disc_a" + quoted + " Order By o.Row_id",
-                 {offer});
+    const db::RecordSet lines = db.Query(
+        "Select o.Item_id, o.Qty, o.Unit_id, o.Unit_qty, o.Cost, o.Disc_a" + quoted + " Order By o.Row_id", {offer});
     if (lines.Empty()) throw TBiTextError(NothingToOrderText(false));
     const int32_t order = NextOrderNumber(conn);
     const int32_t today = TodayIntDate();
@@ -108,24 +135,22 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
                    {collection}) == 0)
         throw TBiTextError({"تم تحويل هذه التجميعة الى طلبات شراء ولا يمكن تعديلها.",
                             "This collection is converted to purchase orders and can't be changed."});
-    if (db.Query("Select 1 From Stores Where Store_id = ?", {store}).Empty())
-        throw TBiTextError({"من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."});
+    RefuseStoreNotAllowed(db, store);
     // The offers' rows held: an offer line deleted meanwhile is either gone before the
     // lines are read or deleted after the orders are written.
     ClaimRows(db, "Purchase_Offers_a",
               "Trans_id In (Select Source_Trans_ID From Purchase_Offer_Collect_b Where Trans_id = ?)", {collection});
     const std::string quoted = std::string(" Where c.Trans_id = ? And ") + kQuotedOfferLine;
-    RefuseRepeatedItem(
-        db,
-        std::string("Select o.Item_id From ") + kCollectedOfferLines + quoted +
-            " Group By c.Vendor_id, o.Item_id Having Count(*) > 1 Order By o.Item_id",
-        collection, "التجميعة تحمل الصنف (@) أكثر من مرة لمورد واحد، وطلب الشراء يحمل كل صنف مرة واحدة.",
-        "The collection holds item (@) more than once for one vendor; an order holds each item once.");
-    const db::RecordSet lines =
-        db.Query(std::string("Select c.Vendor_id, o.Item_id, o.Qty, o.Unit_id, o.Unit_qty, c.Row_id From ") +
-                     kCollectedOfferLines + quoted +
-                     " Order By c.Vendor_id, o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id",
-                 {collection});
+    RefuseRepeatedItem(db,
+                       std::string("Select o.Item_id From ") + kCollectedOfferLines + quoted +
+                           " Group By c.Vendor_id, o.Item_id Having Count(*) > 1 Order By o.Item_id",
+                       collection, "التجميعة تحمل الصنف (@) أكثر من مرة لمورد واحد، وطلب الشراء يحمل كل صنف مرة واحدة.",
+                       "The collection holds item (@) more than once for one vendor; an order holds each item once.");
+    RefuseItemsNotBought(db, std::string("Select o.Item_id From ") + kCollectedOfferLines + quoted, {collection});
+    const db::RecordSet lines = db.Query(
+        std::string("Select c.Vendor_id, o.Item_id, o.Qty, o.Unit_id, o.Unit_qty, c.Row_id From ") +
+            kCollectedOfferLines + quoted + " Order By c.Vendor_id, o.Item_id, o.Unit_id, o.Item_Cost, c.Row_id",
+        {collection});
     if (lines.Empty()) throw TBiTextError(NothingToOrderText(true));
     const int32_t today = TodayIntDate();
     std::vector<int32_t> orders;
@@ -155,6 +180,27 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
     }
     unit.Commit();
     return orders;
+}
+
+void ReopenOrderSources(Tx11AdoConnection& conn, int32_t store, int32_t order) {
+    db::Connection& db = conn.Db();
+    db.Execute(
+        "Update Purchase_Offers_a Set Posted = 0, Invoice_id = 0, Inv_trans_type = Null, Inv_Store_ID = Null Where "
+        "Invoice_id = ? And Inv_Store_ID = ? And Inv_trans_type = 1",
+        {order, store});
+    const db::RecordSet collections = db.Query(
+        "Select Distinct Trans_id From Purchase_Offer_Collect_b Where Invoice_id = ? And Inv_Store_Id = ? And "
+        "Inv_Trans_type = 1",
+        {order, store});
+    db.Execute(
+        "Update Purchase_Offer_Collect_b Set Invoice_id = Null, Inv_Trans_type = Null, Inv_Store_Id = Null Where "
+        "Invoice_id = ? And Inv_Store_Id = ? And Inv_Trans_type = 1",
+        {order, store});
+    for (size_t r = 0; r < collections.RowCount(); ++r)
+        db.Execute(
+            "Update Purchase_Offer_Collect_a Set Posted = 0 Where Trans_id = ? And Not Exists (Select 1 From "
+            "Purchase_Offer_Collect_b Where Trans_id = ? And Invoice_id > 0)",
+            {collections.Value(r, 0), collections.Value(r, 0)});
 }
 
 std::string OrderNumbersText(const std::vector<int32_t>& orders) {

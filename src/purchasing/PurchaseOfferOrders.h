@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Connection.h"
+
 namespace tallyra {
 
 class TTStock;
@@ -29,6 +31,18 @@ int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t off
 // order); they are marked with their order and the collection converted. A collection with
 // no such line is refused. The orders' numbers.
 std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t collection, int32_t store, int32_t user);
+
+// Every item the query's rows name (its first column, the values bound) is one the firm buys
+// and no kit, as the order and the invoice hold their lines: the first that is not refuses
+// the conversion (a TBiTextError naming it). The source's lines may have been written
+// before the item changed, or by another installation.
+void RefuseItemsNotBought(db::Connection& db, const std::string& itemsSql, const db::Params& values);
+
+// What an order of the store was made from, open again as the order goes (its delete, or
+// its drop when it is left without lines), inside the caller's unit: the offer converted
+// into it (it may be converted or deleted anew), the collection lines ordered in it, and
+// their collection once no order of it is left.
+void ReopenOrderSources(Tx11AdoConnection& conn, int32_t store, int32_t order);
 
 // The list of orders as the collection's message shows it: "(12 )(13 )".
 std::string OrderNumbersText(const std::vector<int32_t>& orders);

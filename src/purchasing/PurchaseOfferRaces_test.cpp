@@ -39,7 +39,7 @@ TEST_P(PurchaseOfferRaces, OneOfferConvertedTwiceMakesOneOrder) {
         SeedOffer(Db(), offer, 3, {{"A2", Currency(4), Currency(2)}, {"A6", Currency(1), Currency(3)}});
         int32_t mine = 0, theirs = 0;
         Race([&] { Ui().Run([&] { mine = f.PostOfferToOrder(offer, 1); }); },
-             [&] { Other().Ui().Run([&] { theirs = g.PostOfferToOrder(offer, 2); }); });
+             [&] { Other().Ui().Run([&] { theirs = g.PostOfferToOrder(offer, 1); }); });
         EXPECT_TRUE((mine == 0) != (theirs == 0)) << mine << " / " << theirs;
         EXPECT_EQ(TakeMessage() + TakeMessage(Other().Ui()), kOfferGone);
         EXPECT_EQ(Orders("Remarks Like ?", {"%(" + std::to_string(offer) + ")"}), 1);
@@ -61,7 +61,7 @@ TEST_P(PurchaseOfferRaces, OneCollectionMakesItsOrdersOnce) {
         Other().Ui().Run([&] { g.OpenOn(collection); });
         ASSERT_EQ(f.CurrentNumber(), collection);
         ASSERT_EQ(g.CurrentNumber(), collection);
-        Race([&] { Ui().Run([&] { f.MakeOrders(1); }); }, [&] { Other().Ui().Run([&] { g.MakeOrders(2); }); });
+        Race([&] { Ui().Run([&] { f.MakeOrders(1); }); }, [&] { Other().Ui().Run([&] { g.MakeOrders(1); }); });
         const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
         EXPECT_TRUE((a == kCollectionGone) != (b == kCollectionGone)) << a << " / " << b;
         EXPECT_EQ(Orders("P_Offer_Coll_ID = ?", {collection}), 2);

@@ -35,13 +35,17 @@ protected:
             "Unit_qty, Qty, Bonus_Qty, Qty_out, Cost) Values (1, 6, ?, 1, ?, 'A2', 20240311, 1, 1, ?, ?, ?, 0)",
             {number, sourceRow, qty, bonus, qty + bonus});
     }
+    // The conversion run in the session, as its screen runs it; its refusal, "" for none.
     std::string Refusal(const std::function<void()>& convert) {
-        try {
-            convert();
-        } catch (const TBiTextError& e) {
-            return e.Text(false);
-        }
-        return "";
+        std::string text;
+        Ui().Run([&] {
+            try {
+                convert();
+            } catch (const TBiTextError& e) {
+                text = e.Text(false);
+            }
+        });
+        return text;
     }
 };
 
@@ -122,7 +126,9 @@ TEST_P(PurchaseRulesTest, ConversionsNeverWriteAnItemTwiceIntoOneOrder) {
     EXPECT_EQ(Refusal([&] { GenerateCollectionOrders(Conn(), 1, 1, 2); }),
               "The collection holds item (A2) more than once for one vendor; an order holds each item once.");
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(ConvertOfferToOrder(Conn(), Stock(), 9, 1, 2), 1);
+    int32_t order = 0;
+    Ui().Run([&] { order = ConvertOfferToOrder(Conn(), Stock(), 9, 1, 2); });
+    EXPECT_EQ(order, 1);
     EXPECT_EQ(Count("Purchase_b", "Trans_id = 1"), 2);
     ExpectSound();
 }

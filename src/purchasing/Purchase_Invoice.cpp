@@ -82,6 +82,7 @@ TDocumentMember TPurchaseInvoice::Describe() {
         {TDocGotoKind::Date, "تاريخ الفاتورة", "Invoice Date", 0, {}, {}, {}, {}},
     };
     m.Print = [](int32_t store, int32_t number) { PrintRep437(store, number); };
+    m.HeaderNames = {NamedVendor("Vendor_id")};
     return m;
 }
 

@@ -228,13 +228,17 @@ void TOfferPurchaseCollect::DeleteHighestCostLines() {
 
 void TOfferPurchaseCollect::GeneratePurchaseOrder() {
     if (!Changeable()) return;
-    ShowSelectStore([this](TUniFormSelectStore& picker, ui::TModalResult r) {
-        if (r != ui::mrOk || picker.SelectedStoreId == 0 || !Changeable() || !HasLines()) return;
-        const int32_t store = picker.SelectedStoreId;
-        ui::MessageDlg(Fx.GetItem(117), ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this, store](ui::TModalResult a) {
-            if (a == ui::mrYes) MakeOrders(store);
-        });
-    });
+    // The orders go into one of the user's stores.
+    ShowSelectUserStore(
+        [this](TUniFormSelectStore& picker, ui::TModalResult r) {
+            if (r != ui::mrOk || picker.SelectedStoreId == 0 || !Changeable() || !HasLines()) return;
+            const int32_t store = picker.SelectedStoreId;
+            ui::MessageDlg(Fx.GetItem(117), ui::mtConfirmation, {ui::mrYes, ui::mrNo},
+                           [this, store](ui::TModalResult a) {
+                               if (a == ui::mrYes) MakeOrders(store);
+                           });
+        },
+        UserId());
 }
 
 void TOfferPurchaseCollect::MakeOrders(int32_t store) {

@@ -138,14 +138,14 @@ TEST_P(OfferCollectTest, CompareAndOrderPerVendor) {
     EXPECT_EQ(Lines(f), "A1 5 1, A1 40 3, A2 3.75 1, A2 3.75 3");
 
     EXPECT_EQ(CreateOrder(f, 0, mrYes), "");
-    EXPECT_EQ(CreateOrder(f, 2, mrNo), "");
+    EXPECT_EQ(CreateOrder(f, 3, mrNo), "");
     EXPECT_EQ(Count("Purchase_a"), 1);
-    EXPECT_EQ(CreateOrder(f, 2, mrYes), "Convert completed to purchase orders number :\n(21 )(22 )");
-    EXPECT_EQ(OrderLines(Db(), 2, 21), "1 A1 2 0; 2 A2 6 0");
-    EXPECT_EQ(OrderLines(Db(), 2, 22), "1 A1 1 0; 2 A2 12 0");
+    EXPECT_EQ(CreateOrder(f, 3, mrYes), "Convert completed to purchase orders number :\n(21 )(22 )");
+    EXPECT_EQ(OrderLines(Db(), 3, 21), "1 A1 2 0; 2 A2 6 0");
+    EXPECT_EQ(OrderLines(Db(), 3, 22), "1 A1 1 0; 2 A2 12 0");
     EXPECT_EQ(Db().Scalar("Select Vendor_id From Purchase_a Where Trans_id = 22").AsInt(), 3);
     EXPECT_EQ(Count("Purchase_a", "P_Offer_Coll_ID = ? And Trans_date = ?", {collection, TodayIntDate()}), 2);
-    EXPECT_EQ(Count("Purchase_Offer_Collect_b", "Inv_Trans_type = 1 And Inv_Store_Id = 2 And Invoice_id = 22"), 2);
+    EXPECT_EQ(Count("Purchase_Offer_Collect_b", "Inv_Trans_type = 1 And Inv_Store_Id = 3 And Invoice_id = 22"), 2);
     EXPECT_TRUE(f.db1.FieldByName("Posted").AsBoolean());
     EXPECT_EQ(Count("Purchase_Offers_a", "Posted = 0"), 3);
 

@@ -74,13 +74,16 @@ void TPurchaseOfferPosttoOrder::btnPostClick() {
     ui::MessageDlg(WithNumber(FX.GetItem(3), offer), ui::mtConfirmation, {ui::mrYes, ui::mrNo},
                    [this, offer](ui::TModalResult r) {
                        if (r != ui::mrYes) return;
-                       ShowSelectStore([this, offer](TUniFormSelectStore& picker, ui::TModalResult answer) {
-                           if (answer != ui::mrOk || picker.SelectedStoreId == 0) return;
-                           const int32_t order = PostOfferToOrder(offer, picker.SelectedStoreId);
-                           if (order == 0) return;
-                           ShowMsg(this, WithNumber(FX.GetItem(1), order));
-                           OpenLists();
-                       });
+                       // The order goes into one of the user's stores.
+                       ShowSelectUserStore(
+                           [this, offer](TUniFormSelectStore& picker, ui::TModalResult answer) {
+                               if (answer != ui::mrOk || picker.SelectedStoreId == 0) return;
+                               const int32_t order = PostOfferToOrder(offer, picker.SelectedStoreId);
+                               if (order == 0) return;
+                               ShowMsg(this, WithNumber(FX.GetItem(1), order));
+                               OpenLists();
+                           },
+                           CurrentSessionUser() ? CurrentSessionUser()->UserInfo.User_ID : 0);
                    });
 }
 

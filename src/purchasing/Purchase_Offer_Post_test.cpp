@@ -34,8 +34,8 @@ protected:
 }  // namespace
 
 TEST_P(OfferPostTest, AnOfferBecomesOneOrderOfThePickedStore) {
-    // Store 2 holds 26 of A2, store 1 none.
-    SeedPurchaseInvoice(Stock(), Cash(), 2, 5, 1, 3, 20240301, {{"A2", Currency(26), Currency(1)}});
+    // Store 3 holds 26 of A2, store 1 none.
+    SeedPurchaseInvoice(Stock(), Cash(), 3, 5, 1, 3, 20240301, {{"A2", Currency(26), Currency(1)}});
     SeedOffer(Db(), 7, 3,
               {{"A2", Currency(10), Currency(5), Currency(2), *Currency::Parse("0.5")},
                {"A6", Currency(4), Currency(3)},
@@ -62,20 +62,20 @@ TEST_P(OfferPostTest, AnOfferBecomesOneOrderOfThePickedStore) {
         }
         return TakeMessage();
     };
-    EXPECT_EQ(convert(8, 2), "no question");  // no lines
+    EXPECT_EQ(convert(8, 3), "no question");  // no lines
     EXPECT_EQ(convert(7, 0), "");             // the store picker cancelled
     EXPECT_EQ(Count("Purchase_a"), 1);
 
-    EXPECT_EQ(convert(7, 2), "Purchase offer posted to purchase order no. (42)");
+    EXPECT_EQ(convert(7, 3), "Purchase offer posted to purchase order no. (42)");
     const db::RecordSet order = Db().Query(
         "Select Vendor_id, Trans_date, Remarks, Posted, Deleted, P_Offer_Coll_ID, Items_cost From Purchase_a Where "
-        "Store_id = 2 And Trans_id = 42 And Trans_Type = 1");
+        "Store_id = 3 And Trans_id = 42 And Trans_Type = 1");
     ASSERT_FALSE(order.Empty());
     EXPECT_EQ(order.Value(0, 0).AsInt(), 3);
     EXPECT_EQ(order.Value(0, 1).AsInt(), TodayIntDate());
     EXPECT_EQ(order.Value(0, 2).AsString(), "محول من عرض سعر رقم (7)");
     EXPECT_EQ(order.Value(0, 6).AsCurrency(), Currency(45 + 12 + 58));
-    EXPECT_EQ(OrderLines(Db(), 2, 42), "1 A2 10 4.5; 2 A6 4 3; 3 A1 2 29");
+    EXPECT_EQ(OrderLines(Db(), 3, 42), "1 A2 10 4.5; 2 A6 4 3; 3 A1 2 29");
     EXPECT_EQ(Db().Scalar("Select CurrentItemQty From Purchase_b Where Trans_id = 42 And Item_id = 'A2'").AsCurrency(),
               Currency(26));
     EXPECT_EQ(Db().Scalar("Select Unit_qty From Purchase_b Where Trans_id = 42 And Item_id = 'A1'").AsCurrency(),
@@ -85,7 +85,7 @@ TEST_P(OfferPostTest, AnOfferBecomesOneOrderOfThePickedStore) {
     EXPECT_TRUE(offer.Value(0, 0).AsBool());
     EXPECT_EQ(offer.Value(0, 1).AsInt(), 42);
     EXPECT_EQ(offer.Value(0, 2).AsInt(), 1);
-    EXPECT_EQ(offer.Value(0, 3).AsInt(), 2);
+    EXPECT_EQ(offer.Value(0, 3).AsInt(), 3);
     EXPECT_EQ(Listed(f->List), (std::vector<int>{8}));
     // Converted twice: the second is refused and writes nothing.
     Ui().Run([&] { EXPECT_EQ(f->PostOfferToOrder(7, 1), 0); });

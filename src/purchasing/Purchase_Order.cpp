@@ -15,6 +15,7 @@
 #include "masterdata/Select_Vendor.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
+#include "purchasing/PurchaseOfferOrders.h"
 #include "reports/Rep420_PO.h"
 #include "shell/MainModule.h"
 
@@ -75,6 +76,7 @@ TDocumentMember TPurchaseOrder::Describe() {
         {TDocGotoKind::Date, "تاريخ الطلب", "Order Date", 0, {}, {}, {}, {}},
     };
     m.Print = [](int32_t store, int32_t number) { PrintRep420(store, number); };
+    m.HeaderNames = {NamedVendor("Vendor_id")};
     return m;
 }
 
@@ -267,6 +269,16 @@ void TPurchaseOrder::RecalcTotals() {
     const Variant total =
         Conn().Db().Scalar("Select Sum(Qty * Cost) From Purchase_b Where " + KeyCondition(""), HeaderKeyValues(true));
     PostHeaderTotals({{"Items_cost", CurrencyOf(total)}});
+}
+
+// An order made from an offer or a collection gives its source back as it goes.
+void TPurchaseOrder::DeleteDocument() {
+    TStockFigureDocument::DeleteDocument();
+    ReopenOrderSources(Conn(), FieldAsInt(F1("Store_id")), FieldAsInt(F1("Trans_id")));
+}
+
+void TPurchaseOrder::BeforeDropEmpty() {
+    ReopenOrderSources(Conn(), FieldAsInt(F1("Store_id"), true), FieldAsInt(F1("Trans_id"), true));
 }
 
 TPurchaseOrder& PurchaseOrder() {

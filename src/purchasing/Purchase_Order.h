@@ -46,6 +46,8 @@ protected:
     void ReverseLine() override;
     void RecalcTotals() override;
     bool LineCellReadOnly(int row, int col) override;
+    void DeleteDocument() override;
+    void BeforeDropEmpty() override;
 
 private:
     static TDocumentMember Describe();

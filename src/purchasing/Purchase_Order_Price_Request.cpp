@@ -78,6 +78,7 @@ TDocumentMember TPurchaseOrderPriceRequest::Describe() {
         if (UniMainModule().Conn.DCount("Purchase_Offers_Vend_Req", "Trans_id = ?", {number}) > 0)
             PrintRep462(store, number);
     };
+    m.ExtraNames = {NamedVendor("Vendor_id")};
     return m;
 }
 

@@ -9,6 +9,7 @@
 #include "common/ListPicker.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/StoreRights.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
@@ -20,8 +21,10 @@
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/PurchaseOfferOrders.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "purchasing/Search_Post_purch_inv.h"
 #include "shell/MainModule.h"
@@ -119,6 +122,9 @@ int32_t TPurchasePost::ConvertOrder(int32_t order, int32_t book) {
         db::TransactionGuard unit(db);
         // The money lock order: the cash box, then the documents, the vendor's account last.
         cash.LockCashBox();
+        // The screen's store, withdrawn from the user since it opened, takes no invoice.
+        const int64_t stores[] = {store};
+        if (const auto refused = FirstStoreNotAllowed(stores)) ShowErrorAbort(StoreNotAllowedText(*refused), this);
         const db::Params key{store, order};
         if (db.Execute("Update Purchase_a Set Posted = 1 Where Store_id = ? And Trans_id = ? And Trans_Type = 1 And "
                        "Posted = 0 And Deleted = 0",
@@ -130,6 +136,8 @@ int32_t TPurchasePost::ConvertOrder(int32_t order, int32_t book) {
             "b.Trans_Type = 1 Order By b.Row_id",
             key);
         if (lines.Empty()) Refuse(6);
+        RefuseItemsNotBought(
+            db, "Select Item_id From Purchase_b Where Store_id = ? And Trans_id = ? And Trans_Type = 1", key);
         if (book > 0) {
             // The lock every save of a book number takes (the invoice screen's too).
             db.LockForUnit("trans_a.book_id");
@@ -179,6 +187,9 @@ int32_t TPurchasePost::ConvertOrder(int32_t order, int32_t book) {
             ShowErrorAbort(cash.ErrorMessage(), this);
         unit.Commit();
     } catch (const SilentAbort&) {
+        return 0;
+    } catch (const TBiTextError& refusal) {
+        ShowMsg(this, refusal.Text(RTL()));
         return 0;
     } catch (const std::overflow_error&) {
         ShowMsg(this, SessionBiText("الكمية أكبر مما يمكن حفظه.", "The quantity is larger than can be stored."));

@@ -116,6 +116,7 @@ TPurchaseReject::TPurchaseReject(TUniMainModule& m)
                "Changing the invoice is not allowed, the return has items."},
               {201, "التاريخ غير صحيح.", "Incorrect date."},
               {202, "تكلفة الصنف المرتجع غير صحيحة.", "Incorrect cost of the returned item."},
+              {203, "تاريخ المرتجع قبل تاريخ فاتورته.", "The return's date is before its invoice's date."},
           }),
       module_(m) {
     Setup.Caption(*this, "  مرتجع مشتريات", "  Rejected purchases");
@@ -294,13 +295,15 @@ void TPurchaseReject::ValidateHeader() {
     // The invoice as stored now: its vendor is the one debited, whatever the request said.
     // A new source is an invoice of the current store.
     const db::RecordSet source = Conn().Db().Query(
-        "Select Vendor_id From Trans_a Where Store_id = ? And Trans_type = 5 And Trans_ID = ? And Deleted = 0 And "
-        "Postponed = 0",
+        "Select Vendor_id, Trans_date From Trans_a Where Store_id = ? And Trans_type = 5 And Trans_ID = ? And Deleted "
+        "= 0 And Postponed = 0",
         {FieldAsInt(F1("Store_id")), FieldAsInt(F1("Serial_id"))});
     if (source.Empty() || (sourceChanged && FieldAsInt(F1("Store_id")) != StoreId())) Refuse(5);
     if (!(source.Value(0, 0) == F1("Vendor_id").Value())) F1("Vendor_id").SetValue(source.Value(0, 0));
     const int32_t date = FieldAsInt(F1("Trans_date"));
     if (date <= 0 || !IsValidIntDate(date)) Refuse(201);
+    // Goods go back to the vendor after they came from him.
+    if (date < source.Value(0, 1).AsInt()) Refuse(203);
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) Refuse(7);
     F1("Net_cost").SetValue(RoundAmount(Settings(), FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))));
 }

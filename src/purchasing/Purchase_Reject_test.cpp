@@ -238,12 +238,12 @@ TEST_P(PurchaseRejectTest, ASourceOrDateChangeAndAPostedReturn) {
     EXPECT_EQ(f.db1.FieldByName("Serial_id").AsInteger(), 21);
     Ui().Run([&] {
         f.db1.Edit();
-        f.db1.FieldByName("Trans_date").SetValue(20240220);
+        f.db1.FieldByName("Trans_date").SetValue(20240415);
     });
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "");
-    EXPECT_EQ(Db().Scalar("Select Trans_date From Trans_b Where Trans_type = 6").AsInt(), 20240220);
-    EXPECT_EQ(Moves("Vendors_ledger", 3, 202402), "9/0");  // 2 x 2 + 5
+    EXPECT_EQ(Db().Scalar("Select Trans_date From Trans_b Where Trans_type = 6").AsInt(), 20240415);
+    EXPECT_EQ(Moves("Vendors_ledger", 3, 202404), "9/0");  // 2 x 2 + 5
     ExpectSound();
 
     Db().Execute("Update Trans_a Set Posted = 1 Where Trans_type = 6");

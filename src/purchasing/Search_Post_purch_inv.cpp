@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/StoreRights.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
@@ -112,6 +113,9 @@ bool TPostPonedPurchaseForm::ReleaseInvoice(int16_t store, int16_t type, int32_t
     try {
         db::TransactionGuard unit(db);
         module.CashLedger->LockCashBox();
+        // The release puts the goods into the invoice's store: one of the user's.
+        const int64_t stores[] = {store};
+        if (const auto refused = FirstStoreNotAllowed(stores)) ShowErrorAbort(StoreNotAllowedText(*refused), this);
         const db::Params key{int(store), int(type), number};
         if (db.Execute("Update Trans_a Set Postponed = 0 Where Store_id = ? And Trans_type = ? And Trans_ID = ? And "
                        "Trans_type In (5, 10) And Deleted = 0 And Postponed <> 0 And Pay_Method_no = 1",

@@ -409,7 +409,7 @@ TEST_P(SalesInvoiceTest, ThePaidAmountIsTheInvoicesOwnReceipt) {
 // The box's later months count too: a receipt lowered in February may not leave March's
 // withdrawal without the cash it took.
 TEST_P(SalesInvoiceTest, ALoweredReceiptMustNotOverdrawALaterMonth) {
-    Receive("A1", 10);
+    Receive("A1", 10, 1, 0, 0, 20240105);  // in the store before the February sale
     auto& f = Open<TSalesInvoice>();
     Type(Ui(), f.xCust_id, "3");
     Type(Ui(), f.xTrans_date, "20240210");

@@ -1,0 +1,474 @@
+// The purchasing screens against the shapes faults keep taking: a limit held at the
+// document's own date only, a source changed under what was made from it, a row deleted
+// under an open form, a store reached around the user's stores, input that makes no sense,
+// and a path that knows kits where its sibling does not. One table per shape, a row per
+// screen or routine; every row that posts ends with the stock, money and purchase audits.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "masterdata/Select_Store.h"
+#include "payments/Payments.h"
+#include "payments/Vendor_Outlay.h"
+#include "purchasing/OfferTestSupport.h"
+#include "purchasing/Offer_Purchase_Edit.h"
+#include "purchasing/Purchase_Invoice.h"
+#include "purchasing/Purchase_Offer_Collect.h"
+#include "purchasing/Purchase_Offer_Post.h"
+#include "purchasing/Purchase_Order.h"
+#include "purchasing/Purchase_Order_Price_Request.h"
+#include "purchasing/Purchase_Post.h"
+#include "purchasing/Purchase_Reject.h"
+#include "purchasing/Search_Post_purch_inv.h"
+
+using namespace tallyra;
+using namespace tallyra::ui;
+using tallyra::testing::ChooseInPicker;
+using tallyra::testing::SeedCollection;
+using tallyra::testing::SeedOffer;
+using tallyra::testing::SeedPurchaseInvoice;
+using tallyra::testing::SeedPurchaseOrder;
+
+namespace {
+
+class PurchasingFaultClasses : public tallyra::testing::PurchaseTest {
+protected:
+    static bool Editing(const Tx60ADODataSet& ds) {
+        return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+    }
+    // A header value set as the browser would send it, and the header saved; the message.
+    std::string SaveHeaderWith(TDocumentForm& f, const char* field, const Variant& value) {
+        Ui().Run([&] {
+            if (!Editing(f.db1)) f.db1.Edit();
+            f.db1.FieldByName(field).SetValue(value);
+        });
+        Ui().Click(f.btnSave);
+        const std::string message = TakeMessage();
+        if (Editing(f.db1)) Ui().Click(f.btnCancel);
+        return message;
+    }
+    // The current line's cell typed and the line saved; the message.
+    std::string SaveLineWith(TDocumentForm& f, const char* field, const std::string& text) {
+        TypeCell(Ui(), f, field, text);
+        Ui().Click(f.btnSave2);
+        const std::string message = TakeMessage();
+        if (Editing(f.db2)) Ui().Click(f.btnCancel2);
+        return message;
+    }
+    // A new line of the item, quantity and unit cost typed and saved; the message.
+    std::string AddLine(TDocumentForm& f, const std::string& item, const std::string& qty, const std::string& cost) {
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", item);
+        TypeCell(Ui(), f, "Qty", qty);
+        TypeCell(Ui(), f, "Cost", cost);
+        Ui().Click(f.btnSave2);
+        return TakeMessage();
+    }
+    // The confirmed delete of the current line or document; the message.
+    std::string DeleteConfirmed(TUniButton& button) {
+        Ui().Click(button);
+        if (!Ui().Dialogs().empty()) Ui().Answer(Ui().Dialogs().back().Buttons.front());
+        return TakeMessage();
+    }
+    // A new return of the invoice dated so, with a line of the invoice's first line; the
+    // message of the line's save (of the header's when it met one). The screen stays on it.
+    std::string NewReturn(int invoice, int date, const std::string& qty) {
+        auto& f = Open<TPurchaseReject>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xSerial_id, std::to_string(invoice));
+        const std::string header = SaveHeaderWith(f, "Trans_date", date);
+        if (!header.empty()) return header;
+        Ui().Click(f.btnAdd2);
+        ChooseInPicker(Ui(), "PurchaseSelectItem", "Row_id", 1);
+        return SaveLineWith(f, "Qty", qty);
+    }
+    // The screen closed: a header left without lines goes with it.
+    void Close(TDocumentForm& f) { Ui().Click(f.btnClose); }
+    // The order of the store deleted through its screen; the message.
+    std::string DeleteOrder(int order) {
+        auto& f = Open<TPurchaseOrder>();
+        Ui().Run([&] { f.OpenOn(order); });
+        EXPECT_EQ(f.CurrentNumber(), order);
+        return DeleteConfirmed(f.btnDel);
+    }
+    // The open orders a conversion of the session made.
+    int32_t OfferToOrder(int offer, int store) {
+        auto& f = Open<TPurchaseOfferPosttoOrder>();
+        int32_t order = 0;
+        Ui().Run([&] { order = f.PostOfferToOrder(offer, store); });
+        return order;
+    }
+    // The orders a collection made, its message kept in lastMessage_.
+    std::vector<int32_t> CollectionToOrders(int collection, int store) {
+        auto& f = Open<TOfferPurchaseCollect>();
+        Ui().Run([&] { f.OpenOn(collection); });
+        const int before = Count("Purchase_a");
+        Ui().Run([&] { f.MakeOrders(store); });
+        lastMessage_ = TakeMessage();
+        std::vector<int32_t> orders;
+        const db::RecordSet rs = Db().Query("Select Trans_id From Purchase_a Order By Trans_id Desc Limit ?",
+                                            {Count("Purchase_a") - before});
+        for (size_t r = 0; r < rs.RowCount(); ++r) orders.insert(orders.begin(), rs.Value(r, 0).AsInt());
+        return orders;
+    }
+    std::string lastMessage_;
+    // An issue voucher (type 2) of the store taking qty of the item on the date.
+    void Issue(int number, const std::string& item, Currency qty, int date, int store = 1) {
+        Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (?, 2, ?, ?)",
+                     {store, number, date});
+        Db().Execute(
+            "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+            "Qty_out) Values (?, 2, ?, 1, ?, ?, 1, 1, ?, ?)",
+            {store, number, item, date, qty, qty});
+        ASSERT_TRUE(Stock().DoOuTfrxomStock(std::to_string(store), item, 0, 0, 1, Currency(1), qty))
+            << Stock().ErrorMsg;
+        Stock().DoUpdateItemLedger(std::to_string(store), item, int16_t(date / 10000), int16_t(date / 100 % 100),
+                                   Currency(), qty);
+    }
+};
+
+}  // namespace
+
+// Invoice 20 of January brought 10 A2, an issue of February took them, invoice 21 of March
+// brought 10 again: the store holds 10 today, yet February's balance rests on January's
+// goods. Whatever takes them back in January or February (a return dated before the issue,
+// one moved there, the January invoice's line lowered or deleted, the invoice deleted) would
+// leave February below nothing: refused, with nothing written. After March, a return passes.
+TEST_P(PurchasingFaultClasses, StockHeldAtEveryLaterMonth) {
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 20, 3, 20240110, {{"A2", Currency(10), Currency(2)}});
+    Issue(1, "A2", Currency(10), 20240205);
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 21, 3, 20240310, {{"A2", Currency(10), Currency(2)}});
+    ExpectSound();
+    const std::string sunk = "would fall below nothing in month 2024/2";
+    auto invoice20 = [&]() -> TPurchaseInvoice& {
+        auto& f = Open<TPurchaseInvoice>();
+        Ui().Run([&] { f.OpenOn(20); });
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> act;
+    };
+    const std::vector<Case> cases{
+        {"a return dated before the issue",
+         [&] {
+             const std::string message = NewReturn(20, 20240120, "10");
+             Close(Open<TPurchaseReject>());
+             return message;
+         }},
+        {"the invoice's line lowered", [&] { return SaveLineWith(invoice20(), "Qty", "2"); }},
+        {"the invoice's line deleted", [&] { return DeleteConfirmed(invoice20().btnDel2); }},
+        {"the invoice deleted", [&] { return DeleteConfirmed(invoice20().btnDel); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Snapshot();
+        EXPECT_NE(c.act().find(sunk), std::string::npos);
+        EXPECT_EQ(Snapshot(), before);
+        ExpectSound();
+    }
+    // A return dated after March passes; moved before the issue it is refused and stays.
+    SCOPED_TRACE("a return moved before the issue");
+    ASSERT_EQ(NewReturn(20, 20240315, "10"), "");
+    const std::string before = Snapshot();
+    EXPECT_NE(SaveHeaderWith(Open<TPurchaseReject>(), "Trans_date", 20240120).find(sunk), std::string::npos);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 6 And Deleted = 0 And Trans_date = 20240315"), 1);
+    ExpectSound();
+}
+
+// What a document was made from follows it when it goes: an invoice converted from an order
+// deleted opens the order again; an order converted from an offer deleted opens the offer
+// again (it can be converted or deleted anew); the orders a collection made deleted, the
+// collection is open again once none of them is left.
+TEST_P(PurchasingFaultClasses, SourcesFollowWhatWasMadeFromThem) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases{
+        {"an invoice made from an order, deleted",
+         [&] {
+             SeedPurchaseOrder(Db(), 1, 30, 3, {{"A2", Currency(4), Currency(1)}});
+             int32_t invoice = 0;
+             auto& post = Open<TPurchasePost>();
+             Ui().Run([&] { invoice = post.ConvertOrder(30, 0); });
+             ASSERT_GT(invoice, 0);
+             auto& f = Open<TPurchaseInvoice>();
+             Ui().Run([&] { f.OpenOn(invoice); });
+             EXPECT_EQ(DeleteConfirmed(f.btnDel), "");
+             EXPECT_EQ(Count("Purchase_a", "Trans_id = 30 And Posted = 0 And Invoice_id = 0"), 1);
+         }},
+        {"an order made from an offer, deleted",
+         [&] {
+             SeedOffer(Db(), 7, 3, {{"A2", Currency(10), Currency(5)}});
+             const int32_t order = OfferToOrder(7, 1);
+             ASSERT_GT(order, 0);
+             EXPECT_EQ(DeleteOrder(order), "");
+             EXPECT_EQ(Count("Purchase_Offers_a", "Trans_id = 7 And Posted = 0 And Coalesce(Invoice_id, 0) = 0"), 1);
+             // Open again: converted anew.
+             EXPECT_GT(OfferToOrder(7, 1), order);
+             EXPECT_EQ(TakeMessage(), "");
+         }},
+        {"the orders made from a collection, deleted",
+         [&] {
+             SeedOffer(Db(), 8, 3, {{"A2", Currency(10), Currency(5)}});
+             SeedOffer(Db(), 9, 1, {{"A6", Currency(2), Currency(3)}});
+             SeedCollection(Db(), 4, {8, 9});
+             const std::vector<int32_t> orders = CollectionToOrders(4, 1);
+             ASSERT_EQ(orders.size(), 2u);
+             EXPECT_EQ(DeleteOrder(orders[0]), "");
+             // One of its orders lives: the collection stays converted, the deleted order's
+             // lines are no longer ordered.
+             EXPECT_EQ(Count("Purchase_Offer_Collect_a", "Trans_id = 4 And Posted <> 0"), 1);
+             EXPECT_EQ(Count("Purchase_Offer_Collect_b", "Trans_id = 4 And Coalesce(Invoice_id, 0) > 0"), 1);
+             EXPECT_EQ(DeleteOrder(orders[1]), "");
+             EXPECT_EQ(Count("Purchase_Offer_Collect_a", "Trans_id = 4 And Posted = 0"), 1);
+             EXPECT_EQ(Count("Purchase_Offer_Collect_b", "Trans_id = 4 And Coalesce(Invoice_id, 0) > 0"), 0);
+             EXPECT_EQ(CollectionToOrders(4, 1).size(), 2u);
+         }},
+        {"an invoice's own payment moved to another invoice",
+         [&] {
+             SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 41, 3, 20240310, {{"A6", Currency(10), Currency(3)}});
+             auto& f = Open<TPurchaseInvoice>();
+             if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+             Type(Ui(), f.xVendor_code, "V3");
+             Ui().Click(f.btnSave);
+             ASSERT_EQ(TakeMessage(), "");
+             const int32_t invoice = f.CurrentNumber();
+             ASSERT_EQ(AddLine(f, "A2", "10", "5"), "");
+             ASSERT_EQ(SaveHeaderWith(f, "Amount", 20), "");
+             const int32_t own = Header("Voucher_Id", invoice).AsInt();
+             ASSERT_GT(own, 0);
+             Ui().Run([&] { OpenVendorOutlayVoucher(own); });
+             auto& outlay = Open<TVendorOutlay>();
+             ASSERT_EQ(outlay.CurrentNumber(), own);
+             Type(Ui(), outlay.xSource_id, "41");
+             Ui().Click(outlay.btnSave);
+             EXPECT_EQ(TakeMessage(), "");
+             // The voucher pays invoice 41 now: the invoice it left no longer calls it its own.
+             EXPECT_EQ(Header("Voucher_Id", invoice).AsInt(), 0);
+             EXPECT_EQ(Header("Amount", invoice).AsCurrency(), Currency());
+             Ui().Click(outlay.btnClose);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        ExpectSound();
+    }
+}
+
+// A vendor chosen on a form, deleted by another user before the save: every screen that
+// names it refuses the save and writes nothing (a new invoice by its typed code, a new order
+// and a new offer by the picked number, a price request's vendor row).
+TEST_P(PurchasingFaultClasses, RowDeletedUnderAnOpenForm) {
+    struct Case {
+        const char* name;
+        std::function<TDocumentForm&()> choose;  // the vendor chosen, the form left unsaved
+        std::function<void(TDocumentForm&)> save;
+    };
+    auto saveHeader = [&](TDocumentForm& f) { Ui().Click(f.btnSave); };
+    auto onNew = [&](TDocumentForm& f) -> TDocumentForm& {
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        return f;
+    };
+    auto pick = [&](TDocumentForm& f, const char* column) -> TDocumentForm& {
+        Ui().Run([&] { f.db1.FieldByName(column).SetValue(4); });
+        return f;
+    };
+    const std::vector<Case> cases{
+        {"a new purchase invoice",
+         [&]() -> TDocumentForm& {
+             auto& f = Open<TPurchaseInvoice>();
+             onNew(f);
+             Type(Ui(), f.xVendor_code, "V4");
+             return f;
+         },
+         saveHeader},
+        {"a new purchase order", [&]() -> TDocumentForm& { return pick(onNew(Open<TPurchaseOrder>()), "Vendor_id"); },
+         saveHeader},
+        {"a new vendor offer", [&]() -> TDocumentForm& { return pick(onNew(Open<TOfferPurchaseEdit>()), "Vendor_ID"); },
+         saveHeader},
+        {"a price request's vendor row",
+         [&]() -> TDocumentForm& {
+             auto& f = Open<TPurchaseOrderPriceRequest>();
+             onNew(f);
+             Ui().Click(f.btnSave);
+             EXPECT_EQ(TakeMessage(), "");
+             Ui().Click(f.btnAdd3);
+             Ui().Run([&] { f.db3.FieldByName("Vendor_id").SetValue(4); });
+             return f;
+         },
+         [&](TDocumentForm& f) { Ui().Click(f.btnSave3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute(
+            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) Values (4, 'V4', "
+            "'الدلتا', 'Delta', 1)");
+        TDocumentForm& f = c.choose();
+        Db().Execute("Delete From Vendors Where Vendor_id = 4");  // the vendors screen of another user
+        const int requests = Count("Purchase_Offers_Vend_Req");
+        c.save(f);
+        EXPECT_NE(TakeMessage(), "");
+        for (const char* table : {"Trans_a", "Purchase_a", "Purchase_Offers_a"})
+            EXPECT_EQ(Count(table, "Vendor_id = 4"), 0) << table;
+        EXPECT_EQ(Count("Purchase_Offers_Vend_Req"), requests);
+        Ui().Click(f.btnClose);
+        ExpectSound();
+    }
+}
+
+// Ali works in stores 1 and 3. Whatever writes a document into a store keeps to his stores,
+// however the store came (picked in a conversion, the invoice's own in the postponed list,
+// the screen's current one withdrawn since it opened): refused, nothing written. The
+// conversions' store pickers offer his stores alone.
+TEST_P(PurchasingFaultClasses, StoresHeldOnEveryPath) {
+    SeedOffer(Db(), 7, 3, {{"A2", Currency(10), Currency(5)}});
+    SeedCollection(Db(), 4, {7});
+    SeedPurchaseInvoice(Stock(), Cash(), 2, 10, 13, 1, 20240306, {{"A6", Currency(3), Currency(10)}}, true, 1);
+    SeedPurchaseOrder(Db(), 1, 30, 3, {{"A2", Currency(4), Currency(1)}});
+    struct Case {
+        const char* name;
+        std::function<std::string()> act;
+        const char* refusal;
+    };
+    const std::vector<Case> cases{
+        {"an offer made an order of store 2",
+         [&] {
+             OfferToOrder(7, 2);
+             return TakeMessage();
+         },
+         "Store 2 is not one of your stores."},
+        {"a collection made orders of store 2",
+         [&] {
+             auto& f = Open<TOfferPurchaseCollect>();
+             Ui().Run([&] { f.OpenOn(4); });
+             Ui().Run([&] { f.MakeOrders(2); });
+             return TakeMessage();
+         },
+         "Store 2 is not one of your stores."},
+        {"a postponed invoice of store 2 released",
+         [&] {
+             auto& f = Open<TPostPonedPurchaseForm>();
+             EXPECT_GE(f.List.Locate("Trans_ID", 13), 0);
+             Ui().Click(f.btnOk);
+             Ui().Answer(mrYes);
+             return TakeMessage();
+         },
+         "Store 2 is not one of your stores."},
+        {"an order converted after store 1 was withdrawn",
+         [&] {
+             auto& f = Open<TPurchasePost>();
+             Db().Execute("Delete From Stores_user Where Store_id = 1 And User_id = 2");
+             int32_t invoice = 0;
+             Ui().Run([&] { invoice = f.ConvertOrder(30, 0); });
+             Db().Execute("Insert Into Stores_user (Store_id, User_id) Values (1, 2)");
+             EXPECT_EQ(invoice, 0);
+             return TakeMessage();
+         },
+         "Store 1 is not one of your stores."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Snapshot();
+        const int orders = Count("Purchase_a");
+        EXPECT_EQ(c.act(), c.refusal);
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Count("Purchase_a"), orders);
+        ExpectSound();
+    }
+    // The pickers of both conversions list stores 1 and 3.
+    auto& post = Open<TPurchaseOfferPosttoOrder>();
+    ASSERT_GE(post.List.Locate("Trans_id", 7), 0);
+    Ui().Click(post.btnPost);
+    Ui().Answer(mrYes);
+    auto* picker = dynamic_cast<TListPickerForm*>(tallyra::testing::ShownForm(Module(), "FormSelectStore"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->List.RecordCount(), 2);
+    EXPECT_LT(picker->List.Locate("Store_id", 2), 0);
+    Ui().Key(*picker, "Escape");
+}
+
+// Input that makes no sense is refused with its text, nothing written: goods given back to a
+// vendor before they were bought from him (a return dated before its invoice, or moved there).
+TEST_P(PurchasingFaultClasses, NonsensicalInputRefused) {
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 20, 3, 20240310, {{"A2", Currency(10), Currency(2)}});
+    // The store held A2 before the invoice, so only the dates tell the return is wrong.
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 19, 1, 20240105, {{"A2", Currency(10), Currency(2)}});
+    const std::string before = Snapshot();
+    const std::string refused = "The return's date is before its invoice's date.";
+    EXPECT_EQ(NewReturn(20, 20240301, "2"), refused);
+    Close(Open<TPurchaseReject>());
+    EXPECT_EQ(Snapshot(), before);
+    ASSERT_EQ(NewReturn(20, 20240310, "2"), "");
+    const std::string saved = Snapshot();
+    EXPECT_EQ(SaveHeaderWith(Open<TPurchaseReject>(), "Trans_date", 20240309), refused);
+    EXPECT_EQ(Snapshot(), saved);
+    ExpectSound();
+}
+
+// A kit holds no stock of its own and is never bought, nor is an item the firm no longer
+// buys: the invoice and the order refuse both, and so does every path that brings goods to
+// the next document (an offer typed with a kit, an offer, a collection or an order holding
+// one converted), naming the item, nothing written. Cartons keep their factor on every step
+// (2 cartons of 12 from the offer reach the store as 24).
+TEST_P(PurchasingFaultClasses, KitsAndUnitsOnEveryPath) {
+    auto& offer = Open<TOfferPurchaseEdit>();
+    if (offer.db1.State() != TDataSetState::dsInsert) Ui().Click(offer.btnAdd);
+    Ui().Run([&] { offer.db1.FieldByName("Vendor_ID").SetValue(3); });
+    Ui().Click(offer.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(AddLine(offer, "A5", "2", "5"), "Can't add an assembled Item.");
+    Ui().Click(offer.btnCancel2);
+    Ui().Click(offer.btnClose);
+    EXPECT_EQ(Count("Purchase_Offers_b", "Item_id = 'A5'"), 0);
+
+    // Lines written by an older installation, an import, or before the item changed.
+    SeedOffer(
+        Db(), 7, 3,
+        {{"A1", Currency(2), Currency(30), Currency(), Currency(), 2, Currency(12)}, {"A5", Currency(2), Currency(5)}});
+    SeedOffer(Db(), 8, 1, {{"A5", Currency(2), Currency(5)}});
+    SeedCollection(Db(), 4, {8});
+    SeedPurchaseOrder(Db(), 1, 30, 3, {{"A5", Currency(4), Currency(1)}});
+    SeedPurchaseOrder(Db(), 1, 31, 3, {{"A4", Currency(4), Currency(1)}});
+    auto convertOrder = [&](int order) {
+        int32_t invoice = 0;
+        Ui().Run([&] { invoice = Open<TPurchasePost>().ConvertOrder(order, 0); });
+        return invoice;
+    };
+    // Each conversion's refusal ("converted" when it went through).
+    struct Case {
+        const char* name;
+        std::function<std::string()> refusal;
+        const char* item;
+    };
+    const std::string converted = "converted";
+    const std::vector<Case> cases{
+        {"an offer made an order", [&] { return OfferToOrder(7, 1) ? converted : TakeMessage(); }, "(A5)"},
+        {"a collection made orders", [&] { return CollectionToOrders(4, 1).empty() ? lastMessage_ : converted; },
+         "(A5)"},
+        {"an order made an invoice", [&] { return convertOrder(30) ? converted : TakeMessage(); }, "(A5)"},
+        {"an order of an item no longer bought made an invoice",
+         [&] { return convertOrder(31) ? converted : TakeMessage(); }, "(A4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Snapshot();
+        const int orders = Count("Purchase_a");
+        EXPECT_NE(c.refusal().find(c.item), std::string::npos);
+        EXPECT_EQ(Count("Purchase_a"), orders);
+        EXPECT_EQ(Snapshot(), before);
+        ExpectSound();
+    }
+    // Without the kit, the cartons go through.
+    Db().Execute("Delete From Purchase_Offers_b Where Trans_id = 7 And Item_id = 'A5'");
+    const int32_t order = OfferToOrder(7, 1);
+    ASSERT_GT(order, 0);
+    ASSERT_GT(convertOrder(order), 0);
+    EXPECT_EQ(StockOf("A1"), Currency(24));
+    ExpectSound();
+}
+
+TALLYRA_DB_ENGINES(PurchasingFaultClasses);
