@@ -100,7 +100,8 @@ public:
     // from its documents' lines by their dates, stays at or above zero. A document dated
     // before others that took what it rests on is refused so, as is the deletion of a
     // receipt a later issue rests on; the commit throws TStockError, with the text in
-    // ErrorMsg, and the unit rolls back.
+    // ErrorMsg, and the unit rolls back. A row whose item the unit posted to no ledger
+    // month is no document's line and is not held.
     //
     // A document moved to another day lowers no stock of its own, yet may leave a day
     // short: its rows (its kit's parts) are held from that day too, locked against other

@@ -102,8 +102,10 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
     for (const auto& [row, posted] : dated.rows) {
         const auto& [store, item, batch, exp] = row;
         const auto day = dated.days.find({store, posted});
-        // A posting without a ledger day of its unit (a test's, a tool's) is held on every day.
-        const int32_t from = day == dated.days.end() ? 0 : day->second;
+        // A posting its unit gave no ledger day (a tool's, the engine's own calls) is no
+        // document's line: nothing dates it, so there is no later day to hold it to.
+        if (day == dated.days.end()) continue;
+        const int32_t from = day->second;
         const db::RecordSet later =
             db.Query(kLaterMovesSql, {Variant(item), Variant(int(store)), Variant(from), Variant(batch), Variant(exp),
                                       Variant(int(store)), Variant(int(store)), Variant(from), Variant(batch),
@@ -117,7 +119,7 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
         for (size_t r = 0; r < later.RowCount(); ++r) after += Money(later.Value(r, 1));
         int32_t shortOn = 0;
         Currency balance = now - after;
-        if (balance < Currency()) shortOn = from > 0 ? from : later.Value(0, 0).AsInt();
+        if (balance < Currency()) shortOn = from;
         for (size_t r = 0; r < later.RowCount() && shortOn == 0; ++r) {
             balance += Money(later.Value(r, 1));
             if (balance < Currency()) shortOn = later.Value(r, 0).AsInt();

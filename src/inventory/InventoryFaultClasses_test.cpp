@@ -109,6 +109,18 @@ TEST_P(InventoryFaultClasses, StockHoldsOnEveryLaterDay) {
          [&] { return NewVoucher<TStockTransfer>("20240305", "A2", "5"); }, ShortOn("10-03-2024")},
         {"an adjustment's shortage dated before that issue",
          [&] { return NewVoucher<TStockAdjust>("20240305", "A2", "5"); }, ShortOn("10-03-2024")},
+        {"a stocktaking dated before that issue adapted with a shortage",
+         [&] {
+             Conn().Db().Execute("Insert Into Stock_a (Store_id, Trans_id, Trans_date, Posted) Values (1, 1, "
+                                 "20240305, 0)");
+             Conn().Db().Execute(
+                 "Insert Into Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty, Difference, Qty_Stock) "
+                 "Values (1, 1, 'A2', 1, 1, 5, 5, 10)");
+             int32_t n = 0;
+             Ui().Run([&] { n = Module().Stock->AdaptStocktaking(1, 1, 2, 20240305); });
+             return n ? std::string() : Module().Stock->ErrorMsg;
+         },
+         ShortOn("10-03-2024")},
         {"the first receipt deleted",
          [&] {
              auto& f = OpenOn<TStockIn>(receipt);
@@ -162,7 +174,7 @@ TEST_P(InventoryFaultClasses, StockHoldsOnEveryLaterDay) {
              Ui().CloseForm(f);
              return m;
          },
-         ShortOn("28-02-2024")},
+         "month 2024/2: a later document already took it"},
         {"the issue dated after the second receipt",
          [&] {
              auto& f = OpenOn<TStockOut>(issue);
