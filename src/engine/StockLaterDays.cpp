@@ -1,7 +1,7 @@
 // Stock held on every later day: what a unit of work lowered is checked as it commits,
 // against the lines of every document dated after the day it was posted to. A row's
 // balance at the end of a day is its balance now less what the documents dated after that
-// day moved, so only the later lines are read: for a document of today, usually none.
+// day moved, so only the later lines are read, and none for a document of today.
 #include <algorithm>
 
 #include "common/DateTexts.h"
@@ -15,10 +15,11 @@ namespace tallyra {
 namespace {
 
 TBiText ShortOnDayText() {
-    return {"رصيد الصنف (@1 - @2 ) في المستودع @3 يصبح أقل من الصفر يوم @4: مستندات من ذلك اليوم وما بعده أخذت ما "
-            "يعتمد عليه هذا التغيير.",
-            "Item (@1 - @2 ) would be short in store @3 on @4: documents of that day and later have taken what "
-            "this change rests on."};
+    return {
+        "رصيد الصنف (@1 - @2 ) في المستودع @3 يصبح أقل من الصفر يوم @4: مستندات من ذلك اليوم وما بعده أخذت ما "
+        "يعتمد عليه هذا التغيير.",
+        "Item (@1 - @2 ) would be short in store @3 on @4: documents of that day and later have taken what "
+        "this change rests on."};
 }
 
 // The net movement of a stock row on each day after `after`, as the documents moved it: a
@@ -99,6 +100,7 @@ void TTStock::HoldStockFrom(int16_t storeId, std::string_view itemId, int32_t ba
 }
 
 void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
+    const int32_t today = TodayIntDate();
     for (const auto& [row, posted] : dated.rows) {
         const auto& [store, item, batch, exp] = row;
         const auto day = dated.days.find({store, posted});
@@ -106,14 +108,18 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
         // document's line: nothing dates it, so there is no later day to hold it to.
         if (day == dated.days.end()) continue;
         const int32_t from = day->second;
+        // A posting of today, the everyday case, reads nothing more: the stock row the posting
+        // held is today's balance but for documents dated after today, to which, as for the
+        // month of today, postings are not held.
+        if (from >= today) continue;
         const db::RecordSet later =
             db.Query(kLaterMovesSql, {Variant(item), Variant(int(store)), Variant(from), Variant(batch), Variant(exp),
                                       Variant(int(store)), Variant(int(store)), Variant(from), Variant(batch),
                                       Variant(exp), Variant(int(store))});
         if (later.Empty()) continue;
-        const Currency now = Money(db.Scalar(std::string("SELECT Qty_in - Qty_out FROM Items_stock WHERE ") +
-                                                 std::string(kStockRowWhere),
-                                             StockKeyParams(store, item, batch, exp)));
+        const Currency now = Money(
+            db.Scalar(std::string("SELECT Qty_in - Qty_out FROM Items_stock WHERE ") + std::string(kStockRowWhere),
+                      StockKeyParams(store, item, batch, exp)));
         // What the days after each day moved, from the first day on.
         Currency after;
         for (size_t r = 0; r < later.RowCount(); ++r) after += Money(later.Value(r, 1));

@@ -41,6 +41,27 @@ protected:
         EXPECT_EQ(f.CurrentNumber(), number);
         return f;
     }
+    // The voucher of that number deleted on its screen; the message.
+    template <class F>
+    std::string Deleted(int number) {
+        auto& f = OpenOn<F>(number);
+        Ui().Click(f.btnDel);
+        Ui().Answer(mrYes);
+        std::string m = TakeMessage();
+        Ui().CloseForm(f);
+        return m;
+    }
+    // A box of the voucher's header (picked from its screen) typed and saved; the message.
+    template <class F, class Box>
+    std::string HeaderSaved(int number, Box box, const char* text) {
+        auto& f = OpenOn<F>(number);
+        Type(Ui(), box(f), text);
+        Ui().Click(f.btnSave);
+        std::string m = TakeMessage();
+        if (!m.empty()) Ui().Click(f.btnCancel);
+        Ui().CloseForm(f);
+        return m;
+    }
     // A new voucher of the screen dated the day (a transfer to store 2), saved, with one
     // line of the item; the message.
     template <class F>
@@ -85,8 +106,8 @@ protected:
     }
 };
 
-// "Item (A2 - Apricot) would be short in store 1 on dd-mm-yyyy..." begins so.
-std::string ShortOn(const char* day) { return std::string("store 1 on ") + day; }
+// "Item (A2 - Apricot) would be short in store 1 on dd-mm-yyyy..." holds it.
+std::string ShortOn(const char* day, int store = 1) { return "store " + std::to_string(store) + " on " + day; }
 
 // A store's stock is held on the document's day and on every later one: a document dated
 // before others that took what it rests on is refused, and so is an edit, a deletion or a
@@ -97,22 +118,23 @@ TEST_P(InventoryFaultClasses, StockHoldsOnEveryLaterDay) {
     struct Case {
         const char* name;
         std::function<std::string()> act;
-        std::string message;  // a part of the refusal; empty: accepted
+        std::string message;                 // a part of the refusal; empty: accepted
+        std::function<void()> more = [] {};  // documents of the case's own, after the three
     };
     int receipt = 0, issue = 0;
     const std::vector<Case> cases{
         {"an issue dated before the issue that emptied the store",
          [&] { return NewVoucher<TStockOut>("20240305", "A2", "5"); }, ShortOn("10-03-2024")},
-        {"an issue dated after the second receipt", [&] { return NewVoucher<TStockOut>("20240325", "A2", "5"); },
-         ""},
+        {"an issue dated after the second receipt", [&] { return NewVoucher<TStockOut>("20240325", "A2", "5"); }, ""},
         {"a transfer dated before the issue that emptied the store",
          [&] { return NewVoucher<TStockTransfer>("20240305", "A2", "5"); }, ShortOn("10-03-2024")},
         {"an adjustment's shortage dated before that issue",
          [&] { return NewVoucher<TStockAdjust>("20240305", "A2", "5"); }, ShortOn("10-03-2024")},
         {"a stocktaking dated before that issue adapted with a shortage",
          [&] {
-             Conn().Db().Execute("Insert Into Stock_a (Store_id, Trans_id, Trans_date, Posted) Values (1, 1, "
-                                 "20240305, 0)");
+             Conn().Db().Execute(
+                 "Insert Into Stock_a (Store_id, Trans_id, Trans_date, Posted) Values (1, 1, "
+                 "20240305, 0)");
              Conn().Db().Execute(
                  "Insert Into Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty, Difference, Qty_Stock) "
                  "Values (1, 1, 'A2', 1, 1, 5, 5, 10)");
@@ -121,16 +143,17 @@ TEST_P(InventoryFaultClasses, StockHoldsOnEveryLaterDay) {
              return n ? std::string() : Module().Stock->ErrorMsg;
          },
          ShortOn("10-03-2024")},
-        {"the first receipt deleted",
+        {"the transfer to store 2 deleted after store 2 issued what it brought",
          [&] {
-             auto& f = OpenOn<TStockIn>(receipt);
-             Ui().Click(f.btnDel);
-             Ui().Answer(mrYes);
-             std::string m = TakeMessage();
-             Ui().CloseForm(f);
-             return m;
+             return Deleted<TStockTransfer>(
+                 Conn().Db().Scalar("Select Max(Trans_ID) From Trans_a Where Trans_type = 4").AsInt());
          },
-         ShortOn("10-03-2024")},
+         ShortOn("26-03-2024", 2),
+         [&] {
+             EXPECT_EQ(NewVoucher<TStockTransfer>("20240325", "A2", "5"), "");
+             Dated(2, 2, "A2", 5, 20240326);
+         }},
+        {"the first receipt deleted", [&] { return Deleted<TStockIn>(receipt); }, ShortOn("10-03-2024")},
         {"the first receipt's line lowered",
          [&] {
              auto& f = OpenOn<TStockIn>(receipt);
@@ -144,45 +167,26 @@ TEST_P(InventoryFaultClasses, StockHoldsOnEveryLaterDay) {
          ShortOn("10-03-2024")},
         {"the first receipt dated after the issue",
          [&] {
-             auto& f = OpenOn<TStockIn>(receipt);
-             Type(Ui(), f.xTrans_date, "20240315");
-             Ui().Click(f.btnSave);
-             std::string m = TakeMessage();
-             Ui().Click(f.btnCancel);
-             Ui().CloseForm(f);
-             return m;
+             return HeaderSaved<TStockIn>(
+                 receipt, [](auto& f) -> auto& { return f.xTrans_date; }, "20240315");
          },
          ShortOn("10-03-2024")},
         {"the first receipt moved to another store",
          [&] {
-             auto& f = OpenOn<TStockIn>(receipt);
-             Type(Ui(), f.xStore_id, "3");
-             Ui().Click(f.btnSave);
-             std::string m = TakeMessage();
-             Ui().Click(f.btnCancel);
-             Ui().CloseForm(f);
-             return m;
+             return HeaderSaved<TStockIn>(
+                 receipt, [](auto& f) -> auto& { return f.xStore_id; }, "3");
          },
          ShortOn("10-03-2024")},
         {"the issue dated before the first receipt",
          [&] {
-             auto& f = OpenOn<TStockOut>(issue);
-             Type(Ui(), f.xTrans_date, "20240228");
-             Ui().Click(f.btnSave);
-             std::string m = TakeMessage();
-             Ui().Click(f.btnCancel);
-             Ui().CloseForm(f);
-             return m;
+             return HeaderSaved<TStockOut>(
+                 issue, [](auto& f) -> auto& { return f.xTrans_date; }, "20240228");
          },
          "month 2024/2: a later document already took it"},
         {"the issue dated after the second receipt",
          [&] {
-             auto& f = OpenOn<TStockOut>(issue);
-             Type(Ui(), f.xTrans_date, "20240325");
-             Ui().Click(f.btnSave);
-             std::string m = TakeMessage();
-             Ui().CloseForm(f);
-             return m;
+             return HeaderSaved<TStockOut>(
+                 issue, [](auto& f) -> auto& { return f.xTrans_date; }, "20240325");
          },
          ""},
     };
@@ -192,6 +196,7 @@ TEST_P(InventoryFaultClasses, StockHoldsOnEveryLaterDay) {
         receipt = Dated(1, 1, "A2", 10, 20240301);
         issue = Dated(2, 1, "A2", 10, 20240310);
         Dated(1, 1, "A2", 10, 20240320);
+        c.more();
         const std::string before = Books("A2");
         const std::string message = c.act();
         if (c.message.empty()) {
