@@ -152,6 +152,7 @@ TEST_P(InventoryFaultClasses, StockHoldsOnEveryLaterDay) {
          [&] {
              EXPECT_EQ(NewVoucher<TStockTransfer>("20240325", "A2", "5"), "");
              Dated(2, 2, "A2", 5, 20240326);
+             Dated(1, 2, "A2", 5, 20240327);  // so that store 2 holds the 5 it would give back now
          }},
         {"the first receipt deleted", [&] { return Deleted<TStockIn>(receipt); }, ShortOn("10-03-2024")},
         {"the first receipt's line lowered",
