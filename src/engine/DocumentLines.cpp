@@ -145,6 +145,13 @@ Currency LineGross(Currency qty, Currency amount, double taxAmount, Currency dis
     return (amount + LineUnitTax(taxAmount) - disc) * qty;
 }
 
+bool TaxInRange(double amount, double percent) { return amount >= 0 && percent >= 0 && percent <= 100; }
+
+TBiText TaxOutOfRangeText() {
+    return {"الضريبة غير صحيحة: النسبة من 0 إلى 100 والقيمة لا تقل عن 0.",
+            "Invalid tax: the percent runs from 0 to 100 and the amount is not below 0."};
+}
+
 TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId,
                                TLineAmount amount) {
     return DocumentLineTotals(db, storeId, transType, transId, TLineTotalsOf{.amount = amount});

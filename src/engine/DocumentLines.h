@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -58,6 +59,11 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
 // always equals the sum of the lines it shows.
 Currency LineUnitTax(double taxAmount);
 Currency LineGross(Currency qty, Currency amount, double taxAmount, Currency disc);
+
+// A tax the user types (a line's or a header's percent, a line's amount) holds a percent
+// from 0 to 100 and an amount not below 0; the refusal in both languages.
+bool TaxInRange(double amount, double percent);
+TBiText TaxOutOfRangeText();
 
 // The totals of a document's lines by that rule: Items_cost, the sum of each line's
 // Qty x (unit amount + TaxAmount - Disc_a), and TaxAmount, the sum of each line's

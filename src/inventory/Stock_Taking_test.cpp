@@ -337,4 +337,29 @@ TEST_P(StockTakingTest, AShortageBeyondTheBalanceChangesNothing) {
     ExpectAudits();
 }
 
+// A sheet counted in February files its difference in February. Goods that came in April
+// were not there to lose then: a shortage would leave February below nothing while April
+// rests on it, so it is refused and nothing changes; goods found then pass.
+TEST_P(StockTakingTest, ACountedMonthIsHeldForTheMonthsAfterIt) {
+    PostVoucherLine(1, 1, "A2", Currency(10), 0, 0, 20240410);
+    PostVoucherLine(1, 1, "A4", Currency(10), 0, 0, 20240410);
+    auto& f = NewSheet("20240215");
+    AddLine(Ui(), f, "A2", "1", "7");  // 3 short
+    ASSERT_EQ(TakeMessage(), "");
+    const std::string refusal = Adapt(f);
+    EXPECT_NE(refusal.find("would fall below nothing in month 2024/2"), std::string::npos) << refusal;
+    EXPECT_EQ(Count("Trans_a", "Trans_type = 3"), 0);
+    EXPECT_EQ(Count("Stock_a", "Posted = 0"), 1);
+    EXPECT_EQ(StockRow(1, "A2").in - StockRow(1, "A2").out, Currency(10));
+    EXPECT_EQ(LedgerMonth(1, "A2", 2024, 2).out, Currency());
+    ExpectAudits();
+
+    auto& g = NewSheet("20240215");
+    AddLine(Ui(), g, "A4", "1", "12");  // 2 found
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Adapt(g), "StockTaking converted to Adjustment no. (1).");
+    EXPECT_EQ(LedgerMonth(1, "A4", 2024, 2).in, Currency(2));
+    ExpectAudits();
+}
+
 TALLYRA_DB_ENGINES(StockTakingTest);

@@ -1,15 +1,18 @@
-// The money vouchers against the shapes faults keep taking: a row chosen on a form and
-// deleted by another user before the save, and a limit one screen holds while its sibling
-// does not. One table per shape, a row per screen; every row that posts ends with the stock,
+// The money vouchers against the shapes faults keep taking: the cash box held at its own
+// date only, a row chosen on a form and deleted by another user before the save, and a
+// limit one screen holds while its sibling does not. One table per shape, a row per screen; every row that posts ends with the stock,
 // money and business-rule audits.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "payments/Cash_Deposit.h"
+#include "payments/Cash_Draw.h"
 #include "payments/Cust_Outlay.h"
 #include "payments/Cust_Pay.h"
 #include "payments/Daily_Trans.h"
 #include "payments/PaymentsTestSupport.h"
+#include "payments/Vendor_Outlay.h"
 #include "payments/Vendor_Pay.h"
 
 using namespace tallyra;
@@ -22,6 +25,58 @@ namespace {
 class PaymentsFaultClasses : public VoucherTest {};
 
 }  // namespace
+
+// The box holds 10,000 from January; a withdrawal of 9,500 in March leaves it 500. Whatever
+// takes 1,000 out in February (a withdrawal, a customer's or a vendor's cash outlay dated
+// back, the January deposit lowered) would leave March below nothing: refused, nothing
+// written. A smaller one passes.
+TEST_P(PaymentsFaultClasses, CashHeldAtEveryLaterMonth) {
+    TVoucherDriver draw = Screen<TCashDraw>();
+    ASSERT_GT(draw.Save(20240320, 0, 0, "9500"), 0) << draw.TakeMessage();
+    const auto box = [&] {
+        std::string text;
+        const db::RecordSet rs = Db().Query(
+            "Select Year_id, Month_id, Trans_debits, Trans_credits From Cash_ledger Order By Year_id, Month_id");
+        for (size_t r = 0; r < rs.RowCount(); ++r)
+            for (int c = 0; c < 4; ++c) text += rs.Value(r, c).AsString() + " ";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::function<TVoucherDriver()> screen;
+        std::function<void(TVoucherDriver&)> act;
+    };
+    const auto backDated = [](TVoucherDriver& v) {
+        v.StartNew();
+        v.Fill(20240210, 3, 12, "1000");
+    };
+    const std::vector<Case> cases{
+        {"a withdrawal", [&] { return Screen<TCashDraw>(); }, backDated},
+        {"a customer's cash outlay", [&] { return Screen<TCustOutlay>(); }, backDated},
+        {"a vendor's cash outlay", [&] { return Screen<TVendorOutlay>(); }, backDated},
+        {"the deposit lowered",
+         [&] { return Screen<TCashDeposit>(); },
+         [&](TVoucherDriver& v) {
+             Ui().Run([&] { v.Form().OpenOn(1); });
+             v.Amount("9000");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vouchers = Count("Vouchers");
+        const std::string before = box();
+        TVoucherDriver v = c.screen();
+        c.act(v);
+        EXPECT_EQ(v.Post(), 0);
+        EXPECT_NE(v.TakeMessage(), "");
+        EXPECT_EQ(Count("Vouchers"), vouchers);
+        EXPECT_EQ(box(), before);
+        Ui().Click(v.Form().btnCancel);
+        tallyra::testing::ExpectVouchersSound(Db());
+    }
+    EXPECT_GT(draw.Save(20240210, 0, 0, "400"), 0) << draw.TakeMessage();
+    tallyra::testing::ExpectVouchersSound(Db());
+}
 
 // A bank or a collector chosen on a voucher, or a new customer, deleted on its own screen by
 // another user before the voucher is saved: the save is refused and nothing is written.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AppSettings.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
 #include "engine/MoneyLedgerAudit.h"
@@ -174,6 +175,9 @@ protected:
     db::Connection& Db() { return Conn().Db(); }
     TCashLedger& Cash() { return *Module().CashLedger; }
     TTStock& Stock() { return *Module().Stock; }
+    // A setting the firm saves for every user (its rounding), as the options screen saves it:
+    // what a purchase save books reads it as saved.
+    void SaveFirmSetting(int id, const char* name, const Variant& value) { WriteSettingRow(Conn(), id, name, value, 0); }
 
     // The stock audit, the money audit with the documents' journal, the purchases' audit.
     void ExpectSound() {

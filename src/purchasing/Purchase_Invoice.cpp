@@ -331,8 +331,10 @@ void TPurchaseInvoice::PickDate() { PickHeaderDate(xTrans_date, true); }
 
 // ---- the figures ----
 
+// Rounded as the firm's settings stand now: another user may have changed the rounding
+// since this session read its own copy.
 Currency TPurchaseInvoice::NetCostOfHeader() {
-    return RoundAmount(Settings(),
+    return RoundAmount(FirmSettings(),
                        FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")) - FieldAsCurr(F1("Disc_a")));
 }
 

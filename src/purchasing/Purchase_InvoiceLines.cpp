@@ -238,6 +238,7 @@ void TPurchaseInvoice::ValidateLine() {
     const Currency percent = FieldAsCurr(F2("Disc_b"));
     if (percent < Currency() || percent > Currency(100)) Refuse(5);
     if (FieldAsCurr(F2("Cost")) < Currency()) Refuse(11);
+    if (!TaxInRange(FloatOf(F2("TaxAmount")), FloatOf(F2("TaxPercent")))) ErrorAbort(TaxOutOfRangeText().Text(RTL()));
     const Currency gross =
         LineGross(FieldAsCurr(F2("Qty")), FieldAsCurr(F2("Cost")), FloatOf(F2("TaxAmount")), FieldAsCurr(F2("Disc_a")));
     if (gross < Currency()) Refuse(5);

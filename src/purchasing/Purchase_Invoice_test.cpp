@@ -197,8 +197,8 @@ TEST_P(PurchaseInvoiceTest, NetCostFollowsTheFirmsRounding) {
          {Case{false, true, "0.2", "10.5"}, Case{true, false, "0.2", "10"}, Case{false, true, "0.7", "11"},
           Case{false, true, "0.5", "10.5"}, Case{false, false, "0.2", "10.2"}}) {
         SCOPED_TRACE(std::string(c.extra) + (c.whole ? " whole" : "") + (c.half ? " half" : ""));
-        Module().SetupData.UseTotalsAproxNearstInt = c.whole;
-        Module().SetupData.UseTotalsAproxHieghtHalf = c.half;
+        SaveFirmSetting(163, "UseTotalsAproxNearstInt", c.whole);
+        SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", c.half);
         auto& f = NewInvoice();
         ASSERT_EQ(AddLine(f, "A2", "5", "", "2"), "");
         Ui().Run([&] {

@@ -178,7 +178,7 @@ int32_t TPurchasePost::ConvertOrder(int32_t order, int32_t book) {
         // The invoice's figures as the invoice screen makes them, so that its next save moves
         // nothing in the vendor's account.
         const TLineTotals totals = DocumentLineTotals(db, int16_t(store), 5, number, TLineAmount::Cost);
-        const Currency net = RoundAmount(module_.SetupData, totals.itemsCost);
+        const Currency net = RoundAmount(module_.SharedSettings(), totals.itemsCost);
         db.Execute(
             "Update Trans_a Set Items_cost = ?, Net_cost = ?, TaxAmount = ? Where Store_id = ? And Trans_type = "
             "5 And Trans_ID = ?",

@@ -266,8 +266,8 @@ TEST_P(PurchaseRejectTest, TheNetCostIsRoundedByTheSettings) {
     for (const Case& c : {Case{false, true, "2.2", "10.5"}, Case{true, false, "2.2", "10"},
                           Case{false, true, "2.5", "10.5"}, Case{false, true, "2.7", "11"}}) {
         SCOPED_TRACE(std::string(c.extra) + (c.nearest ? " nearest" : " half"));
-        Module().SetupData.UseTotalsAproxNearstInt = c.nearest;
-        Module().SetupData.UseTotalsAproxHieghtHalf = c.half;
+        SaveFirmSetting(163, "UseTotalsAproxNearstInt", c.nearest);
+        SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", c.half);
         auto& f = NewReturn(21);
         ASSERT_EQ(AddLine(f, 1, "4"), "");
         Type(Ui(), f.xExtra_cost, c.extra);

@@ -1,12 +1,14 @@
 // The purchasing screens against the shapes faults keep taking: a limit held at the
 // document's own date only, a source changed under what was made from it, a row deleted
-// under an open form, a store reached around the user's stores, input that makes no sense,
-// and a path that knows kits where its sibling does not. One table per shape, a row per
+// under an open form, a setting booked from the session's own copy, a store reached around
+// the user's stores, input that makes no sense, and a path that knows kits where its
+// sibling does not. One table per shape, a row per
 // screen or routine; every row that posts ends with the stock, money and purchase audits.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "common/AppSettings.h"
 #include "masterdata/Select_Store.h"
 #include "payments/Payments.h"
 #include "payments/Vendor_Outlay.h"
@@ -31,7 +33,7 @@ using tallyra::testing::SeedPurchaseOrder;
 
 namespace {
 
-class PurchasingFaultClasses : public tallyra::testing::PurchaseTest {
+class PurchasingFaultClasses : public tallyra::testing::PurchaseRacesTest {
 protected:
     static bool Editing(const Tx60ADODataSet& ds) {
         return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
@@ -63,6 +65,15 @@ protected:
         TypeCell(Ui(), f, "Cost", cost);
         Ui().Click(f.btnSave2);
         return TakeMessage();
+    }
+    // A new invoice of vendor V3 on the screen, its header saved.
+    TPurchaseInvoice& NewInvoice() {
+        auto& f = Open<TPurchaseInvoice>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xVendor_code, "V3");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        return f;
     }
     // The confirmed delete of the current line or document; the message.
     std::string DeleteConfirmed(TUniButton& button) {
@@ -230,11 +241,7 @@ TEST_P(PurchasingFaultClasses, SourcesFollowWhatWasMadeFromThem) {
         {"an invoice's own payment moved to another invoice",
          [&] {
              SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 41, 3, 20240310, {{"A6", Currency(10), Currency(3)}});
-             auto& f = Open<TPurchaseInvoice>();
-             if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
-             Type(Ui(), f.xVendor_code, "V3");
-             Ui().Click(f.btnSave);
-             ASSERT_EQ(TakeMessage(), "");
+             auto& f = NewInvoice();
              const int32_t invoice = f.CurrentNumber();
              ASSERT_EQ(AddLine(f, "A2", "10", "5"), "");
              ASSERT_EQ(SaveHeaderWith(f, "Amount", 20), "");
@@ -320,6 +327,33 @@ TEST_P(PurchasingFaultClasses, RowDeletedUnderAnOpenForm) {
     }
 }
 
+// The firm's rounding of net costs to whole units, saved by another user while the
+// purchase screens are open, is what their next save books: an invoice's net cost, its
+// return's, and an invoice converted from an order.
+TEST_P(PurchasingFaultClasses, SettingsSavedElsewhereHoldAtOnce) {
+    auto& f = NewInvoice();
+    const int32_t invoice = f.CurrentNumber();
+    SeedPurchaseOrder(Db(), 1, 30, 3, {{"A2", Currency(2), Currency(1)}});
+    Other().Ui().Run([&] { WriteSettingRow(Other().Conn(), 163, "UseTotalsAproxNearstInt", true, 0); });
+    ASSERT_EQ(AddLine(f, "A2", "1", "10.3"), "");
+    EXPECT_EQ(Header("Net_cost", invoice).AsCurrency(), Currency(10));
+    {
+        SCOPED_TRACE("its return");
+        ASSERT_EQ(NewReturn(invoice, Header("Trans_date", invoice).AsInt(), "1"), "");
+        EXPECT_EQ(Db().Scalar("Select Net_cost From Trans_a Where Trans_type = 6").AsCurrency(), Currency(10));
+    }
+    {
+        SCOPED_TRACE("an order converted");
+        // A conversion buys at the unit's cost of today.
+        Db().Execute("Update Items_units Set Cost = 1.3 Where Item_id = 'A2' And Unit_id = 1");
+        int32_t converted = 0;
+        Ui().Run([&] { converted = Open<TPurchasePost>().ConvertOrder(30, 0); });
+        ASSERT_GT(converted, 0) << TakeMessage();
+        EXPECT_EQ(Header("Net_cost", converted).AsCurrency(), Currency(3));  // 2 x 1.3
+    }
+    ExpectSound();
+}
+
 // Ali works in stores 1 and 3. Whatever writes a document into a store keeps to his stores,
 // however the store came (picked in a conversion, the invoice's own in the postponed list,
 // the screen's current one withdrawn since it opened): refused, nothing written. The
@@ -392,8 +426,23 @@ TEST_P(PurchasingFaultClasses, StoresHeldOnEveryPath) {
 }
 
 // Input that makes no sense is refused with its text, nothing written: goods given back to a
-// vendor before they were bought from him (a return dated before its invoice, or moved there).
+// vendor before they were bought from him (a return dated before its invoice, or moved there),
+// a line's tax percent below 0 or above 100, or its tax amount below 0.
 TEST_P(PurchasingFaultClasses, NonsensicalInputRefused) {
+    auto& f = NewInvoice();
+    const std::string badTax = "Invalid tax: the percent runs from 0 to 100 and the amount is not below 0.";
+    for (const auto& [cell, text] : std::vector<std::pair<const char*, const char*>>{
+             {"TaxPercent", "-10"}, {"TaxPercent", "150"}, {"TaxAmount", "-1"}}) {
+        SCOPED_TRACE(std::string(cell) + " " + text);
+        const std::string before = Snapshot();
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", "A6");  // an item that carries VAT
+        TypeCell(Ui(), f, "Cost", "10");
+        EXPECT_EQ(SaveLineWith(f, cell, text), badTax);
+        EXPECT_EQ(Snapshot(), before);
+    }
+    Ui().Click(f.btnClose);
+
     SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 20, 3, 20240310, {{"A2", Currency(10), Currency(2)}});
     // The store held A2 before the invoice, so only the dates tell the return is wrong.
     SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 19, 1, 20240105, {{"A2", Currency(10), Currency(2)}});

@@ -42,13 +42,6 @@ TLineTax LineTax(bool hasVat, Currency price, double percent) {
     return {price.ToDouble() * percent / 100.0, percent};
 }
 
-bool TaxInRange(double amount, double percent) { return amount >= 0 && percent >= 0 && percent <= 100; }
-
-TBiText TaxOutOfRangeText() {
-    return {"الضريبة غير صحيحة: النسبة من 0 إلى 100 والقيمة لا تقل عن 0.",
-            "Invalid tax: the percent runs from 0 to 100 and the amount is not below 0."};
-}
-
 bool LockSalesDocument(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId) {
     return ClaimRows(db, "Trans_a", "Store_id = ? And Trans_type = ? And Trans_ID = ?",
                      {int(storeId), int(transType), transId}) > 0;

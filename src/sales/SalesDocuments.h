@@ -52,11 +52,6 @@ TLineTax LineTax(Tx11AdoConnection& conn, std::string_view itemId, Currency pric
 // The same for an item whose tax flag the caller already holds.
 TLineTax LineTax(bool hasVat, Currency price, double percent);
 
-// A tax the user types (a line's or a header's percent, the till's amount) holds a percent
-// from 0 to 100 and an amount not below 0; the refusal in both languages.
-bool TaxInRange(double amount, double percent);
-TBiText TaxOutOfRangeText();
-
 // Locks the document's header row (store, type, number) for the caller's unit, before its
 // lines are summed or its payments changed; false when there is no such row.
 bool LockSalesDocument(db::Connection& db, int16_t storeId, int16_t transType, int32_t transId);

@@ -213,7 +213,13 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d) {
     }
     auto& f = Shown<TAssetcheckin>(a, ShowAssetcheckin);
     TakeMessages(ui, out);
-    const std::string date = DrawnDate(shop, a, d);
+    // Mostly a day on or after the check-out's, which the screen takes; now and then any day,
+    // which before the check-out it refuses.
+    const int32_t checkedOut = shop.Db().Scalar("Select Date_out From Trans_3 Where Trans_id = ?", {number}).AsInt();
+    std::vector<int32_t> after;
+    for (int32_t day : DrawnDates())
+        if (day >= checkedOut) after.push_back(day);
+    const std::string date = !after.empty() && d.Chance(80) ? TypedDate(shop, a, d, d.Of(after)) : DrawnDate(shop, a, d);
     out.text = "checks in check-out " + std::to_string(number) + " on " + date;
     if (!OnRow(ui, f, "Trans_id", number)) {
         out.text += ": not listed";

@@ -4,6 +4,7 @@
 // afterwards: the sum of its records, whatever the balance was; a code that names no item
 // counts nothing; a record that cannot be read leaves the whole file unread. Of a voucher
 // sent, it knows the lines: the other installation's store takes exactly those.
+#include <algorithm>
 #include <map>
 
 #include "engine/StockReplay.h"
@@ -31,7 +32,9 @@ const std::map<std::string, std::vector<std::string>>& CollectorCodes() {
 // One to three items of the actor's store counted a little more or less than the model
 // holds, each count in one or two records of any of its codes, now and then a record of a
 // code no item has, and now and then a file with a record that cannot be read; read into a
-// new sheet and adapted. Each item counted then holds its count.
+// new sheet and adapted. Each item counted then holds its count. A count is set against
+// what the store holds today, so a file that finds goods lost is read into a sheet of today
+// (as the stocktaking sheet typed by hand is).
 TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     const int32_t store = a.spec->store;
@@ -61,7 +64,10 @@ TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TStockTaking>();
     if (f.HasHeader()) ui.Click(f.btnAdd);
-    const std::string typed = TypedDate(shop, a, d, d.Of(DrawnDates()));
+    const int32_t drawn = d.Of(DrawnDates());
+    const bool lost = std::any_of(counted.begin(), counted.end(),
+                                  [&](const auto& c) { return c.second < shop.Model().Stock(store, c.first); });
+    const std::string typed = TypedDate(shop, a, d, lost ? ModelToday() : drawn);
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
     const int32_t sheet = f.CurrentNumber();
     ui.Upload(f.UniFileUpload1, "count.txt", file);

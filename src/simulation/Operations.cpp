@@ -339,7 +339,9 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
 
 // A stocktaking sheet that counts one item of the store, at times exactly what the store
 // holds, more often a little more or less (found or lost goods), adapted: the store then
-// holds what was counted, whichever way the count differed.
+// holds what was counted, whichever way the count differed. A count is set against what the
+// store holds today, so one that finds goods lost is dated today: on an earlier date the
+// goods it loses may have come only later, and that month would fall below nothing.
 TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     auto& s = *a.session;
@@ -356,7 +358,8 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     }
     auto& f = s.Open<TStockTaking>();
     if (f.HasHeader()) ui.Click(f.btnAdd);
-    const int32_t date = d.Of(Dates());
+    const int32_t drawn = d.Of(Dates());
+    const int32_t date = counted < held ? ModelToday() : drawn;
     const std::string typed = TypedDate(shop, a, d, date);
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
     const int32_t sheet = f.CurrentNumber();

@@ -248,9 +248,24 @@ TOutcome SalesOffer(TShop& shop, TActor& a, TDraw& d) {
 }
 
 // One of the store's open offers converted on the offer posting list.
+// One of the store's open offers whose lines the store holds by the model's reckoning, or 0.
+int32_t CoveredOffer(TShop& shop, const TActor& a, TDraw& d) {
+    const int32_t store = a.spec->store;
+    std::vector<int32_t> covered;
+    const db::RecordSet open = shop.Db().Query(
+        "Select Trans_id From Offers_a Where Deleted = 0 And Posted = 0 And Store_id = ? Order By Trans_id", {store});
+    for (size_t r = 0; r < open.RowCount(); ++r)
+        if (const int32_t offer = open.Value(r, 0).AsInt(); ModelCovers(shop.Model(), store, OfferNeeds(shop.Db(), offer)))
+            covered.push_back(offer);
+    return covered.empty() ? 0 : d.Of(covered);
+}
+
 TOutcome OfferConversion(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
-    const int32_t offer = DrawFromList<TSalesPost>(a, d, out, &TSalesPost::OpenList);
+    // Mostly an offer the store covers, which converts; now and then any listed one, which the
+    // store may not cover.
+    const int32_t covered = d.Chance(80) ? CoveredOffer(shop, a, d) : 0;
+    const int32_t offer = covered ? covered : DrawFromList<TSalesPost>(a, d, out, &TSalesPost::OpenList);
     out.text = "converts";
     if (!offer) {
         out.text += ": no open offer";
