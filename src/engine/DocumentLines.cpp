@@ -1,5 +1,6 @@
 #include "engine/DocumentLines.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/Messages.h"
@@ -111,6 +112,15 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
             ShowTranslatedError(stock.ErrorMessage());
         }
     };
+    // A receipt moved later, or an issue earlier, may leave a day between short: every row
+    // the lines move is held from the earlier of the two days.
+    const db::RecordSet rows = db.Query(
+        "Select Distinct Item_id, Batch_id, Exp_date, Trans_date From Trans_b Where Store_id = ? And Trans_type = ? "
+        "And Trans_id = ? And Deleted = 0 And Trans_date <> ?",
+        {int(storeId), transType, transId, newDate});
+    for (size_t r = 0; r < rows.RowCount(); ++r)
+        stock.HoldStockFrom(storeId, rows.Value(r, 0).AsString(), rows.Value(r, 1).AsInt(), rows.Value(r, 2).AsInt(),
+                            std::min(rows.Value(r, 3).AsInt(), newDate));
     for (size_t r = 0; r < months.RowCount(); ++r) {
         const int32_t date = months.Value(r, 1).AsInt();
         if (ledger::MonthOfDate(date).Period() == ledger::MonthOfDate(newDate).Period()) continue;

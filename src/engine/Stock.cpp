@@ -79,7 +79,9 @@ TTStock::TTStock(Tx11AdoConnection& conn1)
 
 std::unique_ptr<TTStock> TTStock::CreateUser(Tx11AdoConnection& conn1) { return std::make_unique<TTStock>(conn1); }
 
-TTStock::~TTStock() = default;
+TTStock::~TTStock() {
+    if (dated_) dated_->engine = nullptr;
+}
 
 bool TTStock::Refuse(std::string_view tag, const std::string& text) {
     ErrorMsg = std::string(tag) + "\r\n" + text;

@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/StockReplay.h"
@@ -50,6 +51,7 @@ inline constexpr std::string_view kStockTransferTag = "[StockTransfer]";
 inline constexpr std::string_view kValidateStockTag = "[Validate Stock]";
 inline constexpr std::string_view kDeleteTag = "[DelTransaction]";
 inline constexpr std::string_view kAdaptStocktakingTag = "[AdaptStocktaking]";
+inline constexpr std::string_view kLaterDaysTag = "[StockOnLaterDays]";
 
 // Bad input of an operation without a result (the ledger postings): the screen shows
 // Text(arabic session) and ends the action.
@@ -91,6 +93,20 @@ public:
     // parts allow (the smallest part quotient, cut to whole kits when above 0; 0 for a
     // kit that contains itself or has no parts).
     Currency GetCurrentItemAmount(std::string_view itemId, int32_t storeId, int32_t batchId, int32_t expDate);
+
+    // Every stock row a unit of work lowers (a take, a reservation, a receipt taken back) is
+    // held, as the unit commits, on every day from the earliest day the unit posted the
+    // row's item to its ledger: the row's balance at the end of each of those days, counted
+    // from its documents' lines by their dates, stays at or above zero. A document dated
+    // before others that took what it rests on is refused so, as is the deletion of a
+    // receipt a later issue rests on; the commit throws TStockError, with the text in
+    // ErrorMsg, and the unit rolls back. A row whose item the unit posted to no ledger
+    // month is no document's line and is not held.
+    //
+    // A document moved to another day lowers no stock of its own, yet may leave a day
+    // short: its rows (its kit's parts) are held from that day too, locked against other
+    // sessions' postings to the end of the unit.
+    void HoldStockFrom(int16_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate, int32_t day);
 
     // Adds Qty_in (negative: removes an earlier addition). Refused when the row would show
     // more issued than received. A cost above 0 becomes the unit's Cost.
@@ -334,6 +350,20 @@ private:
         int32_t exp = 0;
     };
 
+    // What the open unit lowered (see HoldStockFrom): each row with the item its document
+    // line named (the kit, for a kit's parts), and the earliest day the unit posted each
+    // store's item to the ledger. Checked as the unit commits.
+    struct TDatedRows {
+        TTStock* engine = nullptr;  // for ErrorMsg; null once the engine is gone
+        std::map<std::tuple<int16_t, std::string, int32_t, int32_t>, std::string> rows;
+        std::map<std::pair<int16_t, std::string>, int32_t> days;
+    };
+    std::shared_ptr<TDatedRows> dated_;
+    TDatedRows& DatedRows();
+    void NoteLowered(const StockKey& key, const std::string& postedItem);
+    void NoteLedgerDay(int16_t storeId, std::string_view itemId, int32_t day);
+    static void CheckDatedRows(db::Connection& db, const TDatedRows& dated);
+
     // The readers of an open document line's fields (old values with UseOldValues).
     bool AddToStockFromFields(const TField& storeId, const TField& itemId, const TField& batchId, const TField& expDate,
                               const TField& unitId, Currency unitQty, Currency qtyIn, Currency cost, bool useOldValues);
@@ -371,8 +401,12 @@ private:
                                         const std::function<std::optional<Currency>(const std::string&)>& partAmount);
     std::optional<Currency> StoreQuantity(int32_t storeId, const std::string& itemId, int32_t batchId, int32_t expDate,
                                           std::vector<std::string>& path);
+    // day: the posting's day when the caller knows it (0: the month's first day stands for
+    // it, for the check of later days).
     void LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId, Currency qtyIn,
-                       Currency qtyOut);
+                       Currency qtyOut, int32_t day = 0);
+    void UpdateItemLedgerOn(std::string_view storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
+                            Currency qtyIn, Currency qtyOut, int32_t day);
     void PostLedgerDate(const std::string& storeId, const std::string& itemId, int32_t date, Currency qtyIn,
                         Currency qtyOut);
     // Refuses (RefuseLedger) a posting into an earlier month that left one of the item's

@@ -21,13 +21,18 @@ void TTStock::RefuseLedger(const TBiText& text) {
 
 void TTStock::DoUpdateItemLedger(std::string_view storeId, std::string_view itemId, int16_t yearId,
                                  int16_t monthId, Currency qtyIn, Currency qtyOut) {
+    UpdateItemLedgerOn(storeId, itemId, yearId, monthId, qtyIn, qtyOut, 0);
+}
+
+void TTStock::UpdateItemLedgerOn(std::string_view storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
+                                 Currency qtyIn, Currency qtyOut, int32_t day) {
     const std::optional<int16_t> store = StoreNumberFromText(storeId);
     if (!store) RefuseLedger(FillBiText(StockBadStoreText(), storeId));
     if (const ledger::TMonth month{yearId, monthId}; !month.Valid())
         RefuseLedger(FillBiText(StockBadDateText(), month.Text()));
     try {
         db::TransactionGuard unit(DBStockCon.Db());
-        LedgerPosting(*store, itemId, yearId, monthId, qtyIn, qtyOut);
+        LedgerPosting(*store, itemId, yearId, monthId, qtyIn, qtyOut, day);
         if (qtyIn - qtyOut < Currency()) KeepLaterMonthsCovered(*store, itemId, yearId, monthId);
         unit.Commit();
     } catch (const std::overflow_error&) {
@@ -81,8 +86,15 @@ void TTStock::UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t month
 // Statements nothing waits for (the lock, the month added to or opened, the later months
 // shifted): on the server they travel with the unit's next statement.
 void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
-                            Currency qtyIn, Currency qtyOut) {
+                            Currency qtyIn, Currency qtyOut, int32_t day) {
     db::Connection& db = DBStockCon.Db();
+    // A posting known by its month alone stands at the month's first day, or today in the
+    // month of today (a till's sale), which is not held to later days, as the month is not.
+    if (qtyIn != Currency() || qtyOut != Currency()) {
+        const int32_t today = TodayIntDate();
+        const bool thisMonth = today / 100 == yearId * 100 + monthId;
+        NoteLedgerDay(storeId, itemId, day ? day : thisMonth ? today : yearId * 10000 + monthId * 100 + 1);
+    }
     db.LockForUnitLater("ledger:item:" + std::to_string(storeId) + ":" + std::string(itemId));
     const Variant store{int(storeId)}, item{itemId}, year{int(yearId)}, month{int(monthId)}, in{qtyIn}, out{qtyOut};
     // A month not there yet opens at the closing of the item's latest month before it.

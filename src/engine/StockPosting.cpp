@@ -79,8 +79,10 @@ bool TTStock::RunPosting(Posting kind, std::string_view storeText, std::string_v
         // conditional statement, which needs neither a savepoint nor to ask first what the
         // item is. Anything else (a kit, a short store) takes the full way below.
         if (kind == Posting::Take &&
-            PostRow(kind, {*store, std::string(itemId), batchId, expDate}, qty, TakeMayWait(itemId)))
+            PostRow(kind, {*store, std::string(itemId), batchId, expDate}, qty, TakeMayWait(itemId))) {
+            if (qty > Currency()) NoteLowered({*store, std::string(itemId), batchId, expDate}, std::string(itemId));
             return true;
+        }
         db::TransactionGuard unit(DBStockCon.Db());
         std::vector<std::string> path;
         // A refusal anywhere (a kit's later part included) returns before the commit, so
@@ -88,6 +90,8 @@ bool TTStock::RunPosting(Posting kind, std::string_view storeText, std::string_v
         if (!Post(kind, {*store, std::string(itemId), batchId, expDate}, unitId, qty, cost, path)) return false;
         unit.Commit();
         return true;
+    } catch (const TStockError&) {
+        return false;  // a later day fell short: the text is in ErrorMsg
     } catch (const std::overflow_error&) {
         return RefuseOverflow(tag);
     } catch (const db::DbError& e) {
@@ -108,6 +112,9 @@ bool TTStock::Post(Posting kind, const StockKey& key, int16_t unitId, Currency q
             RefuseRow(kind, key);
             return false;
         }
+        // What lowers the row is held on the later days as the unit commits.
+        if (kind == Posting::Add ? qty < Currency() : qty > Currency())
+            NoteLowered(key, path.empty() ? key.item : path.front());
     }
     if (kind == Posting::Add && cost > Currency())
         DBStockCon.Db().Execute("UPDATE Items_units SET Cost = ? WHERE Item_id = ? AND Unit_id = ?",
@@ -253,7 +260,7 @@ void TTStock::PostLedgerDate(const std::string& storeId, const std::string& item
                              Currency qtyOut) {
     if (!IsValidIntDate(date)) RefuseLedger(FillBiText(StockBadDateText(), std::to_string(date)));
     const ledger::TMonth month = ledger::MonthOfDate(date);
-    DoUpdateItemLedger(storeId, itemId, month.year, month.month, qtyIn, qtyOut);
+    UpdateItemLedgerOn(storeId, itemId, month.year, month.month, qtyIn, qtyOut, date);
 }
 
 bool TTStock::StockTransferTrans(int16_t storeId, int16_t tStoreId, int16_t transType, int32_t transId) {

@@ -79,7 +79,8 @@ int32_t TTStock::AdaptStocktaking(int32_t storeId, int32_t transId, int32_t user
             // The movement belongs to the month that was counted; goods lost then were there
             // then, not only in a later month that rests on that one.
             const ledger::TMonth month = ledger::MonthOfDate(transDate);
-            LedgerPosting(int16_t(storeId), item, month.year, month.month, out ? Currency() : q, out ? q : Currency());
+            LedgerPosting(int16_t(storeId), item, month.year, month.month, out ? Currency() : q, out ? q : Currency(),
+                          transDate);
             if (out) KeepLaterMonthsCovered(int16_t(storeId), item, month.year, month.month);
             lines.Add({Variant(3), Variant(storeId), Variant(0), Variant(transDate), Variant(++rowId), Variant(item),
                        Variant(int(unitId)), Variant(1), Variant(q), Variant(out ? Currency() : q),

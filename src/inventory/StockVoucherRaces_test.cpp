@@ -1,7 +1,8 @@
 // Two users of the stock vouchers on one database, released together, several rounds, the
 // audits after each: two lines added to one voucher, new vouchers in two stores, one line
-// edited twice, a voucher deleted while a line is saved into it, and two issues (or a
-// transfer and an issue from its source store) of the last unit.
+// edited twice, a voucher deleted while a line is saved into it, two issues (or a
+// transfer and an issue from its source store) of the last unit, and two back-dated issues
+// that together would leave a later day short.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -162,6 +163,46 @@ TEST_P(StockVoucherRaces, TheLastUnitGoesOnce) {
         EXPECT_EQ(Count("Trans_b", "Trans_type In (2, 4) And Item_id = 'A2'"), kRounds);
         Ui().CloseForm(*f);
         Other().Ui().CloseForm(g);
+    }
+}
+
+// Two issues dated before a third that each alone leaves covered, saved at once: together
+// they would leave the store short on the third's day, so one of them is refused. Store 1
+// receives 10 on 1 March, issues 5 on 10 March and receives 20 on 20 March; the two issue
+// 5 each, on 5 and on 6 March.
+TEST_P(StockVoucherRaces, TwoBackDatedIssuesNeverLeaveALaterDayShort) {
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        for (const char* table : {"Trans_b", "Trans_a", "Items_stock", "Items_ledger"})
+            Conn().Db().Execute(std::string("Delete From ") + table);
+        PostVoucherLine(1, 1, "A2", 10, 0, 0, 20240301);
+        PostVoucherLine(2, 1, "A2", 5, 0, 0, 20240310);
+        PostVoucherLine(1, 1, "A2", 20, 0, 0, 20240320);
+        auto& f = Open<TStockOut>();
+        Type(Ui(), f.xTrans_date, "20240305");
+        Ui().Click(f.btnSave);
+        auto& g = Other().Open<TStockOut>();
+        Type(Other().Ui(), g.xTrans_date, "20240306");
+        Other().Ui().Click(g.btnSave);
+        TypeLine(Ui(), f, "A2", "5");
+        TypeLine(Other().Ui(), g, "A2", "5");
+        Race([&] { Ui().Click(f.btnSave2); }, [&] { Other().Ui().Click(g.btnSave2); });
+        const std::string a = TakeMessage(), b = TakeMessage(Other().Ui());
+        EXPECT_TRUE(a.empty() != b.empty()) << a << " / " << b;
+        if (!a.empty()) Ui().Click(f.btnCancel2);
+        if (!b.empty()) Other().Ui().Click(g.btnCancel2);
+        // What the lines dated up to 10 March leave, counted from them alone.
+        EXPECT_EQ(Conn()
+                      .Db()
+                      .Scalar("Select Sum(Qty_in - Qty_out) From Trans_b Where Deleted = 0 And Item_id = 'A2' "
+                              "And Store_id = 1 And Trans_date <= 20240310")
+                      .AsCurrency(),
+                  Currency());
+        ExpectAudits();
+        Ui().CloseForm(f);
+        TakeMessage();
+        Other().Ui().CloseForm(g);
+        TakeMessage(Other().Ui());
     }
 }
 

@@ -161,6 +161,22 @@ void Connection::CommitOutermostWith(std::vector<BatchedQuery>& reads) {
     CommitOutermost();
 }
 
+bool Connection::CheckAtCommit(std::string key, std::function<void()> check) {
+    if (depth_ == 0) Refuse("A check at commit without a unit of work");
+    for (const auto& held : commitChecks_)
+        if (held.first == key) return false;
+    commitChecks_.emplace_back(std::move(key), std::move(check));
+    return true;
+}
+
+void Connection::RunCommitChecks() {
+    // A check may add another; each runs from its own copy, so the list may grow meanwhile.
+    for (size_t i = 0; i < commitChecks_.size(); ++i) {
+        const std::function<void()> check = commitChecks_[i].second;
+        check();
+    }
+}
+
 void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
     if (depth_ == 0) Refuse("Commit without a unit of work");
     if (failedLevel_ != 0 && failedLevel_ <= depth_) {
@@ -170,6 +186,16 @@ void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
     if (depth_ == 1 && UnitFailed()) {
         RollbackUnit();
         Refuse("The unit of work was rolled back: a statement in it had failed");
+    }
+    if (depth_ == 1 && !commitChecks_.empty()) {
+        try {
+            RunCommitChecks();
+        } catch (...) {
+            std::string message = lastError_;
+            RollbackUnit();
+            lastError_ = message;
+            throw;
+        }
     }
     // The unit's last reads that failed end it as a failed statement does.
     auto readsFailed = [&] {
@@ -198,6 +224,7 @@ void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
     --depth_;
     if (depth_ == 0) {
         noRowWhyNot_ = nullptr;
+        commitChecks_.clear();
         OutermostEnded();
     }
 }
@@ -219,6 +246,7 @@ void Connection::RollbackUnit() noexcept {
     --depth_;
     if (depth_ == 0) {
         noRowWhyNot_ = nullptr;
+        commitChecks_.clear();
         OutermostEnded();
     }
 }

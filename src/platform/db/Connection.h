@@ -192,6 +192,14 @@ public:
     void CommitUnitWith(std::vector<BatchedQuery>& reads);
     void RollbackUnit() noexcept;
 
+    // A check the outermost unit runs as it commits, before its COMMIT, once everything the
+    // unit wrote is in place: it may throw to refuse the whole unit, which then rolls back
+    // and the exception goes on to the caller of the commit. One check per key and unit:
+    // true when this one was added, false when the unit holds one under the key already.
+    // Checks are forgotten when the unit ends; outside a unit it throws DbError, since
+    // there is no commit to run it at.
+    bool CheckAtCommit(std::string key, std::function<void()> check);
+
     const Traffic& Sent() const { return traffic_; }
     // The statements held back for the next round trip (ExecuteLater, a unit's commands),
     // which Sent() counts once they go; none where every statement runs at once.
@@ -258,7 +266,11 @@ protected:
 private:
     void EndUnit(std::vector<BatchedQuery>* reads);
 
+    // The outermost unit's checks at commit, in the order they were added.
+    void RunCommitChecks();
+
     std::function<void()> noRowWhyNot_;
+    std::vector<std::pair<std::string, std::function<void()>>> commitChecks_;
     std::unordered_set<std::string> facts_;
     int depth_ = 0;
     int failedLevel_ = 0;  // outermost unit level in which a statement failed, 0 for none

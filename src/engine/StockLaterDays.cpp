@@ -1,0 +1,151 @@
+// Stock held on every later day: what a unit of work lowered is checked as it commits,
+// against the lines of every document dated after the day it was posted to. A row's
+// balance at the end of a day is its balance now less what the documents dated after that
+// day moved, so only the later lines are read, and none for a document of today.
+#include <algorithm>
+
+#include "common/DateTexts.h"
+#include "engine/Stock.h"
+#include "engine/StockSql.h"
+#include "lib/TextUtils.h"
+#include "lib/Tx11AdoConnection.h"
+
+namespace tallyra {
+
+namespace {
+
+TBiText ShortOnDayText() {
+    return {
+        "رصيد الصنف (@1 - @2 ) في المستودع @3 يصبح أقل من الصفر يوم @4: مستندات من ذلك اليوم وما بعده أخذت ما "
+        "يعتمد عليه هذا التغيير.",
+        "Item (@1 - @2 ) would be short in store @3 on @4: documents of that day and later have taken what "
+        "this change rests on."};
+}
+
+// The net movement of a stock row on each day after `after`, as the documents moved it: a
+// kit's lines through its parts (a part of a part as well), a transfer's lines in its
+// receiving store too, an open booking's reservation. In order of the days.
+constexpr const char* kLaterMovesSql =
+    "WITH RECURSIVE holders (item, per, depth) AS ("
+    "SELECT CAST(? AS VARCHAR(15)), CAST(1 AS NUMERIC), 0 "
+    "UNION ALL SELECT m.Item_id, CAST(h.per * m.Qty AS NUMERIC), h.depth + 1 FROM holders h "
+    "JOIN Items_asm m ON m.Asm_id = h.item JOIN Items k ON k.Item_id = m.Item_id AND k.Is_asm <> 0 "
+    "WHERE h.depth < 8 AND m.Qty > 0) "
+    "SELECT moved_on, ROUND(SUM(net), 4) FROM ("
+    "SELECT b.Trans_date AS moved_on, h.per * (CASE "
+    "WHEN b.Store_id <> ? THEN COALESCE(b.Qty_out, 0) "
+    "WHEN b.Trans_type IN (1, 5, 8) THEN COALESCE(b.Qty_in, 0) "
+    "WHEN b.Trans_type = 3 THEN COALESCE(b.Qty_in, 0) - COALESCE(b.Qty_out, 0) "
+    "WHEN b.Trans_type IN (2, 4, 6, 7) THEN -COALESCE(b.Qty_out, 0) "
+    "WHEN b.Trans_type = 9 AND a.Deleted = 0 AND a.Posted = 0 THEN -COALESCE(b.Qty_out, 0) "
+    "ELSE 0 END) AS net "
+    "FROM Trans_b b JOIN holders h ON h.item = b.Item_id LEFT JOIN Trans_a a ON a.Store_id = b.Store_id AND "
+    "a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id "
+    "WHERE b.Deleted = 0 AND b.Trans_date > ? AND b.Batch_id = ? AND b.Exp_date = ? AND "
+    "(b.Store_id = ? OR (b.Trans_type = 4 AND a.TStore_id = ?)) "
+    "UNION ALL SELECT p.Trans_date, h.per * (CASE p.Trans_type WHEN 8 THEN COALESCE(p.Qty_in, 0) "
+    "WHEN 7 THEN -COALESCE(p.Qty_out, 0) ELSE 0 END) "
+    "FROM Trans_pos_b p JOIN holders h ON h.item = p.Item_id "
+    "WHERE p.Deleted = 0 AND p.Trans_date > ? AND p.Batch_id = ? AND p.Exp_date = ? AND p.Store_id = ?"
+    ") moves GROUP BY moved_on ORDER BY moved_on";
+
+Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
+
+}  // namespace
+
+TTStock::TDatedRows& TTStock::DatedRows() {
+    db::Connection& db = DBStockCon.Db();
+    auto fresh = std::make_shared<TDatedRows>();
+    fresh->engine = this;
+    // The engine's own key: another engine on the connection keeps its rows apart.
+    const std::string key = "stock:later-days:" + std::to_string(reinterpret_cast<uintptr_t>(this));
+    if (db.CheckAtCommit(key, [&db, fresh] { CheckDatedRows(db, *fresh); })) {
+        if (dated_) dated_->engine = nullptr;
+        dated_ = fresh;
+    }
+    return *dated_;
+}
+
+// Outside a unit a posting is committed as it runs: there is no commit left to hold it at.
+void TTStock::NoteLowered(const StockKey& key, const std::string& postedItem) {
+    if (!DBStockCon.Db().InTransaction()) return;
+    DatedRows().rows.emplace(std::make_tuple(key.store, key.item, key.batch, key.exp), postedItem);
+}
+
+void TTStock::NoteLedgerDay(int16_t storeId, std::string_view itemId, int32_t day) {
+    if (!DBStockCon.Db().InTransaction()) return;
+    auto [at, added] = DatedRows().days.emplace(std::make_pair(storeId, std::string(itemId)), day);
+    if (!added) at->second = std::min(at->second, day);
+}
+
+void TTStock::HoldStockFrom(int16_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate, int32_t day) {
+    const std::string posted(itemId);
+    NoteLedgerDay(storeId, posted, day);
+    std::vector<std::string> path;
+    const std::function<void(const std::string&)> hold = [&](const std::string& item) {
+        if (std::find(path.begin(), path.end(), item) != path.end()) return;
+        if (!IsKit(item)) {
+            // Locked as a take would lock it, so another session's posting to the row waits.
+            DBStockCon.Db().Execute(
+                std::string("UPDATE Items_stock SET Qty_out = Qty_out WHERE ") + std::string(kStockRowWhere),
+                StockKeyParams(storeId, item, batchId, expDate));
+            NoteLowered({storeId, item, batchId, expDate}, posted);
+            return;
+        }
+        PathStep step(path, item);
+        for (const KitPart& part : KitParts(item))
+            if (part.qty > Currency()) hold(part.item);
+    };
+    hold(posted);
+}
+
+void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
+    const int32_t today = TodayIntDate();
+    for (const auto& [row, posted] : dated.rows) {
+        const auto& [store, item, batch, exp] = row;
+        const auto day = dated.days.find({store, posted});
+        // A posting its unit gave no ledger day (a tool's, the engine's own calls) is no
+        // document's line: nothing dates it, so there is no later day to hold it to.
+        if (day == dated.days.end()) continue;
+        const int32_t from = day->second;
+        // A posting of today, the everyday case, reads nothing more: the stock row the posting
+        // held is today's balance but for documents dated after today, to which, as for the
+        // month of today, postings are not held.
+        if (from >= today) continue;
+        const db::RecordSet later =
+            db.Query(kLaterMovesSql, {Variant(item), Variant(int(store)), Variant(from), Variant(batch), Variant(exp),
+                                      Variant(int(store)), Variant(int(store)), Variant(from), Variant(batch),
+                                      Variant(exp), Variant(int(store))});
+        if (later.Empty()) continue;
+        const Currency now = Money(
+            db.Scalar(std::string("SELECT Qty_in - Qty_out FROM Items_stock WHERE ") + std::string(kStockRowWhere),
+                      StockKeyParams(store, item, batch, exp)));
+        // What the days after each day moved, from the first day on.
+        Currency after;
+        for (size_t r = 0; r < later.RowCount(); ++r) after += Money(later.Value(r, 1));
+        int32_t shortOn = 0;
+        Currency balance = now - after;
+        if (balance < Currency()) shortOn = from;
+        for (size_t r = 0; r < later.RowCount() && shortOn == 0; ++r) {
+            balance += Money(later.Value(r, 1));
+            if (balance < Currency()) shortOn = later.Value(r, 0).AsInt();
+        }
+        if (shortOn == 0) continue;
+        const db::RecordSet names = db.Query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {Variant(item)});
+        const std::string nameA = names.Empty() ? "" : names.Value(0, 0).AsString(),
+                          nameE = names.Empty() ? "" : names.Value(0, 1).AsString();
+        const TBiText text = ShortOnDayText();
+        const std::string storeText = std::to_string(store);
+        const auto fill = [&](const std::string& t, const std::string& name, bool arabic) {
+            std::string r = ReplaceWithFlags(t, "@1", item, rfReplaceAll);
+            r = ReplaceWithFlags(r, "@2", name, rfReplaceAll);
+            r = ReplaceWithFlags(r, "@3", storeText, rfReplaceAll);
+            return ReplaceWithFlags(r, "@4", IntDateToText(shortOn, arabic), rfReplaceAll);
+        };
+        const TBiText refusal{fill(text.arabic, nameA, true), fill(text.english, nameE, false)};
+        if (dated.engine) dated.engine->ErrorMsg = std::string(kLaterDaysTag) + "\r\n" + EngineText(refusal);
+        throw TStockError(refusal);
+    }
+}
+
+}  // namespace tallyra
