@@ -204,12 +204,29 @@ int32_t DrawNumber(db::Connection& db, TDraw& d, const std::string& sql) {
 
 // A new document: its header typed by `header`, saved. False when the shop refused it (the
 // outcome says so and the screen is left).
+// Whether the last message the user met says the book number is another invoice's.
+bool RefusedForItsBook(const TOutcome& out) {
+    return !out.messages.empty() && (out.messages.back().find("Repeated book") != std::string::npos ||
+                                     out.messages.back().find("رقم الدفتر مكرر") != std::string::npos);
+}
+
 bool SaveNewHeader(TUiTester& ui, TDocumentForm& f, TOutcome& out, const std::function<void()>& header) {
     if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
     TakeMessages(ui, out);
     if (header) header();
     ui.Click(f.btnSave);
     TakeMessages(ui, out);
+    // A book number left to default to the invoice's own number may be one another store's
+    // invoice holds (an invoice made from an offer or a booking takes its source's number as
+    // its book): the clerk types a free one, as the message asks, and saves again.
+    auto* book = dynamic_cast<ui::TUniEdit*>(f.FindControl("xbook_id"));
+    if (!book) book = dynamic_cast<ui::TUniEdit*>(f.FindControl("xBook_Id"));
+    if (book && Editing(f.db1) && RefusedForItsBook(out)) {
+        const int64_t free = f.db1.Connection()->Db().Scalar("Select Coalesce(Max(book_id), 0) + 1 From Trans_a").AsInt();
+        Type(ui, *book, std::to_string(free));
+        ui.Click(f.btnSave);
+        TakeMessages(ui, out);
+    }
     if (!Editing(f.db1) && f.CurrentNumber() > 0) {
         if (const TField* date = f.db1.FindField("Trans_date")) out.documentDate = date->AsInteger();
         return true;
@@ -452,7 +469,12 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     auto& f = s.Open<TSalesInvoice>();
     bool forged = false;
     const int32_t store = DrawStore(shop, a, d, forged);
-    const int cust = d.Of(std::vector<int>{1, 3, 1});
+    int cust = d.Of(std::vector<int>{1, 3, 1});
+    // Customer 1 owing near his limit of 500 by the model is sold to only now and then: the
+    // credit limit would refuse nearly all of it.
+    if (const auto owes = shop.Model().money.customers.find(1);
+        cust == 1 && owes != shop.Model().money.customers.end() && owes->second >= Currency(400) && d.Chance(75))
+        cust = 3;
     out.text = "sells to customer " + std::to_string(cust) + " from store " + std::to_string(store) +
                (forged ? " (forged)" : "") + ":";
     if (!SaveNewHeader(ui, f, out, [&] {
@@ -1298,6 +1320,7 @@ const std::vector<TNeed>& Needs() {
         // Goods in the store to issue, sell and count.
         {"edge-issue", "receive", StoreHolds({"A1", "A2", "A4", "A6"})},
         {"edge-sale", "receive", StoreHolds({"A1", "A6"})},
+        {"sales-invoice", "receive", StoreHolds({"A1", "A4"})},
         {"sale-on-terms", "receive", StoreHolds({"A1", "A4"})},
         {"kit-sale", "receive", StoreHolds({"A1", "A2"})},
         {"till-discount", "receive", StoreHolds({"A1", "A4"})},
@@ -1322,10 +1345,13 @@ const std::vector<TNeed>& Needs() {
                  if (key.first == a.spec->store) return true;
              return false;
          })},
-        {"reprice-returned-invoice", "return-on-terms",
-         Lists("Select 1 From Trans_a a Join Trans_a r On r.Store_id = a.Store_id And r.Serial_id = a.Trans_ID And "
-               "r.Trans_type = 8 And r.Deleted = 0 Where a.Trans_type = 7 And a.Deleted = 0 And a.Cust_id > 0 And "
-               "a.Store_id = ? And ? >= 0")},
+        // The repricing takes an invoice nothing was given back against, nor paid (one sold on
+        // terms), and is refused one with returns: the first is what it needs brought.
+        {"reprice-returned-invoice", "sale-on-terms",
+         Lists("Select 1 From Trans_a a Where a.Trans_type = 7 And a.Deleted = 0 And a.Posted = 0 And a.Cust_id = 3 "
+               "And Coalesce(a.Serial_id, 0) = 0 And Coalesce(a.Amount, 0) = 0 And a.Items_cost > 0 And a.Store_id = "
+               "? And ? >= 0 And Not Exists (Select 1 From Trans_a r Where r.Store_id = a.Store_id And r.Serial_id = "
+               "a.Trans_ID And r.Trans_type = 8)")},
         {"booking-change", "booking", Lists(kDocuments + "And Trans_type = 9")},
         {"offer-conversion", "sales-offer",
          Lists("Select 1 From Offers_a Where Deleted = 0 And Posted = 0 And Store_id = ? And ? >= 0")},

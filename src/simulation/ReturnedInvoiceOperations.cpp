@@ -24,7 +24,7 @@ int32_t FreeInvoice(db::Connection& db, int32_t store, TDraw& d) {
 
 }  // namespace
 
-// At times the same change of an invoice nothing was given back against (nor paid, nor
+// Mostly the same change of an invoice nothing was given back against (nor paid, nor
 // made from another document) of the class customer, whose header discount the shop takes:
 // the edge of the freeze, decided by the model either way.
 TOutcome RepriceReturnedInvoice(TShop& shop, TActor& a, TDraw& d) {
@@ -32,7 +32,7 @@ TOutcome RepriceReturnedInvoice(TShop& shop, TActor& a, TDraw& d) {
     db::Connection& db = shop.Db();
     ui::TUiTester& ui = a.session->Ui();
     const int32_t store = a.spec->store;
-    const int32_t free = d.Chance(40) ? FreeInvoice(db, store, d) : 0;
+    const int32_t free = d.Chance(80) ? FreeInvoice(db, store, d) : 0;
     out.text = "reprices a sales invoice of store " + std::to_string(store) +
                (free ? " nothing was given back against" : " with goods given back");
     const db::RecordSet invoices = db.Query(

@@ -102,7 +102,7 @@ void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out
     const bool covers = ModelCovers(m, store, needs);
     const int64_t before = Invoices(db);
     const size_t seen = out.messages.size();
-    const std::string book = d.Chance(30) ? d.Of(std::vector<std::string>{"12", "12", "abc", "-1"}) : "";
+    const std::string book = d.Chance(30) ? d.Of(std::vector<std::string>{"9012", "9012", "abc", "-1"}) : "";
     const bool listed = PostListed(ui, list.List, list.btnPost, offer, book, store, out);
     const bool converted = Invoices(db) > before;
     out.text += " offer " + std::to_string(offer) + (book.empty() ? "" : " book " + book) +
