@@ -67,12 +67,23 @@ std::map<std::string, Currency> LinesHeld(db::Connection& db, int32_t store, int
 }
 
 // Whether every change of the invoice must be refused (see ChangeDocument); a deletion also
-// when its own receipt names it.
-bool Frozen(TShop& shop, int type, int32_t store, int32_t number, bool deletion) {
+// when its own receipt names it. A purchase invoice is frozen by goods sent back against it or
+// a voucher other than its own payment; its own payment keeps only its lines and itself from
+// being deleted (`removal`: a line or the whole invoice deleted).
+bool Frozen(TShop& shop, int type, int32_t store, int32_t number, bool deletion, bool removal) {
     db::Connection& db = shop.Db();
-    if (type == 5) return Amount(db.Scalar("Select Amount From Trans_a Where Store_id = ? And Trans_type = 5 And "
-                                           "Trans_ID = ?",
-                                           {store, number})) > Currency();
+    if (type == 5) {
+        if (InvoiceCredits(shop, 6, store, number).returned > Currency()) return true;
+        const bool othersPaid =
+            !db.Query("Select 1 From Vouchers v Join Trans_a a On a.Store_id = ? And a.Trans_type = 5 And a.Trans_ID = ? "
+                      "Where v.Deleted = 0 And v.Source_type = 5 And v.Source_id = a.Trans_ID And (v.Trans_type In (5, "
+                      "7) Or (v.Trans_type = 6 And v.Trans_id <> Coalesce(a.Voucher_id, 0)))",
+                      {store, number})
+                 .Empty();
+        return othersPaid || (removal && Amount(db.Scalar("Select Amount From Trans_a Where Store_id = ? And "
+                                                          "Trans_type = 5 And Trans_ID = ?",
+                                                          {store, number})) > Currency());
+    }
     if (type != 7) return false;
     if (InvoiceCredits(shop, 8, store, number).returned > Currency()) return true;
     return !db.Query("Select 1 From Vouchers v Join Trans_a a On a.Store_id = ? And a.Trans_type = 7 And a.Trans_ID = ? "
@@ -135,10 +146,10 @@ TOutcome ChangeDocument(TShop& shop, TActor& a, TDraw& d, const TChangedKind& k)
     const int32_t datedBefore = HeaderDate(db, store, k.type, number);
     // Goods given back against a sales invoice, or a voucher of another kind naming it,
     // freeze it: every change of it is refused, and its own receipt keeps it from being
-    // deleted. A purchase invoice paid anything (at once, by a voucher or by a return) is
-    // frozen the same way.
+    // deleted. A purchase invoice is frozen by goods sent back or another voucher naming it;
+    // paid at once, it may change but neither its lines nor itself be deleted.
     const int action = d.Below(10);
-    const bool frozen = Frozen(shop, k.type, store, number, action >= 6 && action < 8);
+    const bool frozen = Frozen(shop, k.type, store, number, action >= 6 && action < 8, action >= 4 && action < 8);
     const std::string keptBefore = frozen ? StoredShape(db, store, k.type, number) : std::string();
     if (action < 4) {
         // The first line's quantity retyped.
