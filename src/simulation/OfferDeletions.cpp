@@ -58,15 +58,7 @@ TOutcome OfferDeletedInCollection(TShop& shop, TActor& a, TDraw& d) {
         Leave(ui, c, out);
         out.text += collection ? " collected into " + std::to_string(collection) : " not collected";
     }
-    auto& f = OpenOnNumber<TOfferPurchaseEdit>(a, offer, out);
-    if (f.CurrentNumber() != offer) {
-        out.text += ": not found";
-        Leave(ui, f, out);
-        return out;
-    }
-    ui.Click(f.btnDel);
-    TakeMessages(ui, out);
-    Leave(ui, f, out);
+    if (!DeleteOnItsScreen<TOfferPurchaseEdit>(a, offer, out)) return out;
     if (Scalar(db, "Select Deleted From Purchase_Offers_a Where Trans_id = ?", {offer}) == 0) {
         out.text += ": its deletion refused";
         return out;

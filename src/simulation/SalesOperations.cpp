@@ -550,15 +550,7 @@ TOutcome ConvertedInvoiceDelete(TShop& shop, TActor& a, TDraw& d) {
     const TConvertedModel source = m.converted.at({store, invoice});
     const std::string what = std::string(source.booking ? "booking " : "offer ") + std::to_string(source.source);
     out.text = "deletes invoice " + std::to_string(invoice) + " made from " + what;
-    auto& f = OpenOnNumber<TSalesInvoice>(a, invoice, out);
-    if (f.CurrentNumber() != invoice) {
-        out.text += ": not found";
-        Leave(ui, f, out);
-        return out;
-    }
-    ui.Click(f.btnDel);
-    TakeMessages(ui, out);
-    Leave(ui, f, out);
+    if (!DeleteOnItsScreen<TSalesInvoice>(a, invoice, out)) return out;
     const bool deleted = db.Scalar("Select Deleted From Trans_a Where Store_id = ? And Trans_type = 7 And Trans_ID = ?",
                                    {store, invoice})
                              .AsBool();

@@ -595,6 +595,22 @@ F& OpenOnNumber(TActor& a, int32_t number, TOutcome& out) {
     TakeMessages(ui, out);
     return f;
 }
+// The document of that number deleted on its own screen as its user would: opened on it, its
+// Delete pressed and the screen left. False (", not found" told) when the screen did not reach it.
+template <class F>
+bool DeleteOnItsScreen(TActor& a, int32_t number, TOutcome& out) {
+    auto& f = OpenOnNumber<F>(a, number, out);
+    ui::TUiTester& ui = a.session->Ui();
+    if (f.CurrentNumber() != number) {
+        out.text += ": not found";
+        Leave(ui, f, out);
+        return false;
+    }
+    ui.Click(f.btnDel);
+    TakeMessages(ui, out);
+    Leave(ui, f, out);
+    return true;
+}
 int64_t Count(db::Connection& db, const std::string& table);
 // What the lines of a table matching `where` hold in their own units as the screens kept
 // them (column: "Qty", or kBoughtQty with the bonus units); see Operations.cpp.
