@@ -1,5 +1,7 @@
 #include "engine/InvoiceReturns.h"
 
+#include <string>
+
 #include "platform/db/Connection.h"
 #include "platform/rtl/Text.h"
 
@@ -26,6 +28,12 @@ TGoods GoodsOf(const db::RecordSet& rs, size_t row, size_t column) {
             CurrencyOf(rs.Value(row, column + 1)) - CurrencyOf(rs.Value(row, column + 2))};
 }
 
+// The return (of that alias) has a line or a charge.
+std::string TakesSomethingBack(const std::string& r) {
+    return "(" + r + ".Net_cost <> 0 Or Exists (Select 1 From Trans_b l Where l.Store_id = " + r +
+           ".Store_id And l.Trans_type = " + r + ".Trans_type And l.Trans_id = " + r + ".Trans_ID))";
+}
+
 }  // namespace
 
 bool ReturnPrecedesInvoice(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t invoice,
@@ -38,9 +46,17 @@ bool ReturnPrecedesInvoice(db::Connection& db, const TReturnSide& side, int16_t 
 
 bool ReturnDatedBefore(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t invoice, int32_t date) {
     return !db.Query(
-                  "Select 1 From Trans_a Where Store_id = ? And Trans_type = ? And Serial_id = ? And Deleted = 0 "
-                  "And Trans_date < ? Limit 1",
+                  "Select 1 From Trans_a r Where r.Store_id = ? And r.Trans_type = ? And r.Serial_id = ? And "
+                  "r.Deleted = 0 And r.Trans_date < ? And " +
+                      TakesSomethingBack("r") + " Limit 1",
                   {int(storeId), int(side.returnType), invoice, date})
+                .Empty();
+}
+
+bool InvoiceHasReturn(db::Connection& db, const TReturnSide& side, int32_t invoice) {
+    return !db.Query("Select 1 From Trans_a r Where r.Trans_type = ? And r.Serial_id = ? And r.Deleted = 0 And " +
+                         TakesSomethingBack("r") + " Limit 1",
+                     {int(side.returnType), invoice})
                 .Empty();
 }
 

@@ -77,11 +77,15 @@ TReturnExcess ReturnExcess(const TInvoiceLine& line, const TReturnedUnits& elsew
 // (Gregorian); they hold for the live documents only.
 //   ReturnPrecedesInvoice: the return's date comes before the day of the live invoice it
 //   names (false when the invoice is gone: the return's own check refuses that).
-//   ReturnDatedBefore: a live return of the invoice (other than the return of that number)
-//   comes before the date.
+//   ReturnDatedBefore: a live return of the invoice that took something back (see
+//   InvoiceHasReturn) comes before the date.
 bool ReturnPrecedesInvoice(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t invoice,
                            int32_t returnDate);
 bool ReturnDatedBefore(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t invoice, int32_t date);
+// A live return of the invoice that took something back: a line or a charge. A header that
+// never got either (a session killed between the header's save and its first line's) holds
+// nothing of its invoice.
+bool InvoiceHasReturn(db::Connection& db, const TReturnSide& side, int32_t invoice);
 TBiText ReturnBeforeInvoiceText();
 TBiText InvoiceAfterReturnText();
 

@@ -13,10 +13,13 @@
 #include "common/FieldConversions.h"
 #include "engine/CashLedgerss.h"
 #include "lib/IntDates.h"
+#include "pos/POS_BOX_CheckOut.h"
 #include "pos/PosReturnTestSupport.h"
 #include "pos/Search_inv.h"
+#include "testing/KilledChild.h"
 #include "testing/OtherSession.h"
 #include "testing/PdfText.h"
+#include "testing/PrintedFigures.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -219,6 +222,209 @@ TEST_P(PosFaultClasses, InputThatMakesNoSenseIsRefused) {
         EXPECT_EQ(Sale("TaxPercent", f.CurrentNumber()).AsFloat(), 0.0);
     }
     ExpectSound();
+}
+
+// Class: one path converts, its sibling does not. A carton (12 pieces) and a kit (2 pieces
+// of A1 each) sold at the till and brought back to it: each moves what the cashier's unit
+// means in pieces of A1, out and back in.
+TEST_P(PosFaultClasses, EveryPathMovesKitsAndCartonsAlike) {
+    Db().Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A3', 'A1', 2)");
+    struct Goods {
+        const char* name;
+        TSold sold;
+        int factor;  // pieces of the sold item in the unit
+        int pieces;  // of A1, as the test counts them
+    };
+    for (const Goods& g :
+         {Goods{"a carton", {"A1", "1", "120", 2}, 12, 12}, Goods{"two kits", {"A3", "2", "30"}, 1, 4}}) {
+        SCOPED_TRACE(g.name);
+        const Currency before = StockOf("A1");
+        const int sale = Sell({g.sold});
+        EXPECT_EQ(StockOf("A1"), before - Currency(g.pieces));
+        auto& r = NewReturn(sale);
+        Ui().Click(r.btnSave);
+        ASSERT_EQ(TakeMessage(), "");
+        EXPECT_EQ(ReturnLine(r, 1, g.sold.qty), "");
+        EXPECT_EQ(StockOf("A1"), before);
+        EXPECT_EQ(SaleLineReturned(sale, 1), Currency(std::stoi(g.sold.qty) * g.factor));
+        Ui().CloseForm(r);
+    }
+    ExpectSound();
+}
+
+// Class: what is shown is not what is booked. A sale with a line discount, a header
+// discount typed as a percent, an extra cost and more cash handed over than it costs: the
+// net and remainder the till shows before the payment, the rows and the box after it and
+// the receipt printed at once all state the figures the test works out from what was typed.
+TEST_P(PosFaultClasses, WhatTheTillShowsIsWhatItBooks) {
+    auto& f = Till();
+    for (const char* price : {"40", "25"}) {
+        TypeCell(Ui(), f, "Item_id", "A1");
+        TypeCell(Ui(), f, "Qty", "2");
+        TypeCell(Ui(), f, "Price", price);
+        TypeCell(Ui(), f, "Disc_a", "5");
+        Ui().Key(f.G, "F12");
+        ASSERT_EQ(TakeMessage(), "");
+    }
+    const int sale = f.CurrentNumber();
+    // Lines 2 x 35 and 2 x 20: 110; 10 % of it off, 4 on top.
+    const Currency items(110), discount(11), extra(4), net = items - discount + extra;
+    Ui().Run([&] { f.db1.Edit(); });
+    Type(Ui(), f.xDisc_b, "10");
+    Type(Ui(), f.xExtra_cost, "4");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    {
+        SCOPED_TRACE("shown before the payment");
+        EXPECT_EQ(FieldAsCurr(f.db1.FieldByName("Items_cost")), items);
+        EXPECT_EQ(FieldAsCurr(f.db1.FieldByName("Disc_a")), discount);
+        EXPECT_EQ(FieldAsCurr(f.db1.FieldByName("Net_cost")), net);
+        EXPECT_EQ(FieldAsCurr(f.db1.FieldByName("Remainder")), net);
+        EXPECT_EQ(Sale("Net_cost", sale).AsCurrency(), net);
+    }
+    Ui().SetChecked(f.chkPrint, true);
+    Ui().Run([&] { f.db1.Edit(); });
+    Type(Ui(), f.xAmount_Cash, "200");
+    Ui().Key(f.xAmount_Cash, "Enter");
+    ASSERT_EQ(TakeMessage(), "");
+    {
+        SCOPED_TRACE("booked");
+        EXPECT_EQ(Sale("Amount_Cash", sale).AsCurrency(), net);
+        EXPECT_EQ(Count("POS_Vouchers", "Source_type = 7 And Source_id = ? And Credits = ?", {sale, net}), 1);
+        EXPECT_EQ(Box(1, TodayIntDate() / 100), net);
+    }
+    {
+        SCOPED_TRACE("printed");
+        const tallyra::testing::TPrintedPage page = tallyra::testing::ReadPrintedPage(f.pdfReceipt.File());
+        const std::string text = tallyra::testing::PdfText(f.pdfReceipt.File());
+        EXPECT_EQ(page.Figure("Discount"), discount) << text;
+        EXPECT_EQ(page.Figure("Extra cost"), extra) << text;
+        EXPECT_EQ(page.Figure("Net"), net) << text;
+        EXPECT_EQ(page.Figure("Cash"), Currency(200)) << text;
+        EXPECT_EQ(page.Figure("Due"), net - Currency(200)) << text;
+    }
+    ExpectSound();
+}
+
+// Class: a row deleted under an open form. A line's item or its unit, chosen at the till and
+// deleted by another user before the line is saved: the line is refused, nothing taken.
+TEST_P(PosFaultClasses, ARowDeletedUnderAnOpenForm) {
+    Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Can_sell) Values ('D1', 'د', 'D', 1, 1)");
+    Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Price) Values ('D1', 1, 1, 5)");
+    struct Case {
+        const char* name;
+        const char* item;
+        int unit;
+        const char* deleteElsewhere;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"the item", "D1", 1, "Delete From Items Where Item_id = 'D1'", "Incorrect item number."},
+        {"the item's carton", "A1", 2, "Delete From Items_units Where Item_id = 'A1' And Unit_id = 2",
+         "The chosen unit is not defined for this item."},
+    };
+    auto& f = Till();
+    const Currency stock = StockOf("A1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (f.db2.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", c.item);
+        Ui().Run([&] { f.db2.FieldByName("Unit_id").SetValue(c.unit); });
+        TypeCell(Ui(), f, "Price", "10");
+        ASSERT_EQ(TakeMessage(), "");
+        Other().Ui().Run([&] { Other().Conn().Db().Execute(c.deleteElsewhere); });
+        Ui().Key(f.G, "F12");
+        EXPECT_EQ(TakeMessage(), c.refused);
+        Ui().Key(f, "z", false, true);
+        EXPECT_EQ(Lines(f.CurrentNumber()), 0);
+        EXPECT_EQ(StockOf("A1"), stock);
+    }
+    ExpectSound();
+}
+
+// Class: half-made state after a kill. A second program at the same terminal scans a sale,
+// pays it, takes a unit of it back and closes the day, killed at each writing statement in
+// turn with the next try made after each kill: the books stay whole after every kill, the
+// last try finishes, and a sale the killed tries began is the one the next try takes up.
+TEST_P(PosFaultClasses, AKillMidSaveLeavesNothingHalfMade) {
+    using Work = std::function<void(tallyra::testing::TScreenSession&, const std::function<void()>& arm)>;
+    // Each try in a program of its own at terminal 1, logged in as this user.
+    auto killedUntilDone = [&](const Work& work) {
+        const int kills = tallyra::testing::KilledUntilDone(
+            [&](const tallyra::testing::TArmKill& arm) {
+                tallyra::testing::TScreenSession program(Session(), false);
+                program.LoginStaff();
+                program.Module().SetupData.POSNo = 1;
+                work(program, [&] { arm(program.ProgramFolder()); });
+            },
+            [&] { ExpectSound(); });
+        EXPECT_GT(kills, 0) << "the kills reached the save";
+    };
+    auto refusedIf = [](const std::string& message) {
+        if (!message.empty()) throw std::runtime_error(message);
+    };
+    const Currency stock = StockOf("A1");
+    {
+        SCOPED_TRACE("a scan on a new sale");
+        killedUntilDone([&](tallyra::testing::TScreenSession& p, const std::function<void()>& arm) {
+            arm();
+            auto& t = p.Open<TPosInvoice>();
+            TypeCell(p.Ui(), t, "Item_id", "A1");
+            TypeCell(p.Ui(), t, "Qty", "3");
+            TypeCell(p.Ui(), t, "Price", "10");
+            p.Ui().Key(t.G, "F12");
+            refusedIf(TakeMessage(p.Ui()));
+        });
+        EXPECT_EQ(Count("Trans_pos_a", "Trans_type = 7"), 1);
+        EXPECT_EQ(Count("Trans_pos_b", "Trans_type = 7"), 1);
+        EXPECT_EQ(StockOf("A1"), stock - Currency(3));
+    }
+    const int sale = Db().Scalar("Select Max(Trans_id) From Trans_pos_a Where Trans_type = 7").AsInt();
+    {
+        SCOPED_TRACE("its full payment in cash");
+        killedUntilDone([&](tallyra::testing::TScreenSession& p, const std::function<void()>& arm) {
+            auto& t = p.Open<TPosInvoice>();
+            p.Ui().Run([&] { t.OpenOn(sale); });
+            arm();
+            p.Ui().Key(t.G, "F11");
+            refusedIf(TakeMessage(p.Ui()));
+        });
+        EXPECT_EQ(Money("Amount_Cash", sale), Currency(30));
+        EXPECT_EQ(Count("POS_Vouchers", "Trans_type = 0 And Source_id = ?", {sale}), 1);
+        EXPECT_EQ(Box(1, Month()), Currency(30));
+    }
+    {
+        SCOPED_TRACE("a unit of it taken back");
+        killedUntilDone([&](tallyra::testing::TScreenSession& p, const std::function<void()>& arm) {
+            arm();
+            auto& r = p.Open<TPOSReject>();
+            if (r.db1.State() != TDataSetState::dsInsert) p.Ui().Click(r.btnAdd);
+            Type(p.Ui(), r.xRej_Trans_id, std::to_string(sale));
+            p.Ui().Click(r.btnSave);
+            refusedIf(TakeMessage(p.Ui()));
+            p.Ui().Click(r.btnAdd2);
+            auto* picker =
+                dynamic_cast<TSalesSelectPOSItem*>(tallyra::testing::ShownForm(p.Module(), "SalesSelectPOSItem"));
+            if (!picker || picker->List.Locate("Row_id", Variant(1)) < 0) throw std::runtime_error("no line offered");
+            p.Ui().Click(picker->btnOk);
+            TypeCell(p.Ui(), r, "Qty", "1");
+            p.Ui().Click(r.btnSave2);
+            refusedIf(TakeMessage(p.Ui()));
+        });
+        EXPECT_EQ(SaleLineReturned(sale, 1), Currency(1));
+        EXPECT_EQ(Box(1, Month()), Currency(20));
+    }
+    {
+        SCOPED_TRACE("the end of the day");
+        killedUntilDone([&](tallyra::testing::TScreenSession& p, const std::function<void()>& arm) {
+            auto& c = p.Open<TPOSBOXCheckOUT>();
+            arm();
+            p.Ui().Click(c.btnFullCheckOut);
+            refusedIf(TakeMessage(p.Ui()));
+        });
+        EXPECT_EQ(Box(1, Month()), Currency());
+        EXPECT_EQ(Count("POS_Vouchers", "Trans_type = 4 And Debits = 20"), 1);
+    }
 }
 
 TALLYRA_DB_ENGINES(PosFaultClasses);

@@ -7,9 +7,11 @@
 // book's "In the box" of a day (470) is what the box holds at the end of that day.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "engine/CashLedgerss.h"
+#include "engine/DocumentLines.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
 #include "reports/CriteriaReportTestSupport.h"
@@ -189,6 +191,47 @@ TEST_P(ReportsAgree, AMonthsReportsStateOneNumberForOneFigure) {
         EXPECT_EQ(InTheBox(d.pos, d.day), d.box) << "470";
     }
     EXPECT_TRUE(tallyra::testing::Audited(Db()));
+}
+
+// Class: an edit or delete under a dependant. A sale moved to another day of its month, to
+// the next month, and deleted: after each, the item ledger's closing of March (407), the
+// item's movements to the end of March (408) and the stock state what the test counts.
+TEST_P(ReportsAgree, ReportsFollowADocumentMovedOrDeleted) {
+    Save({{.type = 1, .store = 1, .trans = 1, .row = 1, .qty = "60", .date = 20240301},
+          {.type = 7, .store = 1, .trans = 2, .row = 1, .qty = "10", .date = 20240305}});
+    auto moved = [&](int32_t date) {
+        Ui().Run([&] { MoveDocumentDate(*Module().Stock, Db(), 1, 7, 2, date); });
+        Db().Execute("Update Trans_a Set Trans_date = ? Where Store_id = 1 And Trans_type = 7 And Trans_ID = 2",
+                     {date});
+    };
+    struct Stage {
+        const char* name;
+        std::function<void()> change;
+        Currency march, stock;  // A1 of store 1 at the end of March, and now
+    };
+    const Stage stages[] = {
+        {"as saved", [] {}, Currency(50), Currency(50)},
+        {"moved within March", [&] { moved(20240320); }, Currency(50), Currency(50)},
+        {"moved to April", [&] { moved(20240402); }, Currency(60), Currency(50)},
+        {"deleted",
+         [&] {
+             bool deleted = false;
+             Ui().Run([&] { deleted = Module().Stock->DelTransaction(1, 7, 2); });
+             ASSERT_TRUE(deleted) << Module().Stock->ErrorMsg;
+         },
+         Currency(60), Currency(60)},
+    };
+    for (const Stage& s : stages) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        const auto ledger = LedgerClosings();
+        const auto it = ledger.find({"1", "A1"});
+        ASSERT_NE(it, ledger.end());
+        EXPECT_EQ(it->second, s.march) << "407";
+        EXPECT_EQ(MovementsClosing(1, "A1"), s.march) << "408";
+        EXPECT_EQ(tallyra::testing::StockOf(Db(), 1, "A1"), s.stock);
+        EXPECT_TRUE(tallyra::testing::Audited(Db()));
+    }
 }
 
 TALLYRA_DB_ENGINES(ReportsAgree);

@@ -45,6 +45,7 @@
 #include "reports/Rep472_ItemsTransfer.h"
 #include "reports/StockLineSeeds.h"
 #include "reports/User_Daily_Rep.h"
+#include "testing/KilledChild.h"
 #include "testing/OtherSession.h"
 #include "testing/PrintedFigures.h"
 #include "testing/Race.h"
@@ -737,6 +738,37 @@ TEST_P(ReportsFaultClasses, TwoSessionsAddOneLedgerMonthOnce) {
     }
     EXPECT_EQ(Db().Scalar("Select Count(*) From Cust_ledger Where Year_id = 2024 And Month_id = 6").AsInt(), 1);
     EXPECT_TRUE(tallyra::testing::Audited(Db()));
+}
+
+// Class: half-made state after a kill. The customers' ledger of a month no account has yet
+// adds the month as it prints; a second program asking for it is killed at each writing
+// statement in turn, the next asking after each kill: no kill leaves a month half added,
+// and the last asking adds it once and prints it.
+TEST_P(ReportsFaultClasses, AKilledLedgerReportLeavesNoHalfMadeMonth) {
+    PostPartyMovement(true, false, 1, 20240305, "100");
+    PostPartyMovement(true, true, 1, 20240310, "40");
+    const char* june = "Select Count(*) From Cust_ledger Where Year_id = 2024 And Month_id = 6";
+    const int kills = tallyra::testing::KilledUntilDone(
+        [&](const tallyra::testing::TArmKill& arm) {
+            tallyra::testing::TScreenSession program(Session(), false);
+            program.LoginStaff();
+            tallyra::testing::InstallShippedLayouts(program);
+            auto& f = program.Open<TRep431>();
+            program.Ui().SetText(f.Month.Year_id, "2024");
+            program.Ui().SetItemIndex(f.Month.Month_id, 5);
+            arm(program.ProgramFolder());
+            program.Ui().Click(f.btnOk);
+            if (!program.Ui().Dialogs().empty()) throw std::runtime_error(program.Ui().Dialogs().back().Text);
+        },
+        [&] {
+            EXPECT_LE(Db().Scalar(june).AsInt(), 1);
+            EXPECT_TRUE(tallyra::testing::Audited(Db()));
+        });
+    EXPECT_GT(kills, 0) << "the kills reached the month's rows";
+    EXPECT_EQ(Db().Scalar(june).AsInt(), 1);
+    EXPECT_EQ(Db().Scalar("Select End_debits - End_credits From Cust_ledger Where Year_id = 2024 And Month_id = 6")
+                  .AsCurrency(),
+              Money("60"));
 }
 
 TALLYRA_DB_ENGINES(ReportsFaultClasses);

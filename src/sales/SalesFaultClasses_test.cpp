@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "common/AppSettings.h"
+#include "common/FieldConversions.h"
+#include "masterdata/Sales_Select_Item.h"
 #include "sales/QuoteTestSupport.h"
 #include "sales/Sales_Cash_Invoice.h"
 #include "sales/Sales_Invoice.h"
 #include "sales/Sales_Reject.h"
 #include "sales/Search_Not_Paied_Sales_inv.h"
+#include "testing/KilledChild.h"
 #include "testing/OtherSession.h"
 
 using namespace tallyra;
@@ -296,6 +299,265 @@ TEST_P(SalesFaultClasses, InputThatMakesNoSenseIsRefused) {
     }
     EXPECT_EQ(SaveHeader(o, o.xValid_end, "20240410"), "");
     ExpectSound();
+}
+
+// Class: one path converts, its sibling does not. A carton (12 pieces) and a kit (2 pieces
+// of A1 each) go out and come back through every sales path; each moves what the user's
+// unit means in pieces of A1, and the booking holds them while it stands.
+TEST_P(SalesFaultClasses, EveryPathMovesKitsAndCartonsAlike) {
+    Db().Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A3', 'A1', 2)");
+    struct Goods {
+        const char* name;
+        const char* item;
+        int unit;
+        const char* qty;
+        int pieces;  // of A1, as the test counts them
+    };
+    // Bookings numbered apart from the invoices: a booking's number is its invoice's book.
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) Values (1, 9, 900, 20240101, 1)");
+    for (const Goods& g : {Goods{"a carton", "A1", 2, "1", 12}, Goods{"two kits", "A3", 1, "2", 4}}) {
+        SCOPED_TRACE(g.name);
+        auto line = [&](TDocumentForm& f) {
+            Ui().Click(f.btnAdd2);
+            TypeCell(Ui(), f, "Item_id", g.item);
+            Ui().Run([&] { f.db2.FieldByName("Unit_id").SetValue(g.unit); });
+            TypeCell(Ui(), f, "Qty", g.qty);
+            TypeCell(Ui(), f, "Price", "30");
+            Ui().Click(f.btnSave2);
+            return TakeMessage();
+        };
+        Currency expected = StockOf("A1");
+        {
+            SCOPED_TRACE("a credit invoice and its return");
+            auto& f = NewInvoice(1, "20240310");
+            ASSERT_EQ(line(f), "");
+            const int invoice = f.CurrentNumber();
+            expected -= Currency(g.pieces);
+            EXPECT_EQ(StockOf("A1"), expected);
+            auto& r = Open<TSalesReject>();
+            if (r.db1.State() != TDataSetState::dsInsert) Ui().Click(r.btnAdd);
+            Type(Ui(), r.xSerial_id, std::to_string(invoice));
+            Ui().Run([&] { r.db1.FieldByName("Trans_date").SetValue(20240312); });
+            Ui().Click(r.btnSave);
+            ASSERT_EQ(TakeMessage(), "");
+            Ui().Click(r.btnAdd2);
+            auto* picker = dynamic_cast<TSalesSelectItem*>(tallyra::testing::ShownForm(Module(), "SalesSelectItem"));
+            ASSERT_NE(picker, nullptr);
+            ASSERT_GE(picker->List.Locate("Row_id", Variant(1)), 0);
+            Ui().Click(picker->btnOk);
+            TypeCell(Ui(), r, "Qty", g.qty);
+            Ui().Click(r.btnSave2);
+            EXPECT_EQ(TakeMessage(), "");
+            expected += Currency(g.pieces);
+            EXPECT_EQ(StockOf("A1"), expected);
+            Ui().CloseForm(r);
+        }
+        {
+            SCOPED_TRACE("a cash invoice");
+            auto& f = Open<TSalesCashInvoice>();
+            if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+            Type(Ui(), f.xTrans_date, "20240315");
+            Ui().Click(f.btnSave);
+            ASSERT_EQ(TakeMessage(), "");
+            ASSERT_EQ(line(f), "");
+            expected -= Currency(g.pieces);
+            EXPECT_EQ(StockOf("A1"), expected);
+        }
+        {
+            SCOPED_TRACE("a booking and its invoice");
+            auto& b = Open<TBookEdit>();
+            ASSERT_EQ(NewDocument(b, "C1", "20240316"), "");
+            ASSERT_EQ(line(b), "");
+            const Variant held = Db().Scalar("Select Sum(Qty_book) From Items_stock Where Item_id = 'A1'");
+            EXPECT_EQ(held.IsNothing() ? Currency() : held.AsCurrency(), Currency(g.pieces));
+            const std::string converted = ConvertHere(b);
+            const std::string invoice =
+                Db().Scalar("Select Max(Trans_ID) From Trans_a Where Trans_type = 7").AsString();
+            EXPECT_EQ(converted, "Items booking record posted to invoice no. (" + invoice + ")");
+            expected -= Currency(g.pieces);
+            EXPECT_EQ(StockOf("A1"), expected);
+            EXPECT_EQ(Db().Scalar("Select Sum(Qty_book) From Items_stock Where Item_id = 'A1'").AsCurrency(),
+                      Currency());
+            Ui().CloseForm(b);
+        }
+    }
+    ExpectSound();
+}
+
+// Class: what is shown is not what is booked. A credit invoice of taxed lines, a header
+// discount typed as a percent, an extra cost and an amount paid at once:
+// the net and remainder the screen shows, the invoice's row, the customer's month and the
+// invoice's own receipt state what the test works out from what was typed.
+TEST_P(SalesFaultClasses, WhatTheInvoiceShowsIsWhatItBooks) {
+    Db().Execute("Update Items Set Has_VAT = 1 Where Item_id = 'A1'");
+    SaveFirmSetting(250, "SalesTax", Currency(15));
+    auto& f = NewInvoice(1, "20240310");
+    for (const char* price : {"40", "25"}) ASSERT_EQ(SaleLine(f, "A1", "2", price), "");
+    const int invoice = f.CurrentNumber();
+    // 2 x (40 + 6 tax) and 2 x (25 + 3.75 tax): 149.5 with its tax; 10 % of it off, 4 on top.
+    const Currency items = *Currency::Parse("149.5"), discount = *Currency::Parse("14.95"), extra(4), paid(50),
+                   net = items - discount + extra;
+    Type(Ui(), f.xDisc_b, "10");
+    Type(Ui(), f.xExtra_cost, "4");
+    Type(Ui(), f.xAmount, "50");
+    {
+        SCOPED_TRACE("shown before the save");
+        EXPECT_EQ(FieldAsCurr(f.db1.FieldByName("Net_cost")), net);
+        EXPECT_EQ(f.xRemainder.Caption, (net - paid).ToFixed(2));
+    }
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    {
+        SCOPED_TRACE("shown after the save");
+        EXPECT_EQ(FieldAsCurr(f.db1.FieldByName("Net_cost")), net);
+        EXPECT_EQ(f.xRemainder.Caption, (net - paid).ToFixed(2));
+    }
+    {
+        SCOPED_TRACE("booked");
+        EXPECT_EQ(Header("Items_cost", invoice).AsCurrency(), items);
+        EXPECT_EQ(Header("Disc_a", invoice).AsCurrency(), discount);
+        EXPECT_EQ(Header("Net_cost", invoice).AsCurrency(), net);
+        EXPECT_EQ(Header("Amount", invoice).AsCurrency(), paid);
+        EXPECT_EQ(Moves("Cust_ledger", 1, 202403), net.ToString() + "/" + paid.ToString());
+        EXPECT_EQ(
+            Count("Vouchers", "Trans_type = 0 And Source_type = 7 And Source_id = ? And Credits = ?", {invoice, paid}),
+            1);
+    }
+    ExpectSound();
+}
+
+// Class: one figure, two values. What an invoice still owes after a payment and a return:
+// the invoice screen's remainder and the unpaid list's due, equal to its net less what its
+// receipts and returns settled.
+TEST_P(SalesFaultClasses, OneFigureHasOneValueWhereverItIsStated) {
+    auto& f = NewInvoice(1, "20240310");
+    ASSERT_EQ(SaleLine(f, "A1", "4", "30"), "");
+    const int invoice = f.CurrentNumber();
+    Type(Ui(), f.xAmount, "25");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    ASSERT_EQ(NewReturn(invoice, 20240312, "7"), "");  // a return of an extra cost alone
+    const Currency owed = Currency(120) - Currency(25) - Currency(7);
+    auto& g = Open<TSalesInvoice>();
+    Ui().Run([&] { g.OpenOn(invoice); });
+    EXPECT_EQ(g.xRemainder.Caption, owed.ToFixed(2));
+    auto& list = Open<TNotPaiedSalesForm>();
+    ASSERT_GE(list.List.Locate("Trans_ID", Variant(invoice)), 0);
+    EXPECT_EQ(list.List.Current("Due").AsCurrency(), owed);
+    ExpectSound();
+}
+
+// Class: half-made state after a kill. A second program saves a return, a credit invoice's
+// line or a booking's conversion and is killed at each writing statement in turn, the next
+// try made after each kill: the books stay whole after every kill, the last try finishes,
+// and what the killed tries left behind holds nothing: an invoice whose every return was
+// killed before its first line is deleted like any invoice nothing came back against.
+TEST_P(SalesFaultClasses, AKillMidSaveLeavesNothingHalfMade) {
+    using Work = std::function<void(tallyra::testing::TScreenSession&)>;
+    // Each try in a program of its own, logged in as this user; the kills it took to finish.
+    auto inProgram = [&](const Work& work) {
+        return [&, work](const tallyra::testing::TArmKill& arm) {
+            tallyra::testing::TScreenSession program(Session(), false);
+            program.LoginStaff();
+            arm(program.ProgramFolder());
+            work(program);
+        };
+    };
+    auto killedUntilDone = [&](const Work& work) {
+        const int kills = tallyra::testing::KilledUntilDone(inProgram(work), [&] { ExpectSound(); });
+        EXPECT_GT(kills, 0) << "the kills reached the save";
+        return kills;
+    };
+    auto refusedIf = [](const std::string& message) {
+        if (!message.empty()) throw std::runtime_error(message);
+    };
+    auto returnOneOf = [&](int invoice) -> Work {
+        return [&, invoice](tallyra::testing::TScreenSession& p) {
+            ui::TUiTester& ui = p.Ui();
+            auto& r = p.Open<TSalesReject>();
+            if (r.db1.State() != TDataSetState::dsInsert) ui.Click(r.btnAdd);
+            Type(ui, r.xSerial_id, std::to_string(invoice));
+            ui.Run([&] { r.db1.FieldByName("Trans_date").SetValue(20240312); });
+            ui.Click(r.btnSave);
+            refusedIf(TakeMessage(ui));
+            ui.Click(r.btnAdd2);
+            auto* picker = dynamic_cast<TSalesSelectItem*>(tallyra::testing::ShownForm(p.Module(), "SalesSelectItem"));
+            if (!picker || picker->List.Locate("Row_id", Variant(1)) < 0) throw std::runtime_error("no line offered");
+            ui.Click(picker->btnOk);
+            TypeCell(ui, r, "Qty", "1");
+            ui.Click(r.btnSave2);
+            refusedIf(TakeMessage(ui));
+        };
+    };
+    auto sold = [&] {
+        auto& f = NewInvoice(1, "20240310");
+        EXPECT_EQ(SaleLine(f, "A1", "5", "10"), "");
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    };
+    {
+        SCOPED_TRACE("a return of one unit");
+        const int invoice = sold();
+        const int kills = killedUntilDone(returnOneOf(invoice));
+        EXPECT_GT(kills, 2) << "the kills reached the return's header and its line";
+        EXPECT_EQ(LineOf(invoice, "Qty_in").AsCurrency(), Currency(1));
+        SCOPED_TRACE("an invoice whose every return was killed");
+        const int untouched = sold();
+        for (int n = 1; n <= kills; ++n) tallyra::testing::KilledAtWrite(n, inProgram(returnOneOf(untouched)));
+        EXPECT_EQ(LineOf(untouched, "Qty_in").AsCurrency(), Currency());
+        auto& f = Open<TSalesInvoice>();
+        Ui().Run([&] { f.OpenOn(untouched); });
+        Ui().Click(f.btnDel);
+        ASSERT_EQ(Ui().Dialogs().size(), 1u) << TakeMessage();
+        Ui().Answer(mrYes);
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_TRUE(Header("Deleted", untouched).AsBool());
+        ExpectSound();
+    }
+    {
+        SCOPED_TRACE("a credit invoice's line");
+        // Left open: closed, the screen would take its header without lines away.
+        const int invoice = NewInvoice(1, "20240310").CurrentNumber();
+        const Currency stock = StockOf("A1");
+        killedUntilDone([&](tallyra::testing::TScreenSession& p) {
+            auto& g = p.Open<TSalesInvoice>();
+            p.Ui().Run([&] { g.OpenOn(invoice); });
+            p.Ui().Click(g.btnAdd2);
+            TypeCell(p.Ui(), g, "Item_id", "A1");
+            TypeCell(p.Ui(), g, "Qty", "2");
+            TypeCell(p.Ui(), g, "Price", "10");
+            p.Ui().Click(g.btnSave2);
+            refusedIf(TakeMessage(p.Ui()));
+        });
+        EXPECT_EQ(Count("Trans_b", "Trans_type = 7 And Trans_id = ?", {invoice}), 1);
+        EXPECT_EQ(StockOf("A1"), stock - Currency(2));
+    }
+    {
+        SCOPED_TRACE("a booking converted");
+        // Numbered apart from the invoices: the booking's number is its invoice's book.
+        Db().Execute(
+            "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) Values (1, 9, 900, 20240101, "
+            "1)");
+        auto& b = Open<TBookEdit>();
+        ASSERT_EQ(NewDocument(b, "C1", "20240316"), "");
+        ASSERT_EQ(AddQuoteLine(b, {"A1", "2"}), "");
+        const int booking = b.CurrentNumber();
+        Ui().CloseForm(b);
+        const int invoices = Count("Trans_a", "Trans_type = 7");
+        killedUntilDone([&](tallyra::testing::TScreenSession& p) {
+            auto& g = p.Open<TBookEdit>();
+            p.Ui().Run([&] { g.OpenOn(booking); });
+            p.Ui().Click(g.btnConvert);
+            if (p.Ui().Dialogs().empty()) throw std::runtime_error("nothing asked");
+            p.Ui().Answer(mrYes);
+            const std::string said = TakeMessage(p.Ui());
+            if (said.rfind("Items booking record posted", 0) != 0) throw std::runtime_error(said);
+        });
+        EXPECT_EQ(Count("Trans_a", "Trans_type = 7"), invoices + 1);
+        EXPECT_TRUE(Header("Posted", booking, 9).AsBool());
+    }
 }
 
 TALLYRA_DB_ENGINES(SalesFaultClasses);

@@ -129,7 +129,12 @@ TEST_P(SalesRejectRaces, AReturnBesideTheInvoicesDeleteOneWins) {
         Race([&] { SaveLine(Session()); }, [&] { Other().Ui().Answer(mrYes); });
         const std::string mine = TakeMessage(), theirs = TakeMessage(Other().Ui());
         if (mine.empty()) {
-            EXPECT_EQ(theirs, "Some payments or some items has been rejected. Can't delete or edit .");
+            // The delete meets the returned line in the invoice's edit guard or in its own
+            // check, whichever reads it first.
+            const std::set<std::string> refusals{
+                "Some payments or some items has been rejected. Can't delete or edit .",
+                "Some quantity has been rejected. Can't edit or delete record."};
+            EXPECT_EQ(refusals.count(theirs), 1u) << theirs;
             EXPECT_FALSE(Header("Deleted", invoice).AsBool());
             EXPECT_EQ(Returned(invoice), Currency(2));
         } else {

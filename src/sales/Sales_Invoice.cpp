@@ -8,6 +8,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
+#include "engine/InvoiceReturns.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "lib/DataSetSource.h"
 #include "masterdata/Select_Cust.h"
@@ -386,9 +387,7 @@ void TSalesInvoice::CheckCanEdit() {
 // against it (their stock and credit would stay while the sale is undone).
 void TSalesInvoice::CheckCanDelete() {
     if (VouchersOfInvoice(true)) Refuse(18);
-    const int32_t number = FieldAsInt(F1("Trans_ID"));
-    if (Conn().DCount("Trans_a", "Trans_type = 8 And Serial_id = ? And Deleted = 0", {number}) > 0 || AnyLineReturned())
-        Refuse(18);
+    if (InvoiceHasReturn(Conn().Db(), kSalesReturn, FieldAsInt(F1("Trans_ID"))) || AnyLineReturned()) Refuse(18);
 }
 
 // A postponed invoice posted nothing: it is only flagged.
