@@ -398,30 +398,24 @@ TEST_P(CustodyFaultClasses, TwoSessionsAtOnce) {
         std::string message;
         const char* kept;  // 1 when the books hold the other session's work alone
     };
+    // The asset sold on both sale screens, the other session's for 600 saved first.
+    const auto twoSales = [&](const char* myDay, const char* myPrice, const char* theirDay) {
+        auto& mine = TypedSale(own, 1, myDay, myPrice);
+        auto& theirs = TypedSale(*other, 1, theirDay, "600");
+        EXPECT_EQ(SaveIn(*other, theirs.btnSave), "");
+        const std::string said = SaveIn(own, mine.btnSave);
+        own.Ui().CloseForm(mine);
+        other->Ui().CloseForm(theirs);
+        return said;
+    };
     for (const Case& c : {
              Case{"one available asset sold from two sale screens",
                   {},
-                  [&] {
-                      auto& mine = TypedSale(own, 1, "20250101", "500");
-                      auto& theirs = TypedSale(*other, 1, "20250102", "600");
-                      EXPECT_EQ(SaveIn(*other, theirs.btnSave), "");
-                      const std::string said = SaveIn(own, mine.btnSave);
-                      own.Ui().CloseForm(mine);
-                      other->Ui().CloseForm(theirs);
-                      return said;
-                  },
+                  [&] { return twoSales("20250101", "500", "20250102"); },
                   "This record was changed or deleted by another user.",
                   "Select Count(*) From Assets Where Status_id = 2 And Price = 600 And Sell_date = 20250102"},
              Case{"one sale corrected from two sale screens", [this] { ASSERT_EQ(Sell(1, "20250101"), ""); },
-                  [&] {
-                      auto& mine = TypedSale(own, 1, "20250101", "700");
-                      auto& theirs = TypedSale(*other, 1, "20250101", "600");
-                      EXPECT_EQ(SaveIn(*other, theirs.btnSave), "");
-                      const std::string said = SaveIn(own, mine.btnSave);
-                      own.Ui().CloseForm(mine);
-                      other->Ui().CloseForm(theirs);
-                      return said;
-                  },
+                  [&] { return twoSales("20250101", "700", "20250101"); },
                   "This record was changed or deleted by another user.",
                   "Select Count(*) From Assets Where Status_id = 2 And Price = 600"},
              Case{"one asset checked out from two check-out screens",

@@ -493,24 +493,17 @@ constexpr const char* kFrozenNumbers[] = {"Qty",       "Invoice_1",  "Purchase_d
 
 bool TAssetEdit::FrozenValuesChanged(int32_t assetId) {
     if (!AssetHasMovements(assetId)) return false;
-    std::string columns;
-    for (const char* c : kFrozenTexts) columns += std::string(columns.empty() ? "" : ", ") + c;
-    for (const char* c : kFrozenNumbers) columns += std::string(", ") + c;
-    db::RecordSet rs = Conn().Db().Query("Select " + columns + " From Assets Where Asset_id = ?", {assetId});
-    if (rs.Empty()) return false;
-    int column = 0;
+    // An empty box and a missing value are the same to the user: no change.
     for (const char* name : kFrozenTexts) {
-        const Variant& stored = rs.Value(0, column++);
-        const TField& typed = F(name);
-        if ((stored.IsNothing() ? std::string() : stored.AsString()) !=
-            (typed.IsNull() ? std::string() : typed.AsString()))
+        const TField& f = F(name);
+        const Variant read(f.OldValue());
+        if ((read.IsNothing() ? std::string() : read.AsString()) != (f.IsNull() ? std::string() : f.AsString()))
             return true;
     }
     for (const char* name : kFrozenNumbers) {
-        const Variant& stored = rs.Value(0, column++);
-        const TField& typed = F(name);
-        if ((stored.IsNothing() ? Currency() : stored.AsCurrency()) !=
-            (typed.IsNull() ? Currency() : typed.AsCurrency()))
+        const TField& f = F(name);
+        const Variant read(f.OldValue());
+        if ((read.IsNothing() ? Currency() : read.AsCurrency()) != (f.IsNull() ? Currency() : f.AsCurrency()))
             return true;
     }
     return false;
@@ -553,7 +546,8 @@ void TAssetEdit::CheckRecord() {
         Conn().Db().LockForUnit(AssetLock(stored));
         CheckStoredState(stored);
         // Once the asset has moved, what it was and how it depreciates stay as they were
-        // when it first went out; a form opened before the move finds that out here.
+        // when it first went out; a form opened before the move finds that out here,
+        // under the lock every movement takes.
         if (FrozenValuesChanged(stored)) Refuse(32);
         // The information rows are items of the asset's class: a new class waits until the
         // old one's are deleted, rather than keep rows no item of the asset names (read

@@ -155,7 +155,7 @@ private:
     void ApplyEditState();
     // The stored state and lock of the asset, refused with message 13 when either forbids.
     void CheckStoredState(int32_t assetId);
-    // Whether the asset has moved and the record changes a field its movements froze.
+    // Whether the asset has moved and the user changed a field its movements froze.
     bool FrozenValuesChanged(int32_t assetId);
     // An asset being edited or added is saved before its details change.
     void SaveAssetFirst();
