@@ -76,6 +76,11 @@ void AddCustodyRules(std::vector<TBusinessRule>& rules) {
         "AND (ROUND(t.Cur_Val - a.Value_salvage, 4) <> 0 OR (ROUND(a.Value_start - t.Total - a.Value_salvage, 4) <> 0 "
         "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0))) "
         "ORDER BY a.Asset_id"));
+    // A schedule's periods follow one another: each is dated after the one before it.
+    rules.push_back(QueryRule("asset-schedule-dated-forward", {"Trans_1"},
+                              "SELECT a.Asset_id, a.Trans_id, a.Trans_date, b.Trans_date AS next_date FROM Trans_1 a "
+                              "JOIN Trans_1 b ON b.Asset_id = a.Asset_id AND b.Trans_id = a.Trans_id + 1 "
+                              "WHERE b.Trans_date <= a.Trans_date ORDER BY a.Asset_id, a.Trans_id"));
     // A sale ends an asset's life: none of its check-outs, check-ins or confirmed removals is
     // dated after the day it was sold.
     rules.push_back(QueryRule(

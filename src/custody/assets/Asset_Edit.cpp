@@ -148,6 +148,9 @@ TAssetEdit::TAssetEdit(TUniMainModule& module)
               {30, "للأصل معلومات إضافية خاصة بتصنيفه: احذفها قبل تغيير التصنيف.",
                "This asset has additional information of its class: delete it before changing the class."},
               {31, "القيمة النهائية لا يمكن أن تكون أقل من صفر.", "The salvage value cannot be below zero."},
+              {32, "تحرك الأصل: لا يمكن تغيير بياناته وقيمته وطريقة إهلاكه.",
+               "The asset has moved: its description, value and depreciation can no longer be changed."},
+              {33, "العمر الافتراضي يتجاوز آخر تاريخ في التقويم.", "The life runs past the last date of the calendar."},
           }),
       db2(&module.Conn),
       db3(&module.Conn),
@@ -479,6 +482,33 @@ bool TAssetEdit::IsKeyInUse(const Variant& key) {
     return AssetHasMovements(id) || HasAnyRow("Trans_4", id);
 }
 
+namespace {
+
+// What an asset was and how it depreciates: the fields a movement freezes.
+constexpr const char* kFrozenTexts[] = {"Asset_name", "Bar_code", "Serial_id", "Model_id"};
+constexpr const char* kFrozenNumbers[] = {"Qty",       "Invoice_1",  "Purchase_date", "Value_start",   "Life_count",
+                                          "Life_unit", "Dep_method", "Dep_percent",   "Value_salvage", "Dep_date"};
+
+}  // namespace
+
+bool TAssetEdit::FrozenValuesChanged(int32_t assetId) {
+    if (!AssetHasMovements(assetId)) return false;
+    // An empty box and a missing value are the same to the user: no change.
+    for (const char* name : kFrozenTexts) {
+        const TField& f = F(name);
+        const Variant read(f.OldValue());
+        if ((read.IsNothing() ? std::string() : read.AsString()) != (f.IsNull() ? std::string() : f.AsString()))
+            return true;
+    }
+    for (const char* name : kFrozenNumbers) {
+        const TField& f = F(name);
+        const Variant read(f.OldValue());
+        if ((read.IsNothing() ? Currency() : read.AsCurrency()) != (f.IsNull() ? Currency() : f.AsCurrency()))
+            return true;
+    }
+    return false;
+}
+
 void TAssetEdit::SetDefaults() {
     SetField("Qty", 1);
     SetField("Life_count", 1);
@@ -515,6 +545,10 @@ void TAssetEdit::CheckRecord() {
         savedFrom_ = stored;
         Conn().Db().LockForUnit(AssetLock(stored));
         CheckStoredState(stored);
+        // Once the asset has moved, what it was and how it depreciates stay as they were
+        // when it first went out; a form opened before the move finds that out here,
+        // under the lock every movement takes.
+        if (FrozenValuesChanged(stored)) Refuse(32);
         // The information rows are items of the asset's class: a new class waits until the
         // old one's are deleted, rather than keep rows no item of the asset names (read
         // under the asset's lock, which an information row's save takes too).
@@ -554,6 +588,7 @@ void TAssetEdit::CheckRecord() {
     // none was given, today when neither was.
     if (FieldAsInt(F("Dep_date")) == 0)
         SetField("Dep_date", FieldAsInt(F("Purchase_date")) != 0 ? FieldAsInt(F("Purchase_date")) : TodayIntDate());
+    if (!ScheduleFitsCalendar(FieldAsInt(F("Dep_date")), unit, FieldAsInt(F("Life_count")))) Refuse(33);
     SetField("Bar_code", UpperAscii(TrimCopy(F("Bar_code").AsString())));
     SetField("User_id", UserId());
     if (!editing && FieldAsInt(F("Asset_id")) != 0) Conn().Db().LockForUnit(AssetLock(FieldAsInt(F("Asset_id"))));
@@ -665,6 +700,10 @@ void TAssetEdit::ApplyEditState() {
     SetEditsEditable({&xAsset_id, &xAsset_name, &xBar_code, &xSerial_id, &xModel_id, &xQty, &xInvoice_1,
                       &xPurchase_date, &xValue_start, &xLife_count, &xDep_percent, &xValue_salvage, &xDep_date},
                      !moved);
+    // Nor do its calendars and its depreciation's method and unit change what the edits keep.
+    for (ui::TUniButton* b : {&btnPurchase_date, &btnDep_date}) b->Enabled = !moved;
+    cmbDep_method.ReadOnly = moved;
+    cmbLife_unit.ReadOnly = moved;
     // Once moved or checked out, only the location change screen moves it.
     const bool located = id > 0 && (HasAnyRow("Trans_3", id) || HasAnyRow("Trans_2", id));
     cmbLocation.ReadOnly = located;

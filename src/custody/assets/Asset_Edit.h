@@ -155,6 +155,8 @@ private:
     void ApplyEditState();
     // The stored state and lock of the asset, refused with message 13 when either forbids.
     void CheckStoredState(int32_t assetId);
+    // Whether the asset has moved and the user changed a field its movements froze.
+    bool FrozenValuesChanged(int32_t assetId);
     // An asset being edited or added is saved before its details change.
     void SaveAssetFirst();
     void SaveInfo();

@@ -89,6 +89,13 @@ int32_t NextScheduleDate(int32_t date, int unit) {
     }
 }
 
+bool ScheduleFitsCalendar(int32_t depDate, int unit, int life) {
+    int32_t date = depDate;
+    for (int n = 0; n < life; ++n)
+        if ((date = NextScheduleDate(date, unit)) == 0) return false;
+    return true;
+}
+
 Currency StraightLineAmount(Currency cost, Currency salvage, int life) {
     if (life < 1) return Currency();
     return MulDiv(cost - salvage, Whole(1), Whole(life));

@@ -55,6 +55,10 @@ TPercentPlan NormalisePercent(Currency valueStart, Currency percent);
 // outside 0 to 3 or a date that cannot be stepped.
 int32_t NextScheduleDate(int32_t date, int unit);
 
+// Whether every one of life periods from depDate falls on a day of the calendar: a longer
+// life would date its last periods nowhere (0), before every other day.
+bool ScheduleFitsCalendar(int32_t depDate, int unit, int life);
+
 // One period's amount by method, rounded.
 Currency StraightLineAmount(Currency cost, Currency salvage, int life);
 Currency DecliningBalanceAmount(Currency cost, Currency salvage, int life, int period);
