@@ -570,8 +570,10 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
         if (Exists("Select Item_id From Items Where " + same + " And Item_id <> ? Limit 1", values))
             ShowErrorAbort(Fx.GetItem(148), this);
     }
+    // The unit and the vendor are read under the locks their own screens delete them under:
+    // a row gone meanwhile is refused, never saved as a number nothing has.
     int32_t unit = IntOf(cbUnit.SelectedValue());
-    if (unit <= 0 || !Exists("Select Item_id From LUnit Where Item_id = ?", {unit})) {
+    if (unit <= 0 || !NamedRowExists(db, kItemUnitRow, Variant(unit))) {
         cbUnit.SetFocus();
         ShowErrorAbort(Fx.GetItem(19), this);
     }
@@ -588,7 +590,7 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
         ShowErrorAbort(Fx.GetItem(13), this);
     }
     int32_t vendor = IntOf(TrimCopy(edtVendor_id.Text()));
-    if (vendor < 0 || (vendor > 0 && !Exists("Select Vendor_id From Vendors Where Vendor_id = ?", {vendor}))) {
+    if (vendor < 0 || !NamedRowExists(db, NamedVendor("Vendor_id"), Variant(vendor))) {
         edtVendor_id.SetFocus();
         ShowErrorAbort(Fx.GetItem(21), this);
     }

@@ -12,6 +12,7 @@
 
 #include "common/FormSetup.h"
 #include "common/ListImage.h"
+#include "common/NamedRows.h"
 #include "lib/Tx60MsgHolder.h"
 #include "masterdata/ItemDetailList.h"
 #include "platform/ui/Form.h"
@@ -21,6 +22,11 @@
 namespace tallyra {
 
 class TUniMainModule;
+
+// The measurement unit an item and its units list name: read under the lock the units list
+// deletes a unit under.
+inline const TNamedRow kItemUnitRow{
+    .Column = "Unit_id", .Table = "LUnit", .KeyColumn = "Item_id", .What = {"الوحدة", "unit"}, .MaxKey = 32767};
 
 class TItemEdit : public ui::TUniForm {
 public:
