@@ -1,8 +1,8 @@
 // The shapes faults keep taking, tried on every master-data screen they could reach, on
 // both engines: a record deleted while a setting still names it, a row another session
 // deletes under an open form, a store typed past the user's stores, values no record can
-// mean, and a batch taken by two paths that must agree on the line's unit. Each table has a row per screen or box; what a row expects is the user's
-// reading of the screen, never what the screen's own code computes.
+// mean, and a batch taken by two paths that must agree on the line's unit. Each table has a row per screen or box; what
+// a row expects is the user's reading of the screen, never what the screen's own code computes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -367,6 +367,63 @@ TEST_P(MasterDataFaultClasses, InputThatMakesNoSense) {
         EXPECT_EQ(TakeMessage(), c.message);
         EXPECT_EQ(Count(c.table), 0);
         Ui().CloseForm(f);
+    }
+}
+
+// The items screen shows an item as it read it; another user changes the item on his own
+// items screen before this one saves an edit of other boxes. The save must not write the
+// shown copy back over his change: it is refused, and his change stays.
+TEST_P(MasterDataFaultClasses, ASessionsCopyOfSharedState) {
+    SeedItems();
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (4, 'شاي', 'Tea', Null)");
+    struct Case {
+        const char* name;
+        std::function<void(TItemEdit&)> change;  // on the other user's screen
+        const char* column;
+        const char* changed;  // what the other user's save left in the column
+    };
+    auto typeOther = [&](TUniCustomEdit& box, const std::string& text) {
+        Other().Ui().SetText(box, text);
+        Other().Ui().Change(box);
+    };
+    const Case cases[] = {
+        {"the web price",
+         [&](TItemEdit& g) {
+             Other().Ui().ChooseTab(g.pc, g.tsSite);
+             typeOther(g.edtSitePrice, "12.5");
+         },
+         "WebSitePrice", "12.5"},
+        {"the group",
+         [&](TItemEdit& g) {
+             typeOther(g.edtLocation, "A-4");
+             typeOther(g.edtGroup_id, "4");
+         },
+         "Group_id", "4"},
+        {"the kit flag",
+         [&](TItemEdit& g) {
+             Other().Ui().SetChecked(g.chkIs_asm, true);
+             Other().Ui().Change(g.chkIs_asm);
+         },
+         "Is_asm", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& f = Open<TItemEdit>();
+        Ui().Run([&] { ASSERT_TRUE(f.LocateItem("P1")); });
+        auto& g = Other().Open<TItemEdit>();
+        Other().Ui().Run([&] { ASSERT_TRUE(g.LocateItem("P1")); });
+        c.change(g);
+        Other().Ui().Click(g.btnSave);
+        EXPECT_EQ(tallyra::testing::TakeLastMessage(Other()), "");
+        Type(f.edtName_a, std::string("صنف ") + c.name);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "This record was changed or deleted by another user.");
+        EXPECT_EQ(
+            Conn().Db().Scalar(std::string("Select ") + c.column + " From Items Where Item_id = 'P1'").AsCurrency(),
+            Currency::FromDouble(std::stod(c.changed)));
+        Ui().CloseForm(f);
+        Other().Ui().CloseForm(g);
     }
 }
 
