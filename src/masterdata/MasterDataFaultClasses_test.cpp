@@ -17,6 +17,7 @@
 #include "masterdata/Comm_Edit.h"
 #include "masterdata/Cust_Classes.h"
 #include "masterdata/Cust_Edit.h"
+#include "masterdata/Group_Tree.h"
 #include "masterdata/ItemCodes.h"
 #include "masterdata/Item_Edit.h"
 #include "masterdata/Lowest_Item_Cost.h"
@@ -370,60 +371,96 @@ TEST_P(MasterDataFaultClasses, InputThatMakesNoSense) {
     }
 }
 
-// The items screen shows an item as it read it; another user changes the item on his own
-// items screen before this one saves an edit of other boxes. The save must not write the
-// shown copy back over his change: it is refused, and his change stays.
+// A screen shows a record as it read it; another user changes the record on his own screen
+// before this one saves an edit of other boxes: an item's web price, group or kit flag, a
+// group's English name. The save must not write the shown copy back over his change: it is
+// refused, and his change stays.
 TEST_P(MasterDataFaultClasses, ASessionsCopyOfSharedState) {
     SeedItems();
     db::Connection& db = Conn().Db();
     db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (4, 'شاي', 'Tea', Null)");
-    struct Case {
-        const char* name;
-        std::function<void(TItemEdit&)> change;  // on the other user's screen
-        const char* column;
-        const char* changed;  // what the other user's save left in the column
-    };
     auto typeOther = [&](TUniCustomEdit& box, const std::string& text) {
         Other().Ui().SetText(box, text);
         Other().Ui().Change(box);
     };
+    // The item P1 on an items screen of the session.
+    auto itemScreen = [](tallyra::testing::TScreenSession& s) -> TItemEdit& {
+        auto& f = s.Open<TItemEdit>();
+        s.Ui().Run([&] { ASSERT_TRUE(f.LocateItem("P1")); });
+        return f;
+    };
+    auto itemChange = [&](std::function<void(TItemEdit&)> change) {
+        return [&, change] {
+            auto& g = itemScreen(Other());
+            change(g);
+            Other().Ui().Click(g.btnSave);
+            EXPECT_EQ(tallyra::testing::TakeLastMessage(Other()), "");
+            Other().Ui().CloseForm(g);
+        };
+    };
+    auto itemEditHere = [&] {
+        auto& f = itemScreen(Session());
+        return [&f, this] {
+            Type(f.edtName_a, "صنف معدل");
+            Ui().Click(f.btnSave);
+        };
+    };
+    // Group 4 in the edit panel of a groups tree of the session.
+    auto groupPanel = [](tallyra::testing::TScreenSession& s) -> TGroupTree& {
+        auto& t = s.Open<TGroupTree>();
+        s.Ui().Run([&] { t.SelectGroup(4); });
+        s.Ui().Click(t.btnEdit);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> openHere;  // opens this session's screen; gives its save
+        std::function<void()> otherSaves;
+        const char* table;
+        const char* where;  // the other user's change, still stored
+    };
     const Case cases[] = {
-        {"the web price",
-         [&](TItemEdit& g) {
+        {"an item's web price", itemEditHere, itemChange([&](TItemEdit& g) {
              Other().Ui().ChooseTab(g.pc, g.tsSite);
              typeOther(g.edtSitePrice, "12.5");
-         },
-         "WebSitePrice", "12.5"},
-        {"the group",
-         [&](TItemEdit& g) {
+         }),
+         "Items", "Item_id = 'P1' And WebSitePrice = 12.5"},
+        {"an item's group", itemEditHere, itemChange([&](TItemEdit& g) {
              typeOther(g.edtLocation, "A-4");
              typeOther(g.edtGroup_id, "4");
-         },
-         "Group_id", "4"},
-        {"the kit flag",
-         [&](TItemEdit& g) {
+         }),
+         "Items", "Item_id = 'P1' And Group_id = 4"},
+        {"an item's kit flag", itemEditHere, itemChange([&](TItemEdit& g) {
              Other().Ui().SetChecked(g.chkIs_asm, true);
              Other().Ui().Change(g.chkIs_asm);
+         }),
+         "Items", "Item_id = 'P1' And Is_asm <> 0"},
+        {"a group's English name",
+         [&] {
+             auto& t = groupPanel(Session());
+             return std::function<void()>([&t, this] {
+                 Ui().SetText(t.edtName, "شاي أخضر");
+                 Ui().Click(t.btnOk);
+             });
          },
-         "Is_asm", "1"},
+         [&] {
+             auto& t = groupPanel(Other());
+             Other().Ui().SetText(t.edtNameE, "Green tea");
+             Other().Ui().Click(t.btnOk);
+             EXPECT_EQ(tallyra::testing::TakeLastMessage(Other()), "");
+             Other().Ui().CloseForm(t);
+         },
+         "IGroups", "Group_id = 4 And Group_name_e = 'Green tea'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& f = Open<TItemEdit>();
-        Ui().Run([&] { ASSERT_TRUE(f.LocateItem("P1")); });
-        auto& g = Other().Open<TItemEdit>();
-        Other().Ui().Run([&] { ASSERT_TRUE(g.LocateItem("P1")); });
-        c.change(g);
-        Other().Ui().Click(g.btnSave);
-        EXPECT_EQ(tallyra::testing::TakeLastMessage(Other()), "");
-        Type(f.edtName_a, std::string("صنف ") + c.name);
-        Ui().Click(f.btnSave);
+        const std::function<void()> saveHere = c.openHere();
+        c.otherSaves();
+        saveHere();
         EXPECT_EQ(TakeMessage(), "This record was changed or deleted by another user.");
-        EXPECT_EQ(
-            Conn().Db().Scalar(std::string("Select ") + c.column + " From Items Where Item_id = 'P1'").AsCurrency(),
-            Currency::FromDouble(std::stod(c.changed)));
-        Ui().CloseForm(f);
-        Other().Ui().CloseForm(g);
+        EXPECT_EQ(Count(c.table, c.where), 1);
+        for (TUniForm* f : Module().ShownForms())
+            if (f != Module().MainForm()) Ui().CloseForm(*f);
     }
 }
 
