@@ -138,6 +138,8 @@ void TGroupTree::SelectGroup(int32_t groupId) {
 void TGroupTree::OpenEditPanel(int32_t editedGroup, int32_t parent, const std::string& name, const std::string& nameE) {
     editedGroup_ = editedGroup;
     newParent_ = parent;
+    shownName_ = name;
+    shownNameE_ = nameE;
     edtName.Text = name;
     edtNameE.Text = nameE;
     pnlEdit.Visible = true;
@@ -189,9 +191,14 @@ void TGroupTree::SaveGroup(std::string name, std::string nameE) {
         if (db.Scalar("Select Count(*) From IGroups Where " + sameName + " And Group_id <> ?", values).AsInt() > 0)
             ShowErrorAbort(Fx.GetItem(11));
         if (editedGroup_ != 0) {
-            if (db.Execute("Update IGroups Set Group_name = ?, Group_name_e = ? Where Group_id = ?",
-                           {name, nameE, editedGroup_}) == 0)
-                ShowErrorAbort(Fx.GetItem(14));
+            // Both names are written: a name another user changed since the panel read it
+            // would be put back unseen.
+            if (db.Execute("Update IGroups Set Group_name = ?, Group_name_e = ? Where Group_id = ? And "
+                           "Coalesce(Group_name, '') = ? And Coalesce(Group_name_e, '') = ?",
+                           {name, nameE, editedGroup_, shownName_, shownNameE_}) == 0)
+                ShowErrorAbort(RecordExistsMain("IGroups", "Group_id", "Group_id = ?", {editedGroup_})
+                                   ? ChangedByAnotherUserText()
+                                   : Fx.GetItem(14));
         } else {
             if (newParent_ != 0) {
                 if (!RecordExistsMain("IGroups", "Group_id", "Group_id = ?", {newParent_}))

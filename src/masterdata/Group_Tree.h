@@ -84,6 +84,8 @@ private:
     int32_t currentGroup_ = 0, currentParent_ = 0;
     int32_t editedGroup_ = 0;  // 0 while a new group is entered
     int32_t newParent_ = 0;    // 0: a main group
+    // The edited group's names as the panel read them: the save writes both.
+    std::string shownName_, shownNameE_;
     TFormSetup Setup{*this};
 };
 

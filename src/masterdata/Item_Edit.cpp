@@ -63,6 +63,22 @@ int32_t IntOf(const std::string& text) {
 
 bool Exists(const std::string& sql, const db::Params& values) { return !Db().Query(sql, values).Empty(); }
 
+// The columns the header's save writes, in the order it writes them.
+constexpr const char* kHeaderColumns =
+    "Name_a, Name_e, Group_id, Vendor_id, Vendor_code, Unit_id, Stocktaking_Unit, Use_date, Is_asm, Can_buy, Can_sell, "
+    "Has_VAT, Remarks, Location, Qty_order, Qty_ask, Visible_inWebPage, WebSitePrice, WebSiteShotDesc, "
+    "WebSiteDescription, Country_Of_Origin_id";
+
+// The header's columns of the item as stored; none when no item has the code.
+std::vector<Variant> StoredHeader(const std::string& code) {
+    const db::RecordSet rs =
+        Db().Query(std::string("Select ") + kHeaderColumns + " From Items Where Item_id = ?", {code});
+    std::vector<Variant> row;
+    if (!rs.Empty())
+        for (int c = 0; c < rs.FieldCount(); ++c) row.push_back(rs.Value(0, c));
+    return row;
+}
+
 }  // namespace
 
 TItemEdit::TItemEdit(TUniMainModule& module)
@@ -449,6 +465,7 @@ void TItemEdit::ShowItem(const std::string& code) {
         memShortDesc.Text = v("WebSiteShotDesc").AsString();
         memDescription.Text = v("WebSiteDescription").AsString();
     }
+    shown_ = StoredHeader(code_);
     RefreshNames();
     AfterItemChanged();
 }
@@ -554,6 +571,9 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
     // barcode rows would be left under a code no item has.
     if (mode_ == TMode::Edit && !ClaimItem(db, code_, TItemClaim::Use))
         ShowErrorAbort(ChangedByAnotherUserText(), this);
+    // The save writes every box of the header: one another user changed since the item was
+    // shown would be put back to what this screen read, unseen by both.
+    if (mode_ == TMode::Edit && StoredHeader(code_) != shown_) ShowErrorAbort(ChangedByAnotherUserText(), this);
     const bool renamed = code != StoredCode();
     // Checked again under the lock: another session may have saved the code meanwhile.
     if (renamed && Exists("Select Item_id From Items Where Item_id = ?", {code})) ShowErrorAbort(Fx.GetItem(17), this);
@@ -570,8 +590,10 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
         if (Exists("Select Item_id From Items Where " + same + " And Item_id <> ? Limit 1", values))
             ShowErrorAbort(Fx.GetItem(148), this);
     }
+    // The unit and the vendor are read under the locks their own screens delete them under:
+    // a row gone meanwhile is refused, never saved as a number nothing has.
     int32_t unit = IntOf(cbUnit.SelectedValue());
-    if (unit <= 0 || !Exists("Select Item_id From LUnit Where Item_id = ?", {unit})) {
+    if (unit <= 0 || !NamedRowExists(db, kItemUnitRow, Variant(unit))) {
         cbUnit.SetFocus();
         ShowErrorAbort(Fx.GetItem(19), this);
     }
@@ -588,7 +610,7 @@ void TItemEdit::CheckBeforeSave(const std::string& code, const std::string& name
         ShowErrorAbort(Fx.GetItem(13), this);
     }
     int32_t vendor = IntOf(TrimCopy(edtVendor_id.Text()));
-    if (vendor < 0 || (vendor > 0 && !Exists("Select Vendor_id From Vendors Where Vendor_id = ?", {vendor}))) {
+    if (vendor < 0 || !NamedRowExists(db, NamedVendor("Vendor_id"), Variant(vendor))) {
         edtVendor_id.SetFocus();
         ShowErrorAbort(Fx.GetItem(21), this);
     }
@@ -677,12 +699,8 @@ void TItemEdit::WriteItem(const std::string& code, const std::string& nameA, con
                       memDescription.Text(),
                       zeroIsNull(IntOf(cbCountry.SelectedValue())),
                       code};
-    const char* columns =
-        "Name_a, Name_e, Group_id, Vendor_id, Vendor_code, Unit_id, Stocktaking_Unit, Use_date, Is_asm, Can_buy, "
-        "Can_sell, Has_VAT, Remarks, Location, Qty_order, Qty_ask, Visible_inWebPage, WebSitePrice, "
-        "WebSiteShotDesc, WebSiteDescription, Country_Of_Origin_id, Item_id";
     if (mode_ == TMode::Insert) {
-        db.Execute(std::string("Insert Into Items (") + columns +
+        db.Execute(std::string("Insert Into Items (") + kHeaderColumns + ", Item_id" +
                        ") Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                    values);
     } else if (db.Execute("Update Items Set Name_a = ?, Name_e = ?, Group_id = ?, Vendor_id = ?, Vendor_code = ?, "

@@ -9,11 +9,14 @@
 // written together or not at all; a refused save keeps the user's values in edit.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/FormSetup.h"
 #include "common/ListImage.h"
+#include "common/NamedRows.h"
 #include "lib/Tx60MsgHolder.h"
 #include "masterdata/ItemDetailList.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Widgets.h"
@@ -21,6 +24,11 @@
 namespace tallyra {
 
 class TUniMainModule;
+
+// The measurement unit an item and its units list name: read under the lock the units list
+// deletes a unit under.
+inline const TNamedRow kItemUnitRow{
+    .Column = "Unit_id", .Table = "LUnit", .KeyColumn = "Item_id", .What = {"الوحدة", "unit"}, .MaxKey = 32767};
 
 class TItemEdit : public ui::TUniForm {
 public:
@@ -152,7 +160,8 @@ private:
     void UpdatePhotoButtons();
 
     TMode mode_ = TMode::Browse;
-    std::string code_;  // the shown item's stored code; "" while none
+    std::string code_;            // the shown item's stored code; "" while none
+    std::vector<Variant> shown_;  // the header's stored columns as the item was shown
     bool codeReadOnly_ = false;
     bool replacePhoto_ = false;  // the next upload replaces the shown photo
     std::vector<TPhotoRow> photos_;

@@ -149,7 +149,7 @@ void TItemEdit::db2BeforePost() {
         ds.Cancel();
         Abort();
     }
-    if (!Exists("Select Item_id From LUnit Where Item_id = ?", {unit})) ShowErrorAbort(Fx.GetItem(23), this);
+    if (!NamedRowExists(Db(), kItemUnitRow, Variant(unit))) ShowErrorAbort(Fx.GetItem(23), this);
     const int32_t base = std::stoi("0" + cbUnit.SelectedValue());
     TField& qty = ds.FieldByName("Qty");
     if (unit == base || qty.IsNull() || qty.AsCurrency() < Currency::FromInt64(1)) qty.SetValue(Currency::FromInt64(1));

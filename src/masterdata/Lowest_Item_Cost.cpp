@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/SessionSql.h"
@@ -46,6 +47,8 @@ TLowestItemCost::TLowestItemCost(TUniMainModule& module)
                           {7, "رقم السجل", "Record number"},
                           {77, "اسم الصنف", "Item name"},
                           {78, "رقم الصنف غير سحيح.", "Invalid Item No."},
+                          {79, "التكلفة غير صحيحة.", "Incorrect cost."},
+                          {80, "السعر غير صحيح.", "Incorrect price."},
                       }) {
     PlaceRow(lblTrans_ID, xTrans_ID, 0, 80);
     PlaceRow(lblItem_id, xItem_id, 1, 160);
@@ -77,7 +80,11 @@ TLowestItemCost::TLowestItemCost(TUniMainModule& module)
 }
 
 void TLowestItemCost::CheckRecord() {
-    if (!RecordExistsOn(Conn(), "Items", "Item_id", "Item_id = ?", {F("Item_id").Value()})) Refuse(78);
+    // The item is claimed for the save's unit, as a document line claims its item: the items
+    // screen neither deletes nor renames it until the record is written.
+    if (!ClaimItem(Conn().Db(), F("Item_id").AsString(), TItemClaim::Use)) Refuse(78);
+    CheckRange("Cost", 0, -1, 79);
+    CheckRange("Price", 0, -1, 80);
     CheckKeyRange(6);
     CheckDuplicateKey(6);
 }

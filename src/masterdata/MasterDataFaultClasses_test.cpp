@@ -1,20 +1,32 @@
 // The shapes faults keep taking, tried on every master-data screen they could reach, on
 // both engines: a record deleted while a setting still names it, a row another session
-// deletes under an open form, a store typed past the user's stores, and values no record
-// can mean. Each table has a row per screen or box; what a row expects is the user's
-// reading of the screen, never what the screen's own code computes.
+// deletes under an open form, a store typed past the user's stores, values no record can
+// mean, and a batch taken by two paths that must agree on the line's unit. Each table has a row per screen or box; what
+// a row expects is the user's reading of the screen, never what the screen's own code computes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "common/AppSettings.h"
+#include "common/ItemClaim.h"
 #include "common/StoreRights.h"
+#include "lib/Tx60ADODataSet.h"
 #include "masterdata/Comm_Edit.h"
 #include "masterdata/Cust_Classes.h"
 #include "masterdata/Cust_Edit.h"
+#include "masterdata/Group_Tree.h"
+#include "masterdata/ItemCodes.h"
+#include "masterdata/Item_Edit.h"
+#include "masterdata/Lowest_Item_Cost.h"
+#include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "masterdata/POS_Edit.h"
+#include "masterdata/Pickers.h"
 #include "masterdata/Store_Edit.h"
+#include "platform/db/Transaction.h"
 #include "testing/OtherSession.h"
 
 using namespace tallyra;
@@ -44,6 +56,60 @@ protected:
         if (!dialogs.empty() && dialogs.back().Type == mtConfirmation) Ui().Answer(mrYes);
         return TakeMessage();
     }
+
+    // Units 1 to 3, vendor 5, item T1 in unit 1 and item P1 besides.
+    void SeedItems() {
+        db::Connection& db = Conn().Db();
+        db.Execute(
+            "Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'حبة', 'Piece'), (2, 'كرتون', 'Carton'), "
+            "(3, 'علبة', 'Box')");
+        db.Execute(
+            "Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
+            "Values (5, 'V5', 'عمر', 'Omar', 1)");
+        for (const char* item : {"T1", "P1"}) {
+            db.Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values (?, ?, ?, 1)",
+                       {item, std::string("صنف ") + item, std::string("Item ") + item});
+            db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 1, 1, 0, 0)", {item});
+        }
+    }
+    // Chooses the unit of that number in a unit box, as the user picks it.
+    void ChooseUnit(TUniComboBox& box, int unit) {
+        for (int i = 0; i < int(box.Items().size()); ++i) {
+            Ui().SetItemIndex(box, i);
+            Ui().Change(box);
+            if (box.SelectedValue() == std::to_string(unit)) return;
+        }
+        ADD_FAILURE() << "no unit " << unit;
+    }
+    // Another user deletes a row on its own screen while this session saves: the deletion
+    // runs in its unit under the locks its screen takes, and keeps the unit open until the
+    // save has ended or waits for one of them. The file database lets one unit write at a
+    // time, so there the save waits for the whole deletion: it is done before the save.
+    void SaveWhileAnotherDeletes(const std::function<void(db::Connection&)>& deletion,
+                                 const std::function<void()>& save) {
+        Other().Ui().Run([&] {
+            db::Connection& other = Other().Conn().Db();
+            db::TransactionGuard unit(other);
+            deletion(other);
+            if (!IsPostgres()) {
+                unit.Commit();
+                return;
+            }
+            std::atomic<bool> saved{false};
+            std::thread saving([&] {
+                save();
+                saved = true;
+            });
+            while (!saved && other.Scalar("Select Count(*) From pg_locks l Join pg_database d On d.oid = l.database "
+                                          "Where Not l.granted And d.datname = current_database()")
+                                     .AsInt() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            unit.Commit();
+            saving.join();
+        });
+        if (!IsPostgres()) save();
+    }
+    bool IsPostgres() const { return GetParam() == tallyra::testing::EngineParam::Postgres; }
 
     TCustEdit& OpenCustomers() {
         TCustEdit* f = nullptr;
@@ -80,8 +146,8 @@ TEST_P(MasterDataFaultClasses, EditUnderADependant) {
          "Stores", "Store_id = 2", deployed.c_str()},
         {"a user's terminal", 248, "POSNo", 2, "7", [&]() -> TMasterListForm& { return Open<TPOSEdit>(); }, 7, "POS",
          "POS_id = 7", "Can't delete this record because it is currently deployed."},
-        {"the cash customer", 156, "CashCustomer", -1, "9",
-         [&]() -> TMasterListForm& { return OpenCustomers(); }, 9, "Customers", "Cust_id = 9", deployed.c_str()},
+        {"the cash customer", 156, "CashCustomer", -1, "9", [&]() -> TMasterListForm& { return OpenCustomers(); }, 9,
+         "Customers", "Cust_id = 9", deployed.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,37 +163,121 @@ TEST_P(MasterDataFaultClasses, EditUnderADependant) {
     }
 }
 
-// The customer chosen a class, an area and a favourite store; another session deletes the
-// row before the save. The save is refused by name and writes nothing.
+// A form holds a row another session deletes on that row's own screen before the save: a
+// customer's class, area and favourite store, an item's usual vendor and base unit, a unit
+// added to an item's units, the item a lowest-cost record names. The deletion holds the lock
+// its screen takes while the save runs beside it; the save is refused by name and writes
+// nothing.
 TEST_P(MasterDataFaultClasses, DeletedRowUnderAnOpenForm) {
     db::Connection& db = Conn().Db();
     db.Execute("Insert Into Cust_class (Class_id, Name_a, Name_e, Disc) Values (5, 'ذهبية', 'Gold', 3)");
     db.Execute("Insert Into Areas (Area_id, Area_name) Values (6, 'الرياض')");
+    SeedItems();
+    TCustEdit* customers = nullptr;
+    TItemEdit* items = nullptr;
+    TLowestItemCost* lowest = nullptr;
+    auto newCustomer = [&](const char* name) {
+        customers = &OpenCustomers();
+        Type(customers->xCust_name, name);
+    };
+    auto newItem = [&](const char* code) {
+        items = &Open<TItemEdit>();
+        Ui().Click(items->btnAdd);
+        Type(items->edtItem_id, code);
+        Type(items->edtName_e, "New item");
+        ChooseUnit(items->cbUnit, 1);
+    };
+    auto deleteRow = [](const char* lock, std::vector<std::string> statements) {
+        return [lock, statements](db::Connection& other) {
+            other.LockForUnit(lock);
+            for (const std::string& sql : statements) other.Execute(sql);
+        };
+    };
     struct Case {
         const char* name;
-        std::function<void(TCustEdit&)> choose;
-        const char* deleteSql;
+        std::function<void()> choose;
+        std::function<void(db::Connection&)> deletion;  // inside the other session's unit
+        std::function<void()> save;
         const char* message;
+        const char* table;
+        const char* where;  // what the refused save must not have written
     };
+    auto saveCustomer = [&] { Ui().Click(customers->btnSave); };
+    auto saveItem = [&] { Ui().Click(items->btnSave); };
     const Case cases[] = {
-        {"discount class", [&](TCustEdit& f) { ChooseComboKey(Ui(), f.xClass_id, 5); },
-         "Delete From Cust_class Where Class_id = 5",
-         "The chosen discount class (no. 5) no longer exists. Choose another."},
-        {"city or zone", [&](TCustEdit& f) { Type(f.xArea_id, "6"); }, "Delete From Areas Where Area_id = 6",
-         "incorrect city/zone number."},
-        {"favourite store", [&](TCustEdit& f) { Type(f.xStore_id, "1"); }, "Delete From Stores Where Store_id = 1",
-         "The chosen store (no. 1) no longer exists. Choose another."},
+        {"a customer's discount class",
+         [&] {
+             newCustomer("زبون الفئة");
+             ChooseComboKey(Ui(), customers->xClass_id, 5);
+         },
+         deleteRow("Cust_class", {"Delete From Cust_class Where Class_id = 5"}), saveCustomer,
+         "The chosen discount class (no. 5) no longer exists. Choose another.", "Customers", "1 = 1"},
+        {"a customer's city or zone",
+         [&] {
+             newCustomer("زبون المدينة");
+             Type(customers->xArea_id, "6");
+         },
+         deleteRow("Areas", {"Delete From Areas Where Area_id = 6"}), saveCustomer, "incorrect city/zone number.",
+         "Customers", "1 = 1"},
+        {"a customer's favourite store",
+         [&] {
+             newCustomer("زبون المخزن");
+             Type(customers->xStore_id, "1");
+         },
+         deleteRow("Stores", {"Delete From Stores Where Store_id = 1"}), saveCustomer,
+         "The chosen store (no. 1) no longer exists. Choose another.", "Customers", "1 = 1"},
+        // The vendor's deletion takes its items' usual vendor off them as it goes.
+        {"an item's usual vendor",
+         [&] {
+             newItem("N1");
+             Type(items->edtVendor_id, "5");
+         },
+         deleteRow("Vendors", {"Update Items Set Vendor_id = Null Where Vendor_id = 5",
+                               "Delete From Vendors Where Vendor_id = 5"}),
+         saveItem, "Incorrect vendor number.", "Items", "Item_id = 'N1'"},
+        {"an item's base unit",
+         [&] {
+             newItem("N2");
+             ChooseUnit(items->cbUnit, 3);
+         },
+         deleteRow("LUnit", {"Delete From LUnit Where Item_id = 3"}), saveItem, "Please enter measurement unit.",
+         "Items", "Item_id = 'N2'"},
+        {"a unit added to an item's units",
+         [&] {
+             items = &Open<TItemEdit>();
+             Ui().Run([&] { ASSERT_TRUE(items->LocateItem("T1")); });
+             Ui().ChooseTab(*dynamic_cast<TUniPageControl*>(items->db2.grid.Parent()->Parent()),
+                            *dynamic_cast<TUniTabSheet*>(items->db2.grid.Parent()));
+             Ui().Click(items->db2.btnAdd);
+             Ui().EditCell(items->db2.grid, items->db2.grid.Row(), 0, "2");
+         },
+         deleteRow("LUnit", {"Delete From LUnit Where Item_id = 2"}), [&] { Ui().Click(items->db2.btnSave); },
+         "Incorrect measurement unit.", "Items_units", "Unit_id = 2"},
+        // The items screen deletes an item under the item-code lock and its claim of the item.
+        {"the item of a lowest-cost record",
+         [&] {
+             Ui().Run([&] { lowest = &OpenLowestItemCost(); });
+             Ui().Click(lowest->btnAdd);
+             Type(lowest->xItem_id, "P1");
+         },
+         [](db::Connection& other) {
+             other.LockForUnit(kItemCodeLock);
+             ASSERT_TRUE(ClaimItem(other, "P1", TItemClaim::Change));
+             DeleteItemRows(other, "P1");
+         },
+         [&] { Ui().Click(lowest->btnSave); }, "Invalid Item No.", "LowestItemCost", "1 = 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TCustEdit& f = OpenCustomers();
-        Type(f.xCust_name, std::string("زبون ") + c.name);
-        c.choose(f);
-        Other().Ui().Run([&] { Other().Conn().Db().Execute(c.deleteSql); });
-        Ui().Click(f.btnSave);
+        c.choose();
+        SaveWhileAnotherDeletes(c.deletion, c.save);
         EXPECT_EQ(TakeMessage(), c.message);
-        EXPECT_EQ(Count("Customers"), 0);
-        Ui().CloseForm(f);
+        EXPECT_EQ(Count(c.table, c.where), 0);
+        for (TUniForm* f : std::initializer_list<TUniForm*>{customers, items, lowest})
+            if (f) Ui().CloseForm(*f);
+        customers = nullptr;
+        items = nullptr;
+        lowest = nullptr;
     }
 }
 
@@ -167,6 +317,16 @@ TEST_P(MasterDataFaultClasses, InputThatMakesNoSense) {
     auto set = [this](TMasterListForm& f, const char* field, Variant value) {
         Ui().Run([&] { f.DataSet().FieldByName(field).SetValue(value); });
     };
+    SeedItems();
+    auto openLowest = [&]() -> TMasterListForm& {
+        TLowestItemCost* f = nullptr;
+        Ui().Run([&] { f = &OpenLowestItemCost(); });
+        return *f;
+    };
+    auto lowestItem = [&](TMasterListForm& f) {
+        Ui().Click(f.btnAdd);
+        Type(Edit(f, "xItem_id"), "P1");
+    };
     const Case cases[] = {
         {"a deal type the list does not hold", [&]() -> TMasterListForm& { return Open<TCommEdit>(); },
          [&](TMasterListForm& f) {
@@ -187,6 +347,18 @@ TEST_P(MasterDataFaultClasses, InputThatMakesNoSense) {
              set(f, "Disc", Variant(150));
          },
          "Incorrect discount value.", "Cust_class"},
+        {"a lowest cost below nothing", openLowest,
+         [&](TMasterListForm& f) {
+             lowestItem(f);
+             set(f, "Cost", Variant(-5));
+         },
+         "Incorrect cost.", "LowestItemCost"},
+        {"a lowest price below nothing", openLowest,
+         [&](TMasterListForm& f) {
+             lowestItem(f);
+             set(f, "Price", Variant(-5));
+         },
+         "Incorrect price.", "LowestItemCost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +368,150 @@ TEST_P(MasterDataFaultClasses, InputThatMakesNoSense) {
         EXPECT_EQ(TakeMessage(), c.message);
         EXPECT_EQ(Count(c.table), 0);
         Ui().CloseForm(f);
+    }
+}
+
+// A screen shows a record as it read it; another user changes the record on his own screen
+// before this one saves an edit of other boxes: an item's web price, group or kit flag, a
+// group's English name. The save must not write the shown copy back over his change: it is
+// refused, and his change stays.
+TEST_P(MasterDataFaultClasses, ASessionsCopyOfSharedState) {
+    SeedItems();
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (4, 'شاي', 'Tea', Null)");
+    auto typeOther = [&](TUniCustomEdit& box, const std::string& text) {
+        Other().Ui().SetText(box, text);
+        Other().Ui().Change(box);
+    };
+    // The item P1 on an items screen of the session.
+    auto itemScreen = [](tallyra::testing::TScreenSession& s) -> TItemEdit& {
+        auto& f = s.Open<TItemEdit>();
+        s.Ui().Run([&] { ASSERT_TRUE(f.LocateItem("P1")); });
+        return f;
+    };
+    auto itemChange = [&](std::function<void(TItemEdit&)> change) {
+        return [&, change] {
+            auto& g = itemScreen(Other());
+            change(g);
+            Other().Ui().Click(g.btnSave);
+            EXPECT_EQ(tallyra::testing::TakeLastMessage(Other()), "");
+            Other().Ui().CloseForm(g);
+        };
+    };
+    auto itemEditHere = [&] {
+        auto& f = itemScreen(Session());
+        return [&f, this] {
+            Type(f.edtName_a, "صنف معدل");
+            Ui().Click(f.btnSave);
+        };
+    };
+    // Group 4 in the edit panel of a groups tree of the session.
+    auto groupPanel = [](tallyra::testing::TScreenSession& s) -> TGroupTree& {
+        auto& t = s.Open<TGroupTree>();
+        s.Ui().Run([&] { t.SelectGroup(4); });
+        s.Ui().Click(t.btnEdit);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> openHere;  // opens this session's screen; gives its save
+        std::function<void()> otherSaves;
+        const char* table;
+        const char* where;  // the other user's change, still stored
+    };
+    const Case cases[] = {
+        {"an item's web price", itemEditHere, itemChange([&](TItemEdit& g) {
+             Other().Ui().ChooseTab(g.pc, g.tsSite);
+             typeOther(g.edtSitePrice, "12.5");
+         }),
+         "Items", "Item_id = 'P1' And WebSitePrice = 12.5"},
+        {"an item's group", itemEditHere, itemChange([&](TItemEdit& g) {
+             typeOther(g.edtLocation, "A-4");
+             typeOther(g.edtGroup_id, "4");
+         }),
+         "Items", "Item_id = 'P1' And Group_id = 4"},
+        {"an item's kit flag", itemEditHere, itemChange([&](TItemEdit& g) {
+             Other().Ui().SetChecked(g.chkIs_asm, true);
+             Other().Ui().Change(g.chkIs_asm);
+         }),
+         "Items", "Item_id = 'P1' And Is_asm <> 0"},
+        {"a group's English name",
+         [&] {
+             auto& t = groupPanel(Session());
+             return std::function<void()>([&t, this] {
+                 Ui().SetText(t.edtName, "شاي أخضر");
+                 Ui().Click(t.btnOk);
+             });
+         },
+         [&] {
+             auto& t = groupPanel(Other());
+             Other().Ui().SetText(t.edtNameE, "Green tea");
+             Other().Ui().Click(t.btnOk);
+             EXPECT_EQ(tallyra::testing::TakeLastMessage(Other()), "");
+             Other().Ui().CloseForm(t);
+         },
+         "IGroups", "Group_id = 4 And Group_name_e = 'Green tea'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> saveHere = c.openHere();
+        c.otherSaves();
+        saveHere();
+        EXPECT_EQ(TakeMessage(), "This record was changed or deleted by another user.");
+        EXPECT_EQ(Count(c.table, c.where), 1);
+        for (TUniForm* f : Module().ShownForms())
+            if (f != Module().MainForm()) Ui().CloseForm(*f);
+    }
+}
+
+// A line in cartons takes a batch of the store by two paths: one stock row fills it at once,
+// several show the picker. Both read the carton's price, and both must leave the line in the
+// unit that price is of.
+TEST_P(MasterDataFaultClasses, OnePathConvertsItsSiblingNot) {
+    db::Connection& db = Conn().Db();
+    SeedItems();
+    db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('T1', 2, 12, 24, 36)");
+    db.Execute("Update Items_units Set Cost = 2, Price = 3 Where Item_id = 'T1' And Unit_id = 1");
+    db.Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty) "
+        "Values (1, 99, 1, 1, 'T1', 20250101, 2, 12)");
+    Tx60ADODataSet line(&Conn());
+    line.CommandText = "Select * From Trans_b Where Trans_type = 99";
+    Ui().Run([&] { line.Open(); });
+    auto stockRow = [&](int batch, int exp) {
+        db.Execute(
+            "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) "
+            "Values (1, 'T1', ?, ?, 24, 0)",
+            {batch, exp});
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> batches;
+    };
+    const Case cases[] = {
+        {"one stock row fills the line", {{7, 20261231}}},
+        {"the picker's choice of several", {{8, 20270131}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto [batch, exp] : c.batches) stockRow(batch, exp);
+        Currency price;
+        Ui().Run([&] {
+            line.Edit();
+            line.FieldByName("Unit_id").SetValue(2);
+            PickItemBatch(
+                [&](TUniFormSelectItemStock& p, TModalResult r) {
+                    if (r != mrOk || !WritePickedBatch(line, p)) return;
+                    price = p.SelectedPrice;
+                },
+                1, "T1", false, 2, price, line.FieldByName("Exp_date"), line.FieldByName("Batch_id"));
+        });
+        if (auto* picker =
+                dynamic_cast<TUniFormSelectItemStock*>(tallyra::testing::ShownForm(Module(), "FormSelectItemStock")))
+            Ui().DblClickRow(picker->G, 1);
+        EXPECT_EQ(price, Currency::FromInt64(36));
+        EXPECT_EQ(line.FieldByName("Unit_id").AsInteger(), 2) << "the unit the price is of";
+        Ui().Run([&] { line.Cancel(); });
     }
 }
 

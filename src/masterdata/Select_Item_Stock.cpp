@@ -97,8 +97,10 @@ bool TUniFormSelectItemStock::Open_DB(bool includeZero, bool showMessages) {
 }
 
 void TUniFormSelectItemStock::CopyResult() {
+    // The unit the list's prices are of: the caller's, else the item's base unit. A line
+    // given the price of a carton stays in cartons, as it does when one row fills it at once.
     Variant baseUnit = UniMainModule().DLookup_1("Items", "Unit_id", "Item_id = ?", {ItemCode});
-    SelectedUnitId = int16_t(baseUnit.IsNothing() ? 0 : baseUnit.AsInt());
+    SelectedUnitId = UnitId != 0 ? UnitId : int16_t(baseUnit.IsNothing() ? 0 : baseUnit.AsInt());
     SelectedBatchId = List.Current("Batch_id").AsInt();
     SelectedExpDate = List.Current("Exp_date").AsInt();
     SelectedStock = List.Current("Stock").AsCurrency();

@@ -27,7 +27,7 @@ public:
     int32_t SelectedExpDate = 0;
     Currency SelectedStock;
     Currency SelectedPrice;
-    int16_t SelectedUnitId = 0;  // always the item's base unit
+    int16_t SelectedUnitId = 0;  // the unit of the prices: UnitId, else the item's base unit
 
     // Builds and opens the list: rows with a positive balance (IncludeZero: also 0), never
     // rows that never moved. With ShowMessages an empty list shows "No Records". True.

@@ -78,7 +78,7 @@ TEST_P(SelectItemStock, OneRowFillsTheLineWithoutADialog) {
               (std::vector<std::vector<std::string>>{{"7", "31-12-2025", "6.00", "2.00", "3.00"},
                                                      {"8", "31-01-2026", "0.00", "2.00", "3.00"}}));
     Ui().DblClickRow(picker->G, 1);
-    // The base unit, whatever unit the caller passed.
+    // The unit the caller passed, which the prices are of.
     EXPECT_EQ(chosen, "1/8/20260131/0/3");
 }
 

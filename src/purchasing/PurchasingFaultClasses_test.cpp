@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/AppSettings.h"
+#include "common/Registries.h"
 #include "masterdata/Select_Store.h"
 #include "payments/Payments.h"
 #include "payments/Vendor_Outlay.h"
@@ -21,6 +22,7 @@
 #include "purchasing/Purchase_Order_Price_Request.h"
 #include "purchasing/Purchase_Post.h"
 #include "purchasing/Purchase_Reject.h"
+#include "purchasing/Search_Not_Paied_purch_inv.h"
 #include "purchasing/Search_Post_purch_inv.h"
 
 using namespace tallyra;
@@ -518,6 +520,78 @@ TEST_P(PurchasingFaultClasses, KitsAndUnitsOnEveryPath) {
     ASSERT_GT(convertOrder(order), 0);
     EXPECT_EQ(StockOf("A1"), Currency(24));
     ExpectSound();
+}
+
+// What an invoice still owes is one figure wherever it shows: the invoice screen's
+// remainder, the unpaid list's due (an invoice owing nothing is not listed) and what the
+// vendor's ledger moved for it, after goods given back and part payments in either order.
+// Invoice 5 of A2 at 10 = 50; each return takes 2 (20) back, each payment goes out from the
+// unpaid list's outlay.
+TEST_P(PurchasingFaultClasses, WhatIsOwedIsOneFigure) {
+    struct Step {
+        char kind;  // 'r': a return of that quantity; 'p': a payment of that amount
+        const char* value;
+    };
+    struct Case {
+        const char* name;
+        int invoice;
+        std::vector<Step> steps;
+        int owed;
+    };
+    const Case cases[] = {
+        {"a part payment", 61, {{'p', "20"}}, 30},
+        {"a return, then a part payment", 62, {{'r', "2"}, {'p', "10"}}, 20},
+        {"a part payment, then a return", 63, {{'p', "10"}, {'r', "2"}}, 20},
+        {"paid in full, then a return", 64, {{'p', "50"}, {'r', "2"}}, -20},
+    };
+    auto vendorBalance = [&] {
+        return Db()
+            .Scalar("Select Coalesce(Sum(Trans_credits - Trans_debits), 0) From Vendors_ledger Where Vendor_id = 3")
+            .AsCurrency();
+    };
+    auto unpaidList = [&]() -> TNotPaiedPurchaseForm& {
+        Ui().Run([] { CallRegisteredProc("SelectNotPaiedPurchaseInvoice"); });
+        auto* list =
+            dynamic_cast<TNotPaiedPurchaseForm*>(tallyra::testing::ShownForm(Module(), "NotPaiedPurchaseForm"));
+        if (!list) throw std::runtime_error("no unpaid list");
+        return *list;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Currency before = vendorBalance();
+        SeedPurchaseInvoice(Stock(), Cash(), 1, 5, c.invoice, 3, 20240301, {{"A2", Currency(5), Currency(10)}});
+        for (const Step& step : c.steps) {
+            if (step.kind == 'r') {
+                EXPECT_EQ(NewReturn(c.invoice, 20240310, step.value), "");
+                Close(Open<TPurchaseReject>());
+                continue;
+            }
+            TNotPaiedPurchaseForm& list = unpaidList();
+            ASSERT_GE(list.List.Locate("Trans_ID", c.invoice), 0);
+            Ui().Click(list.btnPay);
+            auto* outlay = dynamic_cast<TVendorOutlay*>(tallyra::testing::ShownForm(Module(), "VendorOutlay"));
+            ASSERT_NE(outlay, nullptr);
+            Type(Ui(), outlay->xAmount, step.value);
+            Ui().Click(outlay->btnSave);
+            EXPECT_EQ(TakeMessage(), "");
+            Ui().CloseForm(*outlay);
+            Ui().CloseForm(list);
+        }
+        const Currency owed(c.owed);
+        auto& f = Open<TPurchaseInvoice>();
+        Ui().Run([&] { f.OpenOn(c.invoice); });
+        EXPECT_EQ(f.xRemainder.Caption(), owed.ToFixed(2));
+        TNotPaiedPurchaseForm& list = unpaidList();
+        if (owed > Currency()) {
+            ASSERT_GE(list.List.Locate("Trans_ID", c.invoice), 0);
+            EXPECT_EQ(list.List.Current("Due").AsCurrency(), owed);
+        } else {
+            EXPECT_LT(list.List.Locate("Trans_ID", c.invoice), 0);
+        }
+        Ui().CloseForm(list);
+        EXPECT_EQ(vendorBalance() - before, owed);
+        ExpectSound();
+    }
 }
 
 TALLYRA_DB_ENGINES(PurchasingFaultClasses);

@@ -241,6 +241,36 @@ TUserScreenPrivileges StoredRights(Tx11AdoConnection& conn, int32_t userId) {
 
 int32_t NewGroupFeatures(const TSessionUser& actor) { return EncodeUserFeatures(actor.UserInfo); }
 
+TUserAccount StoredUserAccount(Tx11AdoConnection& conn, int32_t userId) {
+    TUserAccount stored;
+    const db::RecordSet rs = conn.Db().Query(
+        "Select Parent_id, User_name, Features, Expires, Expire_date, Phone, Email From secUsers Where User_id = ?",
+        {userId});
+    if (rs.Empty()) return stored;
+    auto text = [&](const char* f) { return rs.Value(0, f).IsNothing() ? std::string() : rs.Value(0, f).AsString(); };
+    auto number = [&](const char* f) { return rs.Value(0, f).IsNothing() ? 0 : rs.Value(0, f).AsInt(); };
+    stored.User_id = userId;
+    stored.Parent_id = number("Parent_id");
+    stored.User_name = text("User_name");
+    stored.Features = number("Features");
+    stored.Expires = number("Expires");
+    stored.Expire_date = number("Expire_date");
+    stored.Phone = text("Phone");
+    stored.Email = text("Email");
+    stored.Rights = StoredRights(conn, userId);
+    return stored;
+}
+
+namespace {
+
+bool SameAccount(const TUserAccount& a, const TUserAccount& b) {
+    return a.User_id == b.User_id && a.Parent_id == b.Parent_id && a.User_name == b.User_name &&
+           a.Features == b.Features && a.Expires == b.Expires && a.Expire_date == b.Expire_date && a.Phone == b.Phone &&
+           a.Email == b.Email && a.Rights == b.Rights;
+}
+
+}  // namespace
+
 TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& session, const TUserAccount& user) {
     return InUnit(conn, [&](db::Connection& db) {
         const TActor actor = ReadActor(conn, session);
@@ -256,6 +286,10 @@ TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& ses
                 {user.User_id});
             if (rs.Empty()) Refuse(TAccountRefusal::NotFound);
             if (rs.Value(0, "Parent_id").AsInt() <= 0) Refuse(TAccountRefusal::BadGroup);
+            // Every field is written as the editor holds it: a flag or right another
+            // administrator took away since it read the account would be handed back.
+            if (user.Shown && !SameAccount(StoredUserAccount(conn, user.User_id), *user.Shown))
+                Refuse(TAccountRefusal::ChangedMeanwhile);
             auto number = [&](const char* field) {
                 return rs.Value(0, field).IsNothing() ? 0 : rs.Value(0, field).AsInt();
             };
@@ -288,7 +322,7 @@ TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& ses
         if (!isNew && id != actor.Id && takes) CheckHoldsAllOf(conn, actor, id, oldFeatures);
 
         const std::string hash = user.Password.empty() ? storedHash : HashPassword(user.Password);
-        const db::Params values{user.Parent_id, name,       hash,       newFeatures, user.Expires,
+        const db::Params values{user.Parent_id,   name,       hash,       newFeatures, user.Expires,
                                 user.Expire_date, user.Phone, user.Email, id};
         if (isNew)
             db.Execute(
@@ -318,6 +352,13 @@ TAccountOutcome SaveGroupAccount(Tx11AdoConnection& conn, const TSessionUser& se
             if (rs.Empty()) Refuse(TAccountRefusal::NotFound);
             if (rs.Value(0, "Parent_id").AsInt() != 0) Refuse(TAccountRefusal::BadGroup);
             oldFeatures = rs.Value(0, "Features").AsInt();
+            // The flags reach every member: ones another administrator took away since the
+            // editor read the group would be handed back to all of them.
+            if (group.Shown &&
+                (oldFeatures != group.Shown->Features ||
+                 db.Scalar("Select User_name From secUsers Where User_id = ?", {group.User_id}).AsString() !=
+                     group.Shown->User_name))
+                Refuse(TAccountRefusal::ChangedMeanwhile);
         }
         const int32_t id = isNew ? NextAccountId(db) : group.User_id;
         const std::string name = CheckName(db, group.User_name, id);
@@ -439,6 +480,9 @@ std::string AccountRefusalText(TAccountRefusal refusal, bool arabic) {
                       "You can't delete this record it has related data");
         case TAccountRefusal::NotFound:
             return bi("الحساب غير موجود", "The account no longer exists.");
+        case TAccountRefusal::ChangedMeanwhile:
+            return bi("تم تعديل هذا السجل أو حذفه من قبل مستخدم آخر.",
+                      "This record was changed or deleted by another user.");
         case TAccountRefusal::OwnStores:
             return bi("لا يمكن تعديل مخازنك بنفسك.", "You cannot change your own stores.");
         case TAccountRefusal::StoreNotHeld:

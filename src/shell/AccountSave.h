@@ -20,6 +20,7 @@
 // where both the session and the stored account hold them. The same rule keeps the stores
 // an account may work in: one allows or withdraws only stores allowed to oneself.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/UserRights.h"
@@ -43,6 +44,7 @@ enum class TAccountRefusal {
     NotFound,           // the account is gone
     OwnStores,          // changing one's own stores without every administration flag
     StoreNotHeld,       // allowing or withdrawing a store not allowed to the actor
+    ChangedMeanwhile,   // another administrator saved the account since the editor read it
     Database            // the database refused; Message holds its text
 };
 
@@ -63,12 +65,21 @@ struct TUserAccount {
     int32_t Features = 0;
     // Every screen's rights; empty keeps the stored list.
     TUserScreenPrivileges Rights;
+    // The account as the editor read it (StoredUserAccount). The save writes every field, so
+    // it is refused when the stored account is no longer so; none: not compared.
+    std::shared_ptr<const TUserAccount> Shown;
 };
+
+// A user's account as stored: its row and its screen rights (no password).
+TUserAccount StoredUserAccount(Tx11AdoConnection& conn, int32_t userId);
 
 struct TGroupAccount {
     int32_t User_id = 0;  // 0: a new group
     std::string User_name;
     int32_t Features = 0;
+    // The group as the editor read it (name and flags as stored); the save is refused when
+    // they are no longer so. None: not compared.
+    std::shared_ptr<const TGroupAccount> Shown;
 };
 
 TAccountOutcome SaveUserAccount(Tx11AdoConnection& conn, const TSessionUser& actor, const TUserAccount& user);
@@ -81,8 +92,7 @@ TAccountOutcome DeleteAccount(Tx11AdoConnection& conn, const TSessionUser& actor
 // Allows the store to the account (group or user), in one unit under the lock of secUsers.
 // Refused unless the actor holds the store herself and holds every flag and screen right
 // the account holds; her own account only when she holds every administration flag.
-TAccountOutcome AllowAccountStore(Tx11AdoConnection& conn, const TSessionUser& actor, int32_t userId,
-                                  int32_t storeId);
+TAccountOutcome AllowAccountStore(Tx11AdoConnection& conn, const TSessionUser& actor, int32_t userId, int32_t storeId);
 // Withdraws the store from the account, or every store of it when storeId is 0, under the
 // same rule: refused whole when one of them is not the actor's.
 TAccountOutcome WithdrawAccountStores(Tx11AdoConnection& conn, const TSessionUser& actor, int32_t userId,

@@ -34,6 +34,7 @@ TGroupDetails::TGroupDetails(TUniMainModule& module) : ui::TUniForm(module, "Gro
 
 void TGroupDetails::LoadGroup(int32_t groupId) {
     GroupId = groupId;
+    Shown = nullptr;
     if (groupId == 0) {
         edtName.Text = "";
         Flags.SetFeatures(NewGroupFeatures(module_));
@@ -45,6 +46,8 @@ void TGroupDetails::LoadGroup(int32_t groupId) {
     if (rs.Empty()) return;
     edtName.Text = rs.Value(0, "User_name").AsString();
     Flags.SetFeatures(rs.Value(0, "Features").AsInt());
+    Shown = std::make_shared<const TGroupAccount>(
+        TGroupAccount{groupId, rs.Value(0, "User_name").AsString(), rs.Value(0, "Features").AsInt()});
 }
 
 void TGroupDetails::Button_Click(ui::TUniButton& sender) {
@@ -57,7 +60,8 @@ void TGroupDetails::Button_Click(ui::TUniButton& sender) {
     if (GroupId != 0 && !HasPermission(kGroupDetailsKey, "Edit"))
         ShowErrorAbort(
             SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"), this);
-    const TAccountOutcome r = SaveGroupAccount(module_.Conn, module_, {GroupId, edtName.Text(), Flags.Features()});
+    const TAccountOutcome r =
+        SaveGroupAccount(module_.Conn, module_, {GroupId, edtName.Text(), Flags.Features(), Shown});
     switch (r.Refusal) {
         case TAccountRefusal::None:
             break;

@@ -2,11 +2,13 @@
 // The group editor: the group's name and its six management flags, saved with the flags
 // copied to its users in one unit. Opened modally by the groups and users manager.
 #include <functional>
+#include <memory>
 
 #include "common/FormSetup.h"
 #include "lib/Tx60MsgHolder.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Widgets.h"
+#include "shell/AccountSave.h"
 #include "shell/UserFlagBoxes.h"
 
 namespace tallyra {
@@ -24,6 +26,7 @@ public:
     void Button_Click(ui::TUniButton& sender);
 
     int32_t GroupId = 0;
+    std::shared_ptr<const TGroupAccount> Shown;  // the stored group as loaded; none for a new group
     ui::TUniButton btnSave{*this, "btnSave"};
     ui::TUniButton btnCancel{*this, "btnCancel"};
     ui::TUniLabel lblName{*this, "lblName"};

@@ -2,7 +2,8 @@
 // both engines: an account's rows left for the next account of its number, a setting
 // chosen under an open settings screen and deleted meanwhile, a session working on with
 // the rights and settings it copied at its login, a login that ignores its account's own
-// switch, names that differ only in case or blanks, and two administrators saving at once.
+// switch, names that differ only in case or blanks, and two administrators saving at once
+// (settings and a user's account).
 // What a row expects is the user's own reading of what was saved.
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 #include "shell/AccountSave.h"
 #include "shell/BackupOptions.h"
 #include "shell/GeneralOptions.h"
+#include "shell/GroupDetails.h"
 #include "shell/PasswordHash.h"
+#include "shell/UserDetails.h"
 #include "shell/UserSecurity.h"
 
 using namespace tallyra;
@@ -147,8 +150,7 @@ TEST_P(ShellFaultClasses, SessionCopyOfSharedState) {
         std::function<void()> act;
     };
     const Case cases[] = {
-        {"the shop's sales tax",
-         [&] { EXPECT_EQ(SaveGeneralOptions(Other(), "15", nullptr), ""); },
+        {"the shop's sales tax", [&] { EXPECT_EQ(SaveGeneralOptions(Other(), "15", nullptr), ""); },
          [&] {
              auto& f = Open<TSalesInvoice>();
              if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
@@ -235,7 +237,8 @@ TEST_P(ShellFaultClasses, RightsOnEverySibling) {
                  c.expireDate});
         else
             Db().Execute(
-                "Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Expires, Expire_date) Values (?, 1, ?, "
+                "Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Expires, Expire_date) Values (?, 1, "
+                "?, "
                 "?, ?, ?)",
                 {id, name, HashPassword("pw"), c.expires, c.expireDate});
         bool in = false;
@@ -258,22 +261,16 @@ TEST_P(ShellFaultClasses, InputThatMakesNoSense) {
     };
     const Case cases[] = {
         {"a user named as another in capitals",
-         [](Tx11AdoConnection& c, const TSessionUser& u) {
-             return SaveUserAccount(c, u, NewUser("ALI"));
-         },
+         [](Tx11AdoConnection& c, const TSessionUser& u) { return SaveUserAccount(c, u, NewUser("ALI")); },
          TAccountRefusal::NameTaken, nullptr},
         {"a user named as another with blanks around",
-         [](Tx11AdoConnection& c, const TSessionUser& u) {
-             return SaveUserAccount(c, u, NewUser(" sara "));
-         },
+         [](Tx11AdoConnection& c, const TSessionUser& u) { return SaveUserAccount(c, u, NewUser(" sara ")); },
          TAccountRefusal::NameTaken, nullptr},
         {"a group named as another in small letters",
          [](Tx11AdoConnection& c, const TSessionUser& u) { return SaveGroupAccount(c, u, {.User_name = "admins"}); },
          TAccountRefusal::NameTaken, nullptr},
         {"a new user typed with blanks around",
-         [](Tx11AdoConnection& c, const TSessionUser& u) {
-             return SaveUserAccount(c, u, NewUser("  nour "));
-         },
+         [](Tx11AdoConnection& c, const TSessionUser& u) { return SaveUserAccount(c, u, NewUser("  nour ")); },
          TAccountRefusal::None, "nour"},
     };
     for (const Case& c : cases) {
@@ -288,7 +285,8 @@ TEST_P(ShellFaultClasses, InputThatMakesNoSense) {
 }
 
 // Two administrators at the settings at once: each save keeps what the other saved and this
-// one did not touch.
+// one did not touch. A user's editor writes the whole account: one the other administrator
+// saved since the editor read it is refused, and the flag he took away stays away.
 TEST_P(ShellFaultClasses, TwoAdminsAtOnce) {
     struct Case {
         const char* name;
@@ -296,9 +294,17 @@ TEST_P(ShellFaultClasses, TwoAdminsAtOnce) {
         std::function<void()> saveHere;  // then saved with a change of its own
         int changedId;
         const char* changedValue;
+        std::function<void()> otherSaves{};  // what the other administrator saves meanwhile (else the tax)
+        const char* message = "";
+        std::function<void()> check{};  // what must be stored after (else the tax and the changed setting)
     };
     TGeneralOptions* general = nullptr;
     TRecieptOptions* receipt = nullptr;
+    TUserDetails* details = nullptr;
+    TGroupDetails* group = nullptr;
+    Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (4, 1, 'huda', 4)");
+    Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (5, 0, 'Tellers', 4)");
+    Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (6, 5, 'nada', 4)");
     const Case cases[] = {
         {"general settings", [&] { general = &Open<TGeneralOptions>(); },
          [&] {
@@ -326,15 +332,71 @@ TEST_P(ShellFaultClasses, TwoAdminsAtOnce) {
              Ui().Click(receipt->btnSave);
          },
          205, "Welcome"},
+        {"a user's account",
+         [&] {
+             Ui().Run([&] {
+                 ShowUserDetails(4, 1, 0);
+                 details = &Module().Form<TUserDetails>();
+             });
+         },
+         [&] {
+             Ui().SetText(details->edtPhone, "0555");
+             Ui().Click(details->btnSave);
+         },
+         0, "",
+         [&] {
+             EXPECT_EQ(AsSara([](Tx11AdoConnection& c, const TSessionUser& u) {
+                           TUserAccount huda = StoredUserAccount(c, 4);
+                           huda.Features &= ~4;  // may no longer add users
+                           return SaveUserAccount(c, u, huda);
+                       }),
+                       TAccountRefusal::None);
+         },
+         "This record was changed or deleted by another user.",
+         [&] {
+             EXPECT_EQ(Db().Scalar("Select Features From secUsers Where User_id = 4").AsInt() & 4, 0);
+             EXPECT_EQ(Db().Scalar("Select Coalesce(Phone, '') From secUsers Where User_id = 4").AsString(), "");
+         }},
+        {"a group's flags",
+         [&] {
+             Ui().Run([&] {
+                 ShowGroupDetails(5);
+                 group = &Module().Form<TGroupDetails>();
+             });
+         },
+         [&] {
+             Ui().SetText(group->edtName, "Cashiers");
+             Ui().Click(group->btnSave);
+         },
+         0, "",
+         [&] {
+             EXPECT_EQ(AsSara([](Tx11AdoConnection& c, const TSessionUser& u) {
+                           return SaveGroupAccount(c, u, {5, "Tellers", 0});  // its members may no longer add users
+                       }),
+                       TAccountRefusal::None);
+         },
+         "This record was changed or deleted by another user.",
+         [&] {
+             EXPECT_EQ(Db().Scalar("Select Features From secUsers Where User_id = 5").AsInt() & 4, 0);
+             EXPECT_EQ(Db().Scalar("Select Features From secUsers Where User_id = 6").AsInt() & 4, 0);
+             EXPECT_EQ(Db().Scalar("Select User_name From secUsers Where User_id = 5").AsString(), "Tellers");
+         }},
     };
     int tax = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.openHere();
         const std::string percent = std::to_string(++tax);
-        EXPECT_EQ(SaveGeneralOptions(Other(), percent.c_str(), nullptr), "");
+        if (c.otherSaves)
+            c.otherSaves();
+        else
+            EXPECT_EQ(SaveGeneralOptions(Other(), percent.c_str(), nullptr), "");
         c.saveHere();
-        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(TakeMessage(), c.message);
+        if (c.check) {
+            c.check();
+            continue;
+        }
         EXPECT_EQ(Stored(250), percent) << "the other administrator's tax";
         EXPECT_EQ(Stored(c.changedId, c.changedId == 205 ? -1 : 0), c.changedValue);
     }

@@ -149,6 +149,7 @@ void TUserDetails::LoadUser(int32_t userId, int32_t groupId, int32_t features) {
         }
         Rights = StoredRights(module_.Conn, userId);
     }
+    Shown = userId == 0 ? nullptr : std::make_shared<const TUserAccount>(StoredUserAccount(module_.Conn, userId));
     ShowExpiry();
     FillRightsGrid();
 }
@@ -211,7 +212,7 @@ void TUserDetails::Button_Click(ui::TUniButton& sender) {
     CheckCanEditPerm();
     TUserAccount user{UserId,       GroupId,          edtName.Text(),  edtPass.Text(),
                       xpass.Text(), edtPhone.Text(),  edtEmail.Text(), xUserExpires.Checked() ? 1 : 0,
-                      Expire_date,  Flags.Features(), Rights};
+                      Expire_date,  Flags.Features(), Rights,          Shown};
     const TAccountOutcome r = SaveUserAccount(module_.Conn, module_, user);
     switch (r.Refusal) {
         case TAccountRefusal::None:

@@ -3,6 +3,7 @@
 // e-mail, expiry, the six management flags and the rights on every registered screen.
 // The account is saved in one unit; a refusal leaves the editor open.
 #include <functional>
+#include <memory>
 
 #include "common/FormSetup.h"
 #include "common/UserRights.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Widgets.h"
+#include "shell/AccountSave.h"
 #include "shell/UserFlagBoxes.h"
 
 namespace tallyra {
@@ -35,7 +37,8 @@ public:
 
     int32_t UserId = 0, GroupId = 0;
     int32_t Expire_date = 0;
-    TUserScreenPrivileges Rights;  // the working list, one entry per registered screen
+    TUserScreenPrivileges Rights;               // the working list, one entry per registered screen
+    std::shared_ptr<const TUserAccount> Shown;  // the stored account as loaded; none for a new user
 
     ui::TUniButton btnSave{*this, "btnSave"};
     ui::TUniButton btnCancel{*this, "btnCancel"};
