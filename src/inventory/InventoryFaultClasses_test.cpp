@@ -130,6 +130,14 @@ protected:
         TakeMessage();
         return m;
     }
+    // The screen a row left open: closed, its questions answered; the message passed on.
+    TStockVoucher* form_ = nullptr;
+    std::string Closed(std::string message) {
+        if (form_) Ui().CloseForm(*form_);
+        TakeMessage();
+        form_ = nullptr;
+        return message;
+    }
     // The sheet's "Adapt" answered Yes; the last message.
     std::string Adapted(TStockTaking& f) {
         Ui().Click(f.btnadapt);
@@ -330,24 +338,17 @@ TEST_P(InventoryFaultClasses, RowDeletedUnderAnOpenForm) {
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('B1', 1, 1, 1, 2)");
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('B1', 2, 12, 12, 24)");
     };
-    TStockVoucher* form = nullptr;
-    auto close = [&](std::string m) {
-        if (form) Ui().CloseForm(*form);
-        TakeMessage();
-        form = nullptr;
-        return m;
-    };
     // A new voucher of the screen with its header typed (store 9 as its store, or as the
     // target of a transfer), not saved.
     auto header = [&]<class F>(F& f, bool target) {
-        form = &f;
+        form_ = &f;
         Type(Ui(), f.xTrans_date, "20240305");
         if constexpr (std::is_same_v<F, TStockTransfer>) Type(Ui(), f.xTStore_id, target ? "9" : "2");
         if (!target) Type(Ui(), f.xStore_id, "9");
     };
     // A saved voucher of store 1 with a line typed, not saved.
     auto line = [&]<class F>(F& f, const char* item, const char* unit, const char* qty) {
-        form = &f;
+        form_ = &f;
         Type(Ui(), f.xTrans_date, "20240305");
         if constexpr (std::is_same_v<F, TStockTransfer>) Type(Ui(), f.xTStore_id, "2");
         Ui().Click(f.btnSave);
@@ -358,12 +359,12 @@ TEST_P(InventoryFaultClasses, RowDeletedUnderAnOpenForm) {
         TypeCell(Ui(), f, "Qty", qty);
     };
     auto saveHeader = [&] {
-        Ui().Click(form->btnSave);
-        return close(TakeMessage());
+        Ui().Click(form_->btnSave);
+        return Closed(TakeMessage());
     };
     auto saveLine = [&] {
-        Ui().Click(form->btnSave2);
-        return close(TakeMessage());
+        Ui().Click(form_->btnSave2);
+        return Closed(TakeMessage());
     };
     // The store screen deletes only a store no user works in.
     auto dropStore = [&] {
@@ -405,7 +406,7 @@ TEST_P(InventoryFaultClasses, RowDeletedUnderAnOpenForm) {
         {"the stocktaking being adapted",
          [&] {
              sheet = &NewSheet();
-             form = sheet;
+             form_ = sheet;
              AddLine(Ui(), *sheet, "A1", "1", "7");
              EXPECT_EQ(TakeMessage(), "");
              Ui().Click(sheet->btnadapt);  // the question stands open
@@ -413,7 +414,7 @@ TEST_P(InventoryFaultClasses, RowDeletedUnderAnOpenForm) {
          dropSheet,
          [&] {
              Ui().Answer(mrYes);
-             return close(TakeMessage());
+             return Closed(TakeMessage());
          },
          "does not exist"},
     };
@@ -425,22 +426,15 @@ TEST_P(InventoryFaultClasses, RowDeletedUnderAnOpenForm) {
 // naming another store, and a voucher or sheet whose store he lost while its screen was
 // open, are refused with the store's text and change nothing.
 TEST_P(InventoryFaultClasses, StoreRightsOnEveryPath) {
-    TStockVoucher* form = nullptr;
-    auto close = [&](std::string m) {
-        if (form) Ui().CloseForm(*form);
-        TakeMessage();
-        form = nullptr;
-        return m;
-    };
     auto deleted = [&] {
-        Ui().Click(form->btnDel);
+        Ui().Click(form_->btnDel);
         Ui().Answer(mrYes);
-        return close(TakeMessage());
+        return Closed(TakeMessage());
     };
     TStockTaking* sheet = nullptr;
     auto countedSheet = [&] {
         sheet = &NewSheet();
-        form = sheet;
+        form_ = sheet;
         AddLine(Ui(), *sheet, "A1", "1", "7");
         EXPECT_EQ(TakeMessage(), "");
     };
@@ -450,28 +444,28 @@ TEST_P(InventoryFaultClasses, StoreRightsOnEveryPath) {
         {"a voucher file of another store imported", [] {}, [] {}, [&] { return Imported("2", "A1"); },
          "Store 2 is not one of your stores."},
         {"a voucher file of the user's store imported", [] {}, [] {}, [&] { return Imported("1", "A1"); }, ""},
-        {"a receiving voucher deleted", [&] { form = &OpenOn<TStockIn>(Dated(1, 1, "A1", 2, 20240306)); }, withdraw,
+        {"a receiving voucher deleted", [&] { form_ = &OpenOn<TStockIn>(Dated(1, 1, "A1", 2, 20240306)); }, withdraw,
          deleted, storeOne},
         {"a transfer deleted",
          [&] {
              EXPECT_EQ(NewVoucher<TStockTransfer>("20240306", "A1", "2"), "");
-             form = &OpenOn<TStockTransfer>(
+             form_ = &OpenOn<TStockTransfer>(
                  Conn().Db().Scalar("Select Max(Trans_ID) From Trans_a Where Trans_type = 4").AsInt());
          },
          withdraw, deleted, storeOne},
         {"a line saved into a receiving voucher",
          [&] {
-             form = &OpenOn<TStockIn>(Dated(1, 1, "A1", 2, 20240306));
-             Ui().Click(form->btnAdd2);
-             TypeCell(Ui(), *form, "Item_id", "A1");
-             TypeCell(Ui(), *form, "Unit_id", "1");
-             TypeCell(Ui(), *form, "Qty", "3");
+             form_ = &OpenOn<TStockIn>(Dated(1, 1, "A1", 2, 20240306));
+             Ui().Click(form_->btnAdd2);
+             TypeCell(Ui(), *form_, "Item_id", "A1");
+             TypeCell(Ui(), *form_, "Unit_id", "1");
+             TypeCell(Ui(), *form_, "Qty", "3");
          },
-         withdraw, [&] { return Ui().Click(form->btnSave2), close(TakeMessage()); }, storeOne},
-        {"a stocktaking adapted", countedSheet, withdraw, [&] { return close(Adapted(*sheet)); }, storeOne},
-        {"a stocktaking filled", countedSheet, withdraw, [&] { return close(Filled(*sheet, false)); }, storeOne},
+         withdraw, [&] { return Ui().Click(form_->btnSave2), Closed(TakeMessage()); }, storeOne},
+        {"a stocktaking adapted", countedSheet, withdraw, [&] { return Closed(Adapted(*sheet)); }, storeOne},
+        {"a stocktaking filled", countedSheet, withdraw, [&] { return Closed(Filled(*sheet, false)); }, storeOne},
         {"a collector file read into a stocktaking", countedSheet, withdraw,
-         [&] { return close(Collected(*sheet, "A1,2\r\n")); }, storeOne},
+         [&] { return Closed(Collected(*sheet, "A1,2\r\n")); }, storeOne},
     };
     RunRows(rows);
 }
@@ -483,12 +477,7 @@ TEST_P(InventoryFaultClasses, KitsOnEveryPath) {
     Conn().Db().Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A3', 'A1', 2)");
     const char* const kit = "Can't add an assembled Item.";
     TStockTaking* sheet = nullptr;
-    auto openSheet = [&] { sheet = &NewSheet(); };
-    auto closeSheet = [&](std::string m) {
-        Ui().CloseForm(*sheet);
-        TakeMessage();
-        return m;
-    };
+    auto openSheet = [&] { form_ = sheet = &NewSheet(); };
     const std::vector<TRow> rows{
         {"a receiving line", [] {}, [] {}, [&] { return NewVoucher<TStockIn>("20240306", "A3", "1"); }, kit},
         {"an issue line", [] {}, [] {}, [&] { return NewVoucher<TStockOut>("20240306", "A3", "1"); }, kit},
@@ -497,13 +486,12 @@ TEST_P(InventoryFaultClasses, KitsOnEveryPath) {
          "Assembled items is not adjustable."},
         {"a voucher file's line", [] {}, [] {}, [&] { return Imported("1", "A3"); }, "is a kit"},
         {"a stocktaking line", openSheet, [] {},
-         [&] { return AddLine(Ui(), *sheet, "A3", "1", "5"), closeSheet(TakeMessage()); }, kit},
-        {"a stocktaking filled with every item", openSheet, [] {}, [&] { return closeSheet(Filled(*sheet, true)); },
-         ""},
+         [&] { return AddLine(Ui(), *sheet, "A3", "1", "5"), Closed(TakeMessage()); }, kit},
+        {"a stocktaking filled with every item", openSheet, [] {}, [&] { return Closed(Filled(*sheet, true)); }, ""},
         {"a collector file read into a stocktaking", openSheet, [] {},
          [&] {
              Collected(*sheet, "A3,5\r\nA1,3\r\n");
-             return closeSheet(TrimCopy(sheet->Label3.Caption()) == "1" ? "" : "the kit was not rejected");
+             return Closed(TrimCopy(sheet->Label3.Caption()) == "1" ? "" : "the kit was not rejected");
          },
          ""},
     };
@@ -518,16 +506,9 @@ TEST_P(InventoryFaultClasses, KitsOnEveryPath) {
 // calendar lacks, an expiry that is no date (typed, scanned as item$batch$yymmdd or read
 // from a file), a transfer to its own store, no quantity.
 TEST_P(InventoryFaultClasses, InputThatMakesNoSense) {
-    TStockVoucher* form = nullptr;
-    auto close = [&](std::string m) {
-        if (form) Ui().CloseForm(*form);
-        TakeMessage();
-        form = nullptr;
-        return m;
-    };
     // A new voucher of the screen dated the day, saved; the message.
     auto dated = [&]<class F>(F& f, const char* date) {
-        form = &f;
+        form_ = &f;
         Type(Ui(), f.xTrans_date, date);
         if constexpr (std::is_same_v<F, TStockTransfer>) Type(Ui(), f.xTStore_id, "2");
         Ui().Click(f.btnSave);
@@ -540,46 +521,46 @@ TEST_P(InventoryFaultClasses, InputThatMakesNoSense) {
         TypeCell(Ui(), f, "Item_id", code);
         Ui().SelectCell(f.G, 0, 0);
         Ui().Key(f.G, "Space");
-        return close(TakeMessage());
+        return Closed(TakeMessage());
     };
     TStockTaking* sheet = nullptr;
     const char* const badDate = "Invalid";
     const char* const badExpiry = "Either batch number or expire date incorrect.";
     const std::vector<TRow> rows{
         {"a receiving voucher dated 31 February", [] {}, [] {},
-         [&] { return close(dated(Open<TStockIn>(), "20240231")); }, badDate},
+         [&] { return Closed(dated(Open<TStockIn>(), "20240231")); }, badDate},
         {"an issue voucher dated 31 February", [] {}, [] {},
-         [&] { return close(dated(Open<TStockOut>(), "20240231")); }, badDate},
-        {"a transfer dated 31 February", [] {}, [] {}, [&] { return close(dated(Open<TStockTransfer>(), "20240231")); },
-         badDate},
+         [&] { return Closed(dated(Open<TStockOut>(), "20240231")); }, badDate},
+        {"a transfer dated 31 February", [] {}, [] {},
+         [&] { return Closed(dated(Open<TStockTransfer>(), "20240231")); }, badDate},
         {"an adjustment dated 31 February", [] {}, [] {},
-         [&] { return close(dated(Open<TStockAdjust>(), "20240231")); }, badDate},
+         [&] { return Closed(dated(Open<TStockAdjust>(), "20240231")); }, badDate},
         {"a stocktaking dated 31 February", [] {}, [] {},
-         [&] { return close(dated(Open<TStockTaking>(), "20240231")); }, badDate},
+         [&] { return Closed(dated(Open<TStockTaking>(), "20240231")); }, badDate},
         {"a receiving line's expiry typed on day 99", [] {}, [] {},
          [&] {
              EXPECT_EQ(dated(Open<TStockIn>(), "20240306"), "");
-             Ui().Click(form->btnAdd2);
-             TypeCell(Ui(), *form, "Item_id", "A6");
-             TypeCell(Ui(), *form, "Exp_date", "20251299");
-             return close(TakeMessage());
+             Ui().Click(form_->btnAdd2);
+             TypeCell(Ui(), *form_, "Item_id", "A6");
+             TypeCell(Ui(), *form_, "Exp_date", "20251299");
+             return Closed(TakeMessage());
          },
          "Invalid date value."},
         {"an issue line scanned with an expiry in month 13", [] {}, [] {},
          [&] { return scanned(Open<TStockOut>(), "A6$7$251301"); }, badExpiry},
         {"an issue line scanned with its expiry", [] {}, [] {},
          [&] { return scanned(Open<TStockOut>(), "A6$7$251231"); }, ""},
-        {"a stocktaking line scanned with an expiry in month 13", [&] { form = sheet = &NewSheet(); }, [] {},
+        {"a stocktaking line scanned with an expiry in month 13", [&] { form_ = sheet = &NewSheet(); }, [] {},
          [&] { return scanned(*sheet, "A6$7$251301"); }, badExpiry},
         {"a collector file's label with an expiry in month 13",
          [&] {
              sheet = &NewSheet();
-             form = sheet;
+             form_ = sheet;
          },
          [] {},
          [&] {
              Collected(*sheet, "A6$7$251301,2\r\n");
-             return close("rejected " + TrimCopy(sheet->Label3.Caption()));
+             return Closed("rejected " + TrimCopy(sheet->Label3.Caption()));
          },
          "rejected 1"},
         {"a voucher file's expiry in month 13", [] {}, [] {}, [&] { return Imported("1", "A6", "20251301"); },
@@ -587,11 +568,11 @@ TEST_P(InventoryFaultClasses, InputThatMakesNoSense) {
         {"a transfer to its own store", [] {}, [] {},
          [&] {
              auto& f = Open<TStockTransfer>();
-             form = &f;
+             form_ = &f;
              Type(Ui(), f.xTrans_date, "20240306");
              Type(Ui(), f.xTStore_id, "1");
              Ui().Click(f.btnSave);
-             return close(TakeMessage());
+             return Closed(TakeMessage());
          },
          "Incorrect Store IN or Store Out."},
         {"an issue line of no quantity", [] {}, [] {}, [&] { return NewVoucher<TStockOut>("20240306", "A1", "0"); },
@@ -600,10 +581,10 @@ TEST_P(InventoryFaultClasses, InputThatMakesNoSense) {
          [&] { return NewVoucher<TStockTransfer>("20240306", "A1", "-2"); }, "Invalid quantity value."},
         {"an adjustment line of nothing in or out", [] {}, [] {},
          [&] { return NewVoucher<TStockAdjust>("20240306", "A1", "0"); }, "Please enter IN or OUT quantity."},
-        {"a negative count on a stocktaking", [&] { form = sheet = &NewSheet(); }, [] {},
+        {"a negative count on a stocktaking", [&] { form_ = sheet = &NewSheet(); }, [] {},
          [&] {
              AddLine(Ui(), *sheet, "A1", "1", "-1");
-             return close(TakeMessage());
+             return Closed(TakeMessage());
          },
          "Invalid quantity value."},
     };
