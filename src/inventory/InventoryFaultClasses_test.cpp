@@ -1,7 +1,8 @@
-// The shapes of fault that come back, tried over every stock voucher where they can occur,
-// one table of screens per shape. Each row sets up dated documents, does what a user does
-// on a voucher screen, and checks what was said and what the store holds; every row ends
-// with the stock, money and business-rule audits on both engines.
+// The shapes of fault that come back, tried over every stock voucher, the stocktaking sheet
+// and the voucher and collector files where they can occur, one table of paths per shape.
+// Each row sets up documents, does what a user (and meanwhile another user) does, and checks
+// what was said and what the store holds; every row ends with the stock, money and
+// business-rule audits on both engines.
 #include <gtest/gtest.h>
 
 #include <filesystem>
