@@ -722,16 +722,19 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
     if (Editing(db1) || Editing(db2) || Editing(db3)) return;
     const auto header = db1.TakeEditSnapshot();
     bool removed = false;
+    // A deletion writes into the document's store: one the user works in, as for a save.
     RunUnit(
         [&] {
             if (member_.HeaderOnly) {
                 // The member's delete marks the document itself, once: of two deletions the
                 // second is refused by it. The row is locked and read again first.
                 ClaimHeader(false);
+                CheckStoreAllowed();
                 DeleteDocument();
                 return;
             }
             ClaimHeader();
+            CheckStoreAllowed();
             CheckCanEdit();
             CheckCanDelete();
             if (HeaderHasRows()) {

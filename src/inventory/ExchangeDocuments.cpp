@@ -1,8 +1,10 @@
 // The stock-document family of the exchange texts: root ItemTransfer, one Transfer per
 // document header, one R per line.
 #include <limits>
+#include <span>
 
 #include "common/Messages.h"
+#include "common/StoreRights.h"
 #include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
 #include "inventory/ExchangeXml.h"
@@ -100,7 +102,7 @@ void CheckHeader(TImportRun& run, const pugi::xml_node& t, int64_t store, int64_
         RefuseAt(t, "المستودع " + std::to_string(toStore) + " غير موجود في هذه المنشأة.",
                  "the store " + std::to_string(toStore) + " is no store of this installation.");
     // A day of the calendar the documents are kept in: 20240231 is none.
-    if (date > std::numeric_limits<int32_t>::max() || !IsValidIntDate(int32_t(date)) || IntToDate(int32_t(date)) == 0)
+    if (date > std::numeric_limits<int32_t>::max() || !IsCalendarIntDate(int32_t(date)))
         RefuseAt(t, "التاريخ " + std::to_string(date) + " غير صحيح.",
                  "the date " + std::to_string(date) + " is no date.");
 }
@@ -133,7 +135,7 @@ void CheckLine(TImportRun& run, TTStock& items, const pugi::xml_node& r, const s
                      " in the file and " + here.ToString() + " in this installation.");
     if (qty < Currency(1))
         RefuseAt(r, "الكمية " + qty.ToString() + " غير صحيحة.", "the quantity " + qty.ToString() + " is invalid.");
-    if (!FitsBatchColumn(batch) || !FitsBatchColumn(expiry))
+    if (!FitsBatchColumn(batch) || !FitsBatchColumn(expiry) || !IsValidExpiryDate(int32_t(expiry)))
         RefuseAt(r, "رقم التشغيلة أو تاريخ الانتهاء غير صحيح.", "the batch number or expiry date is invalid.");
 }
 
@@ -156,9 +158,10 @@ void CheckNotImported(TImportRun& run, const pugi::xml_node& t, int16_t type, in
 // all stores, user 1, with the exporter's number in Serial_id. With stock, each line's base
 // quantity (Qty x Unit_qty) is its Qty_in and is posted to the store's stock and the month
 // of trans_date. Every value is checked before it is written; the first bad one refuses
-// the whole text.
+// the whole text. With usersStores (a user's import) each document's store is one of the
+// user's.
 void ImportDocuments(TImportRun& run, const TXmlReading& doc, int16_t type, bool withTarget, TTStock* stock,
-                     std::string& ids) {
+                     std::string& ids, bool usersStores) {
     const pugi::xml_node root = doc.RootNamed("ItemTransfer");
     TTStock items(run.conn);
     bool any = false;
@@ -171,6 +174,10 @@ void ImportDocuments(TImportRun& run, const TXmlReading& doc, int16_t type, bool
         const int64_t date = Int(t, "trans_date");
         const int64_t exported = Int(t, "Trans_Id");
         CheckHeader(run, t, store, toStore, withTarget, date);
+        // A user brings documents only into a store he works in, as he saves them there.
+        if (usersStores)
+            if (const auto refused = FirstStoreNotAllowed(std::span<const int64_t>(&store, 1)))
+                RefuseAt(t, StoreNotAllowedText(*refused), StoreNotAllowedText(*refused));
         // The numbering holds its lock until the unit ends, so two imports of one text at
         // once are told apart here.
         const int number = run.conn.GetNextID("Trans_a", "Trans_id", "Trans_type = ?", {int(type)}).AsInt();
@@ -248,7 +255,7 @@ bool TImportVoucher::Trans_Import_Rec(int16_t Trans_type, const std::string& Xml
     std::string ids = IdList;
     const bool ok =
         RunImport(m.Conn, ErrorMsg, "Trans_Import_Rec", XmlStr, [&](TImportRun& run, const TXmlReading& doc) {
-            ImportDocuments(run, doc, Trans_type, Trans_type == 4, AddToStock ? m.Stock.get() : nullptr, ids);
+            ImportDocuments(run, doc, Trans_type, Trans_type == 4, AddToStock ? m.Stock.get() : nullptr, ids, true);
         });
     if (ok) IdList = ids;
     return ok;
@@ -261,7 +268,7 @@ bool TImportVoucher::ItemTransfer_Import_Rec(Tx11AdoConnection& Conn, const std:
     std::string ids = IdList;
     const bool ok =
         RunImport(Conn, ErrorMsg, "ItemTransfer_Import_Rec", XmlStr, [&](TImportRun& run, const TXmlReading& doc) {
-            ImportDocuments(run, doc, int16_t(IntArgument("Trans_type", Trans_type)), true, nullptr, ids);
+            ImportDocuments(run, doc, int16_t(IntArgument("Trans_type", Trans_type)), true, nullptr, ids, false);
         });
     if (ok) IdList = ids;
     return ok;

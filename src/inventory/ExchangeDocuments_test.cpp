@@ -102,6 +102,7 @@ TEST_P(ExchangeDocumentsTest, AnIssueVoucherBecomesAReceivingVoucherInBaseUnits)
     Document(2, 2, 5, 20190704, "");
     DocLine(2, 2, 5, 1, "A4", 1, 1, 2);
     ids = "";
+    Conn().Db().Execute("Insert Into Stores_user (Store_id, User_id) Values (2, 2)");  // documents come into his stores
     ASSERT_TRUE(Import(Export(2, 2, 0), ids));
     EXPECT_EQ(ids, "5, 6");
     EXPECT_EQ(Conn().Db().Scalar("Select Trans_date From Trans_a Where Trans_type = 1 And Trans_ID = 43").AsInt(),

@@ -1,25 +1,31 @@
-// The shapes of fault that come back, tried over every stock voucher where they can occur,
-// one table of screens per shape. Each row sets up dated documents, does what a user does
-// on a voucher screen, and checks what was said and what the store holds; every row ends
-// with the stock, money and business-rule audits on both engines.
+// The shapes of fault that come back, tried over every stock voucher, the stocktaking sheet
+// and the voucher and collector files where they can occur, one table of paths per shape.
+// Each row sets up documents, does what a user (and meanwhile another user) does, and checks
+// what was said and what the store holds; every row ends with the stock, money and
+// business-rule audits on both engines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "inventory/StockVoucherTestSupport.h"
+#include "inventory/Export_Import_Vouchers.h"
+#include "inventory/StockTakingTestSupport.h"
 #include "inventory/Stock_Adjust.h"
 #include "inventory/Stock_In.h"
 #include "inventory/Stock_Out.h"
 #include "inventory/Stock_Transfer.h"
+#include "platform/rtl/Text.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
 
 namespace {
 
-class InventoryFaultClasses : public tallyra::testing::StockVoucherTest {
+class InventoryFaultClasses : public tallyra::testing::StockTakingTest {
 protected:
     void Clear() {
         for (const char* table : {"Trans_a", "Trans_b", "Items_stock", "Items_ledger", "Stock_a", "Stock_b"})
@@ -103,6 +109,111 @@ protected:
                 out += (c == 4 || c == 5 ? l.Value(r, c).AsCurrency().ToString() : l.Value(r, c).AsString()) +
                        (c == 6 ? " " : "/");
         return out;
+    }
+    // A voucher file of one document with one line (store, item, expiry; batch 7 with an
+    // expiry) brought in by the receiving voucher's Import; the message.
+    std::string Imported(const std::string& store, const std::string& item, const std::string& expiry = "0") {
+        const std::string text = "<ItemTransfer><Transfer FromStock=\"" + store +
+                                 "\" trans_date=\"20240305\" Trans_Id=\"77\"><R Row_id=\"1\" Item_id=\"" + item +
+                                 "\" Batch_ID=\"" + (expiry == "0" ? "0" : "7") + "\" Exp_Date=\"" + expiry +
+                                 "\" Qty=\"1\" Unit_id=\"1\" Unit_qty=\"1\" Cost=\"0\" Price=\"0\"/></Transfer>"
+                                 "</ItemTransfer>";
+        const std::filesystem::path zip = Session().ProgramFolder() / "voucher.zip";
+        TExpVoucher().ConvertXmlStrToCompressedFile(zip, text);
+        std::ifstream in(zip, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        auto& f = Open<TStockIn>();
+        f.btnImport.Visible = true;
+        Ui().Upload(f.btnImport, "voucher.zip", bytes.str());
+        std::string m = TakeMessage();
+        Ui().CloseForm(f);
+        TakeMessage();
+        return m;
+    }
+    // The screen a row left open: closed, its questions answered; the message passed on.
+    TStockVoucher* form_ = nullptr;
+    std::string Closed(std::string message) {
+        if (form_) Ui().CloseForm(*form_);
+        TakeMessage();
+        form_ = nullptr;
+        return message;
+    }
+    // The sheet's "Adapt" answered Yes; the last message.
+    std::string Adapted(TStockTaking& f) {
+        Ui().Click(f.btnadapt);
+        if (Ui().Dialogs().empty() || Ui().Dialogs().back().Text.rfind("Will post StockTaking no.", 0) != 0)
+            return TakeMessage();
+        Ui().Answer(mrYes);
+        return TakeMessage();
+    }
+    // "Fill Grid" on the sheet, with every item (or only the store's stock rows).
+    std::string Filled(TStockTaking& f, bool everyItem) {
+        Ui().Click(f.btnFill);
+        if (Ui().Dialogs().size() != 1) return TakeMessage();
+        Ui().Answer(mrYes);
+        Ui().Answer(everyItem ? mrNo : mrYes);
+        return TakeMessage();
+    }
+    // A collector file read into the sheet; the message.
+    std::string Collected(TStockTaking& f, const std::string& bytes) {
+        Ui().Upload(f.UniFileUpload1, "count.txt", bytes);
+        return TakeMessage();
+    }
+    // The documents, lines, sheets and stock of the items, as text.
+    std::string State() {
+        std::string s = Books("A1") + Books("A6");
+        // A header without lines is not counted: the screen drops it when it closes.
+        for (const char* q : {"Select Count(*) From Trans_a a Where Deleted = 0 And Exists (Select 1 From Trans_b b "
+                              "Where b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = "
+                              "a.Trans_ID)",
+                              "Select Count(*) From Trans_b Where Deleted = 0", "Select Count(*) From Stock_a",
+                              "Select Count(*) From Stock_a Where Posted <> 0", "Select Count(*) From Stock_b"})
+            s += " " + Conn().Db().Scalar(q).AsString();
+        return s;
+    }
+    // The user (ali, user 2) works in store 1 only.
+    void OnlyStoreOne() {
+        Conn().Db().Execute("Delete From Stores_user Where User_id = 2");
+        Conn().Db().Execute("Insert Into Stores_user (Store_id, User_id) Values (1, 2)");
+    }
+    void Withdraw() { Conn().Db().Execute("Delete From Stores_user Where User_id = 2 And Store_id = 1"); }
+    // A row of a fault table: what is set up (and opened) first, what another user or the
+    // administrator does meanwhile, what the user then does, and a part of the refusal
+    // (empty: accepted).
+    struct TRow {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> meanwhile;
+        std::function<std::string()> act;
+        std::string refusal;
+    };
+    // Each row on clean books with 10 of A1 and 4 of A6 (batch 7) in store 1, after setup:
+    // refused with the text and nothing changed by the user's act, or accepted; the audits
+    // after each.
+    void RunRows(
+        const std::vector<TRow>& rows, const std::function<void()>& after = [] {},
+        const std::function<void()>& setup = [] {}) {
+        for (const TRow& row : rows) {
+            SCOPED_TRACE(row.name);
+            Clear();
+            OnlyStoreOne();
+            setup();
+            Receive(1, "A1", 10);
+            Receive(1, "A6", 4, 7, 20251231);
+            row.prepare();
+            row.meanwhile();
+            const std::string before = State();
+            const std::string message = row.act();
+            if (row.refusal.empty()) {
+                EXPECT_TRUE(message.empty() || message == "Process done") << message;
+            } else {
+                EXPECT_NE(message.find(row.refusal), std::string::npos) << message;
+                EXPECT_EQ(State(), before);
+            }
+            after();
+            ExpectAudits();
+        }
     }
 };
 
@@ -209,6 +320,276 @@ TEST_P(InventoryFaultClasses, StockHoldsOnEveryLaterDay) {
         }
         ExpectAudits();
     }
+}
+
+// A store, item, unit or sheet a form holds, deleted by another user before the save: the
+// save is refused with a message and writes nothing. Store 9 (one of the user's) and item
+// B1 (in pieces and cartons of 12) are this table's own, made again for each row.
+TEST_P(InventoryFaultClasses, RowDeletedUnderAnOpenForm) {
+    db::Connection& db = Conn().Db();
+    auto masterRows = [&] {
+        db.Execute("Delete From Stores Where Store_id = 9");
+        db.Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (9, 'مستودع 9', 'Store 9')");
+        db.Execute("Insert Into Stores_user (Store_id, User_id) Values (9, 2)");
+        db.Execute("Delete From Items_units Where Item_id = 'B1'");
+        db.Execute("Delete From Items Where Item_id = 'B1'");
+        db.Execute(
+            "Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Is_asm, Can_buy, Can_sell) Values ('B1', 'ب', "
+            "'B1', 1, 0, 1, 1)");
+        db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('B1', 1, 1, 1, 2)");
+        db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('B1', 2, 12, 12, 24)");
+    };
+    // A new voucher of the screen with its header typed (store 9 as its store, or as the
+    // target of a transfer), not saved.
+    auto header = [&]<class F>(F& f, bool target) {
+        form_ = &f;
+        Type(Ui(), f.xTrans_date, "20240305");
+        if constexpr (std::is_same_v<F, TStockTransfer>) Type(Ui(), f.xTStore_id, target ? "9" : "2");
+        if (!target) Type(Ui(), f.xStore_id, "9");
+    };
+    // A saved voucher of store 1 with a line typed, not saved.
+    auto line = [&]<class F>(F& f, const char* item, const char* unit, const char* qty) {
+        form_ = &f;
+        Type(Ui(), f.xTrans_date, "20240305");
+        if constexpr (std::is_same_v<F, TStockTransfer>) Type(Ui(), f.xTStore_id, "2");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", item);
+        TypeCell(Ui(), f, "Unit_id", unit);
+        TypeCell(Ui(), f, "Qty", qty);
+    };
+    auto saveHeader = [&] {
+        Ui().Click(form_->btnSave);
+        return Closed(TakeMessage());
+    };
+    auto saveLine = [&] {
+        Ui().Click(form_->btnSave2);
+        return Closed(TakeMessage());
+    };
+    // The store screen deletes only a store no user works in.
+    auto dropStore = [&] {
+        db.Execute("Delete From Stores_user Where Store_id = 9");
+        db.Execute("Delete From Stores Where Store_id = 9");
+    };
+    auto dropItem = [&] {
+        db.Execute("Delete From Items_units Where Item_id = 'B1'");
+        db.Execute("Delete From Items Where Item_id = 'B1'");
+    };
+    auto dropCarton = [&] { db.Execute("Delete From Items_units Where Item_id = 'B1' And Unit_id = 2"); };
+    auto dropSheet = [&] {
+        db.Execute("Delete From Stock_b");
+        db.Execute("Delete From Stock_a");
+    };
+    TStockTaking* sheet = nullptr;
+    const std::vector<TRow> rows{
+        {"the store of a new receiving voucher", [&] { header(Open<TStockIn>(), false); }, dropStore, saveHeader,
+         "Please, enter a valid Store number."},
+        {"the store of a new issue voucher", [&] { header(Open<TStockOut>(), false); }, dropStore, saveHeader, "valid"},
+        {"the store of a new adjustment", [&] { header(Open<TStockAdjust>(), false); }, dropStore, saveHeader,
+         "Store 9 is not one of your stores."},
+        {"the source store of a new transfer", [&] { header(Open<TStockTransfer>(), false); }, dropStore, saveHeader,
+         "source store"},
+        {"the target store of a new transfer", [&] { header(Open<TStockTransfer>(), true); }, dropStore, saveHeader,
+         "destination store"},
+        {"the store of a new stocktaking", [&] { header(Open<TStockTaking>(), false); }, dropStore, saveHeader,
+         "Store"},
+        {"the item of a receiving line", [&] { line(Open<TStockIn>(), "B1", "1", "2"); }, dropItem, saveLine, "item"},
+        {"the item of a stocktaking line", [&] { line(NewSheet(), "B1", "1", "2"); }, dropItem, saveLine, "item"},
+        {"the carton of a receiving line", [&] { line(Open<TStockIn>(), "B1", "2", "2"); }, dropCarton, saveLine,
+         "unit"},
+        {"the carton of an issue line", [&] { line(Open<TStockOut>(), "B1", "2", "2"); }, dropCarton, saveLine, "unit"},
+        {"the carton of a transfer line", [&] { line(Open<TStockTransfer>(), "B1", "2", "2"); }, dropCarton, saveLine,
+         "unit"},
+        {"the carton of a stocktaking line", [&] { line(NewSheet(), "B1", "2", "2"); }, dropCarton, saveLine, "unit"},
+        {"the stocktaking a line is added to", [&] { line(NewSheet(), "A1", "1", "2"); }, dropSheet, saveLine,
+         "removed by another user"},
+        {"the stocktaking being adapted",
+         [&] {
+             sheet = &NewSheet();
+             form_ = sheet;
+             AddLine(Ui(), *sheet, "A1", "1", "7");
+             EXPECT_EQ(TakeMessage(), "");
+             Ui().Click(sheet->btnadapt);  // the question stands open
+         },
+         dropSheet,
+         [&] {
+             Ui().Answer(mrYes);
+             return Closed(TakeMessage());
+         },
+         "does not exist"},
+    };
+    RunRows(
+        rows, [] {}, masterRows);
+}
+
+// A user works only in his stores on every path that writes into a store: a voucher file
+// naming another store, and a voucher or sheet whose store he lost while its screen was
+// open, are refused with the store's text and change nothing.
+TEST_P(InventoryFaultClasses, StoreRightsOnEveryPath) {
+    auto deleted = [&] {
+        Ui().Click(form_->btnDel);
+        Ui().Answer(mrYes);
+        return Closed(TakeMessage());
+    };
+    TStockTaking* sheet = nullptr;
+    auto countedSheet = [&] {
+        sheet = &NewSheet();
+        form_ = sheet;
+        AddLine(Ui(), *sheet, "A1", "1", "7");
+        EXPECT_EQ(TakeMessage(), "");
+    };
+    auto withdraw = [&] { Withdraw(); };
+    const std::string storeOne = "Store 1 is not one of your stores.";
+    const std::vector<TRow> rows{
+        {"a voucher file of another store imported", [] {}, [] {}, [&] { return Imported("2", "A1"); },
+         "Store 2 is not one of your stores."},
+        {"a voucher file of the user's store imported", [] {}, [] {}, [&] { return Imported("1", "A1"); }, ""},
+        {"a receiving voucher deleted", [&] { form_ = &OpenOn<TStockIn>(Dated(1, 1, "A1", 2, 20240306)); }, withdraw,
+         deleted, storeOne},
+        {"a transfer deleted",
+         [&] {
+             EXPECT_EQ(NewVoucher<TStockTransfer>("20240306", "A1", "2"), "");
+             form_ = &OpenOn<TStockTransfer>(
+                 Conn().Db().Scalar("Select Max(Trans_ID) From Trans_a Where Trans_type = 4").AsInt());
+         },
+         withdraw, deleted, storeOne},
+        {"a line saved into a receiving voucher",
+         [&] {
+             form_ = &OpenOn<TStockIn>(Dated(1, 1, "A1", 2, 20240306));
+             Ui().Click(form_->btnAdd2);
+             TypeCell(Ui(), *form_, "Item_id", "A1");
+             TypeCell(Ui(), *form_, "Unit_id", "1");
+             TypeCell(Ui(), *form_, "Qty", "3");
+         },
+         withdraw, [&] { return Ui().Click(form_->btnSave2), Closed(TakeMessage()); }, storeOne},
+        {"a stocktaking adapted", countedSheet, withdraw, [&] { return Closed(Adapted(*sheet)); }, storeOne},
+        {"a stocktaking filled", countedSheet, withdraw, [&] { return Closed(Filled(*sheet, false)); }, storeOne},
+        {"a collector file read into a stocktaking", countedSheet, withdraw,
+         [&] { return Closed(Collected(*sheet, "A1,2\r\n")); }, storeOne},
+    };
+    RunRows(rows);
+}
+
+// A kit holds no stock of its own: no voucher or sheet takes one as a line, whichever way it
+// comes (typed, filled from the store's items, read from a collector's or an exchange
+// file). A3 is a kit of two A1.
+TEST_P(InventoryFaultClasses, KitsOnEveryPath) {
+    Conn().Db().Execute("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('A3', 'A1', 2)");
+    const char* const kit = "Can't add an assembled Item.";
+    TStockTaking* sheet = nullptr;
+    auto openSheet = [&] { form_ = sheet = &NewSheet(); };
+    const std::vector<TRow> rows{
+        {"a receiving line", [] {}, [] {}, [&] { return NewVoucher<TStockIn>("20240306", "A3", "1"); }, kit},
+        {"an issue line", [] {}, [] {}, [&] { return NewVoucher<TStockOut>("20240306", "A3", "1"); }, kit},
+        {"a transfer line", [] {}, [] {}, [&] { return NewVoucher<TStockTransfer>("20240306", "A3", "1"); }, kit},
+        {"an adjustment line", [] {}, [] {}, [&] { return NewVoucher<TStockAdjust>("20240306", "A3", "1", false); },
+         "Assembled items is not adjustable."},
+        {"a voucher file's line", [] {}, [] {}, [&] { return Imported("1", "A3"); }, "is a kit"},
+        {"a stocktaking line", openSheet, [] {},
+         [&] { return AddLine(Ui(), *sheet, "A3", "1", "5"), Closed(TakeMessage()); }, kit},
+        {"a stocktaking filled with every item", openSheet, [] {}, [&] { return Closed(Filled(*sheet, true)); }, ""},
+        {"a collector file read into a stocktaking", openSheet, [] {},
+         [&] {
+             Collected(*sheet, "A3,5\r\nA1,3\r\n");
+             return Closed(TrimCopy(sheet->Label3.Caption()) == "1" ? "" : "the kit was not rejected");
+         },
+         ""},
+    };
+    RunRows(rows, [&] {
+        EXPECT_EQ(Count("Trans_b", "Item_id = 'A3'"), 0);
+        EXPECT_EQ(Count("Stock_b", "Item_id In ('A3', 'A5')"), 0);
+        EXPECT_EQ(Count("Items_stock", "Item_id In ('A3', 'A5')"), 0);
+    });
+}
+
+// Input that makes no sense is refused by every voucher with its own text: a day the
+// calendar lacks, an expiry that is no date (typed, scanned as item$batch$yymmdd or read
+// from a file), a transfer to its own store, no quantity.
+TEST_P(InventoryFaultClasses, InputThatMakesNoSense) {
+    // A new voucher of the screen dated the day, saved; the message.
+    auto dated = [&]<class F>(F& f, const char* date) {
+        form_ = &f;
+        Type(Ui(), f.xTrans_date, date);
+        if constexpr (std::is_same_v<F, TStockTransfer>) Type(Ui(), f.xTStore_id, "2");
+        Ui().Click(f.btnSave);
+        return TakeMessage();
+    };
+    // A batch label scanned into a new line of a new voucher, then Space; the message.
+    auto scanned = [&]<class F>(F& f, const char* code) {
+        EXPECT_EQ(dated(f, "20240306"), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", code);
+        Ui().SelectCell(f.G, 0, 0);
+        Ui().Key(f.G, "Space");
+        return Closed(TakeMessage());
+    };
+    TStockTaking* sheet = nullptr;
+    const char* const badDate = "Invalid";
+    const char* const badExpiry = "Either batch number or expire date incorrect.";
+    const std::vector<TRow> rows{
+        {"a receiving voucher dated 31 February", [] {}, [] {},
+         [&] { return Closed(dated(Open<TStockIn>(), "20240231")); }, badDate},
+        {"an issue voucher dated 31 February", [] {}, [] {},
+         [&] { return Closed(dated(Open<TStockOut>(), "20240231")); }, badDate},
+        {"a transfer dated 31 February", [] {}, [] {},
+         [&] { return Closed(dated(Open<TStockTransfer>(), "20240231")); }, badDate},
+        {"an adjustment dated 31 February", [] {}, [] {},
+         [&] { return Closed(dated(Open<TStockAdjust>(), "20240231")); }, badDate},
+        {"a stocktaking dated 31 February", [] {}, [] {},
+         [&] { return Closed(dated(Open<TStockTaking>(), "20240231")); }, badDate},
+        {"a receiving line's expiry typed on day 99", [] {}, [] {},
+         [&] {
+             EXPECT_EQ(dated(Open<TStockIn>(), "20240306"), "");
+             Ui().Click(form_->btnAdd2);
+             TypeCell(Ui(), *form_, "Item_id", "A6");
+             TypeCell(Ui(), *form_, "Exp_date", "20251299");
+             return Closed(TakeMessage());
+         },
+         "Invalid date value."},
+        {"an issue line scanned with an expiry in month 13", [] {}, [] {},
+         [&] { return scanned(Open<TStockOut>(), "A6$7$251301"); }, badExpiry},
+        {"an issue line scanned with its expiry", [] {}, [] {},
+         [&] { return scanned(Open<TStockOut>(), "A6$7$251231"); }, ""},
+        {"a stocktaking line scanned with an expiry in month 13", [&] { form_ = sheet = &NewSheet(); }, [] {},
+         [&] { return scanned(*sheet, "A6$7$251301"); }, badExpiry},
+        {"a collector file's label with an expiry in month 13",
+         [&] {
+             sheet = &NewSheet();
+             form_ = sheet;
+         },
+         [] {},
+         [&] {
+             Collected(*sheet, "A6$7$251301,2\r\n");
+             return Closed("rejected " + TrimCopy(sheet->Label3.Caption()));
+         },
+         "rejected 1"},
+        {"a voucher file's expiry in month 13", [] {}, [] {}, [&] { return Imported("1", "A6", "20251301"); },
+         "the batch number or expiry date is invalid."},
+        {"a transfer to its own store", [] {}, [] {},
+         [&] {
+             auto& f = Open<TStockTransfer>();
+             form_ = &f;
+             Type(Ui(), f.xTrans_date, "20240306");
+             Type(Ui(), f.xTStore_id, "1");
+             Ui().Click(f.btnSave);
+             return Closed(TakeMessage());
+         },
+         "Incorrect Store IN or Store Out."},
+        {"an issue line of no quantity", [] {}, [] {}, [&] { return NewVoucher<TStockOut>("20240306", "A1", "0"); },
+         "Invalid quantity value."},
+        {"a transfer line of a negative quantity", [] {}, [] {},
+         [&] { return NewVoucher<TStockTransfer>("20240306", "A1", "-2"); }, "Invalid quantity value."},
+        {"an adjustment line of nothing in or out", [] {}, [] {},
+         [&] { return NewVoucher<TStockAdjust>("20240306", "A1", "0"); }, "Please enter IN or OUT quantity."},
+        {"a negative count on a stocktaking", [&] { form_ = sheet = &NewSheet(); }, [] {},
+         [&] {
+             AddLine(Ui(), *sheet, "A1", "1", "-1");
+             return Closed(TakeMessage());
+         },
+         "Invalid quantity value."},
+    };
+    RunRows(rows);
 }
 
 TALLYRA_DB_ENGINES(InventoryFaultClasses);

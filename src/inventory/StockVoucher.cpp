@@ -202,7 +202,7 @@ void TStockVoucher::OpenLookups() {
 void TStockVoucher::CheckStoreAndDate(int storeFx, int dateFx) {
     const Variant store = F1("Store_id").Value();
     if (store.IsNothing() || Conn().DCount("Stores", "Store_id = ?", {store}) == 0) Refuse(storeFx);
-    if (!IsValidIntDate(F1("Trans_date").AsInteger())) Refuse(dateFx);
+    if (!IsCalendarIntDate(F1("Trans_date").AsInteger())) Refuse(dateFx);
 }
 
 void TStockVoucher::PickDate() {
@@ -251,9 +251,9 @@ void TStockVoucher::CheckLine() {
         Abort();
     }
     const Variant item = F2("Item_id").Value();
-    if (Conn().DLookup("Items", "Is_asm", "Item_id = ?", {item}).AsBool()) Refuse(37);
+    RefuseKit(37);
     const bool dated = Settings().UseExpireDate && ItemUsesDates(item.AsString());
-    const bool negative = F2("Batch_id").AsInteger() < 0 || F2("Exp_date").AsInteger() < 0;
+    const bool badBatch = !BatchAndExpiryMakeSense();
     switch (rules_.BatchCheck) {
         case TBatchCheck::ZeroWhenUndated:
             if (Settings().UseExpireDate && !dated) {
@@ -263,15 +263,23 @@ void TStockVoucher::CheckLine() {
             }
             [[fallthrough]];
         case TBatchCheck::WhenDated:
-            if (dated && negative) Refuse(40);
+            if (dated && badBatch) Refuse(40);
             break;
         case TBatchCheck::Always:
-            if (negative) Refuse(40);
+            if (badBatch) Refuse(40);
             break;
     }
     // A unit without a factor would post nothing and hide the line.
     if (F2("Unit_id").AsInteger() <= 0 || F2("Unit_qty").AsCurrency() <= Currency()) Refuse(23);
     if (F2("Qty").AsCurrency() < Currency(1)) Refuse(39);
+}
+
+void TStockVoucher::RefuseKit(int fx) {
+    if (Conn().DLookup("Items", "Is_asm", "Item_id = ?", {TrimCopy(F2("Item_id").AsString())}).AsBool()) Refuse(fx);
+}
+
+bool TStockVoucher::BatchAndExpiryMakeSense() {
+    return F2("Batch_id").AsInteger() >= 0 && IsValidExpiryDate(F2("Exp_date").AsInteger());
 }
 
 void TStockVoucher::PostInOrOut(bool out, Currency qty, bool stored) {

@@ -142,10 +142,11 @@ protected:
     bool TypedItemSpace() override;
 
     // The header's store and date checks: a store that Stores lacks (storeFx), a date that
-    // is no yyyymmdd (dateFx).
+    // is no calendar day (dateFx).
     void CheckStoreAndDate(int storeFx, int dateFx);
     // The line checks, each refusal ending the save: the item and its unit (the engine's
-    // own texts), a kit (Fx 37), batch and expiry by the rules (Fx 40), a unit without a
+    // own texts), a kit (Fx 37), batch and expiry by the rules (Fx 40: a negative batch, an
+    // expiry that is no day), a unit without a
     // factor (Fx 23), a quantity below 1 (Fx 39).
     void CheckLine();
     // The line's base quantity posted in or out of its store (stock and item ledger): a new
@@ -155,6 +156,10 @@ protected:
     void PostLineInOrOut();
     // A deleted line's posting taken back.
     void ReverseLineInOrOut();
+    // A line of a kit (which holds no stock of its own: its parts do) refused with the text.
+    void RefuseKit(int fx);
+    // The line's batch is not below 0 and its expiry is none (0) or a calendar day.
+    bool BatchAndExpiryMakeSense();
     // Qty into or out of the line's store (its stored values with stored), stock and month.
     void PostInOrOut(bool out, Currency qty, bool stored);
     // A saved voucher whose store or date changed: every line's stock and ledger follow to

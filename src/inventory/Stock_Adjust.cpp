@@ -112,7 +112,7 @@ void TStockAdjust::CheckCanEdit() {
 void TStockAdjust::ValidateHeader() {
     // Once a line is saved the header is part of its postings: nothing of it changes.
     if (db1.State() != TDataSetState::dsInsert && HeaderHasRows()) Refuse(6);
-    if (!IsValidIntDate(F1("Trans_date").AsInteger())) Refuse(41);
+    if (!IsCalendarIntDate(F1("Trans_date").AsInteger())) Refuse(41);
 }
 
 void TStockAdjust::LineDefaults() {
@@ -126,13 +126,13 @@ void TStockAdjust::ValidateLine() {
         G.SetCol(0);
         Abort();
     }
-    if (Conn().DLookup("Items", "Is_asm", "Item_id = ?", {TrimCopy(F2("Item_id").AsString())}).AsBool()) Refuse(47);
+    RefuseKit(47);
     const Currency in = Quantity(F2("Qty_in")), out = Quantity(F2("Qty_out"));
     if ((in == Currency()) == (out == Currency())) Refuse(48);
     if (in < Currency() || out < Currency()) Refuse(39);
     if (Settings().UseExpireDate) {
         if (ItemUsesDates(F2("Item_id").AsString())) {
-            if (F2("Batch_id").AsInteger() < 0 || F2("Exp_date").AsInteger() < 0) Refuse(40);
+            if (!BatchAndExpiryMakeSense()) Refuse(40);
         } else {
             F2("Batch_id").SetValue(0);
             F2("Exp_date").SetValue(0);

@@ -6,12 +6,14 @@
 #include "common/AppSettings.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/StoreRights.h"
 #include "common/UserRights.h"
 #include "engine/Items.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
 #include "lib/TextUtils.h"
+#include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
@@ -158,6 +160,8 @@ void TStockTaking::ValidateLine() {
         Abort();
     }
     const std::string item = TrimCopy(F2("Item_id").AsString());
+    // A kit is counted by its parts on the shelf: counted as itself it would move them again.
+    RefuseKit(37);
     // A unit of the item: its factor turns the count into base units.
     const int unit = F2("Unit_id").AsInteger();
     const Variant factor =
@@ -167,7 +171,7 @@ void TStockTaking::ValidateLine() {
         Refuse(117);
     F2("Unit_qty").SetValue(factor.AsCurrency());
     if (Settings().UseExpireDate && ItemUsesDates(item)) {
-        if (F2("Batch_id").AsInteger() < 0 || F2("Exp_date").AsInteger() < 0) Refuse(40);
+        if (!BatchAndExpiryMakeSense()) Refuse(40);
     } else {
         F2("Batch_id").SetValue(0);
         F2("Exp_date").SetValue(0);
@@ -275,11 +279,12 @@ void TStockTaking::FillStockLines(bool allItems) {
     RunRowsUnit([&] {
         db::Connection& db = Conn().Db();
         const Variant store = F1("Store_id").Value(), number = F1("Trans_id").Value();
+        // Kits are counted by their parts: they get neither a stock row nor a line.
         if (allItems)
             db.Execute(
                 "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) Select ?, "
-                "i.Item_id, 0, 0, 0, 0, 0 From Items i Where Not Exists (Select 1 From Items_stock s Where "
-                "s.Store_id = ? And s.Item_id = i.Item_id)",
+                "i.Item_id, 0, 0, 0, 0, 0 From Items i Where i.Is_asm = 0 And Not Exists (Select 1 From Items_stock "
+                "s Where s.Store_id = ? And s.Item_id = i.Item_id)",
                 {store, store});
         // Items and batches counted so far in other units only: the line added below
         // joins their count.
@@ -295,7 +300,8 @@ void TStockTaking::FillStockLines(bool allItems) {
             "Insert Into Stock_b (Trans_id, Store_id, Item_id, Batch_id, Exp_date, Qty, Difference, Qty_Stock, "
             "Unit_id, Unit_qty, cost, Price) Select ?, s.Store_id, s.Item_id, s.Batch_id, s.Exp_date, "
             "s.Qty_in - s.Qty_out, 0, s.Qty_in - s.Qty_out, i.Unit_id, 1, 0, 0 "
-            "From Items_stock s Join Items i On i.Item_id = s.Item_id Where s.Store_id = ? And Not Exists (Select 1 "
+            "From Items_stock s Join Items i On i.Item_id = s.Item_id Where s.Store_id = ? And i.Is_asm = 0 And Not "
+            "Exists (Select 1 "
             "From Stock_b b Where b.Store_id = s.Store_id And b.Trans_id = ? And b.Item_id = s.Item_id And "
             "b.Batch_id = s.Batch_id And b.Exp_date = s.Exp_date And b.Unit_id = i.Unit_id)",
             {number, store, number}));
@@ -332,8 +338,17 @@ void TStockTaking::AdaptStocktaking() {
 void TStockTaking::AdaptNow() {
     if (!HasHeader()) return;
     TMyCallBack_ progress(ProgressBar1);
-    const int32_t adjustment =
-        Stock().AdaptStocktaking(SheetStore(), SheetNumber(), UserId(), F1("Trans_date").AsInteger(), &progress);
+    int32_t adjustment = 0;
+    {
+        // The adjustment is a document of the sheet's store: made only in a store the user
+        // works in, tested in the unit that makes it.
+        db::TransactionGuard unit(Conn().Db());
+        const int64_t store[] = {SheetStore()};
+        if (const auto refused = FirstStoreNotAllowed(store)) ErrorAbort(StoreNotAllowedText(*refused));
+        adjustment =
+            Stock().AdaptStocktaking(SheetStore(), SheetNumber(), UserId(), F1("Trans_date").AsInteger(), &progress);
+        if (adjustment != 0) unit.Commit();
+    }
     // Read again: adapted, the sheet shows its adjustment and takes no change.
     Refresh();
     if (adjustment == 0) ShowTranslatedError(Stock().ErrorMessage(), this);

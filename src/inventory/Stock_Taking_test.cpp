@@ -160,7 +160,7 @@ TEST_P(StockTakingTest, FillGridCountsEveryStockRowAtItsBalanceOnce) {
     Fill(f, true);
     EXPECT_EQ(Count("Stock_b"), 2);
     Fill(f, false);
-    EXPECT_EQ(Count("Stock_b", "Store_id = 1"), 7);  // A2 to A6 at 0
+    EXPECT_EQ(Count("Stock_b", "Store_id = 1"), 5);  // A2, A4 and A6 at 0; the kits A3 and A5 by their parts
     EXPECT_EQ(Figures(sheet, "A2", 1), Fig(0, 0, 0));
     EXPECT_EQ(Count("Stock_b", "Store_id <> 1"), 0);
     ExpectAudits();

@@ -215,7 +215,7 @@ public:
 private:
     struct TItem {
         std::string code;  // as stored; empty: no such item
-        bool usesDates = false;
+        bool usesDates = false, kit = false;
         int16_t unit = 0;  // the unit it is counted in, and its factor
         Currency factor;
     };
@@ -260,10 +260,12 @@ private:
         auto [at, fresh] = items_.try_emplace(UpperAscii(code));
         if (!fresh) return at->second;
         TItem& item = at->second;
-        const db::RecordSet rs = db_.Query("Select Item_id, Use_date From Items Where Item_id = ?", {at->first});
+        const db::RecordSet rs =
+            db_.Query("Select Item_id, Use_date, Is_asm From Items Where Item_id = ?", {at->first});
         if (rs.Empty()) return item;
         item.code = rs.Value(0, 0).AsString();
         item.usesDates = rs.Value(0, 1).AsBool();
+        item.kit = rs.Value(0, 2).AsBool();
         sheet_.GetStocktakingUnit(item.code, item.unit, item.factor);
         return item;
     }
@@ -287,8 +289,9 @@ private:
         }
         record.ApplyBatchFields(batch, expiry);
         TItem& item = Item(code);
-        // An item that cannot be counted in its unit is no better than an unknown code.
-        if (item.code.empty() || item.factor <= Currency()) return Reject(code, record);
+        // An item that cannot be counted in its unit is no better than an unknown code; nor
+        // is a kit, whose parts are counted on the shelf.
+        if (item.code.empty() || item.factor <= Currency() || item.kit) return Reject(code, record);
         if (!item.usesDates) {
             if (batch > 0 || expiry > 0) {
                 // A batch for an item without batches: from now on the item keeps them.
@@ -308,6 +311,8 @@ private:
             }
             found = Find({item.code, batch, expiry});
         }
+        // A label whose expiry is no day counts no batch the store could hold.
+        if (!IsValidExpiryDate(expiry)) return Reject(code, record);
         if (found) {
             TLine& line = found->front();
             line.qty += *record.Qty;

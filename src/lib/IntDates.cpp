@@ -112,6 +112,10 @@ bool IsValidIntDate(int32_t value) {
     return yearOk && m >= 1 && m <= 12 && d >= 1 && d <= 31;
 }
 
+bool IsCalendarIntDate(int32_t value) { return IsValidIntDate(value) && IntToDate(value) != 0; }
+
+bool IsValidExpiryDate(int32_t value) { return value == 0 || IsCalendarIntDate(value); }
+
 bool IsHijriIntDate(int32_t value) {
     const int y = IntDateYear(value);
     return y >= 1300 && y <= 1499;

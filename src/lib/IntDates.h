@@ -23,6 +23,10 @@ void SetIntDateDay(int32_t& value, int day);
 // At least 1, year in 1900..2099 or 1300..1499, month 1..12, day 1..31 (month lengths
 // are not checked).
 bool IsValidIntDate(int32_t value);
+// IsValidIntDate, and a day its month has: 20240231 is none.
+bool IsCalendarIntDate(int32_t value);
+// What an expiry column may hold: 0 (none) or a calendar day.
+bool IsValidExpiryDate(int32_t value);
 bool IsHijriIntDate(int32_t value);
 
 // 0 for a value <= 0 or one that does not decode.

@@ -124,11 +124,12 @@ TOutcome ExchangeFile(TShop& shop, TActor& a, TDraw& d) {
         shop.Model().soundRefused.push_back("voucher " + std::to_string(number) + " was not exported: " + refused);
         return out;
     }
-    // The other installation, its items as this one's.
+    // The other installation, its items as this one's; the user there works in the
+    // voucher's store, as a user brings documents only into his own stores.
     testing::TScreenSession other(shop.Engine());
     db::Connection& otherDb = other.Conn().Db();
     SeedShopItems(otherDb);
-    other.LoginStaff({}, a.spec->user, a.spec->name, 1);
+    other.LoginStaff({}, a.spec->user, a.spec->name, store);
     bool imported = false;
     other.Ui().Run([&] {
         TImportVoucher imp;
