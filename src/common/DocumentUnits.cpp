@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "common/AppSettings.h"
-#include "common/FieldConversions.h"
 #include "common/DocumentForm.h"
+#include "common/FieldConversions.h"
 #include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/RowClaim.h"

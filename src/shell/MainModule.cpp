@@ -227,7 +227,11 @@ void TUniMainModule::FollowStoredState() {
     if (const std::optional<TStoredVersions> now = ReadStoredVersions(Conn)) FollowVersions(*now);
 }
 
-bool TUniMainModule::StoredStateDue() { return !StoredStateFollowedInEvent() && StaffLoggedIn() && Conn.Connected(); }
+// Only once the counters have been read on their own: a database that cannot answer them
+// leaves the session as it is, and must not fail the unit that would read them.
+bool TUniMainModule::StoredStateDue() {
+    return !StoredStateFollowedInEvent() && StaffLoggedIn() && Conn.Connected() && accountsVersion_.has_value();
+}
 
 void TUniMainModule::FollowStoredVersions(const TStoredVersions& now) {
     if (StoredStateFollowedInEvent()) return;
