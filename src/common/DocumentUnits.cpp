@@ -9,14 +9,15 @@
 #include <utility>
 
 #include "common/AppSettings.h"
-#include "common/FieldConversions.h"
 #include "common/DocumentForm.h"
+#include "common/FieldConversions.h"
 #include "common/ItemClaim.h"
 #include "common/Messages.h"
 #include "common/RowClaim.h"
 #include "common/SessionServices.h"
 #include "common/StoreRights.h"
 #include "common/StoredDates.h"
+#include "common/StoredVersions.h"
 #include "common/UserRights.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/QueryBatch.h"
@@ -517,7 +518,8 @@ void TDocumentForm::SaveLine() {
     // The document as the screen shows it next is read with the unit's commit.
     db::QueryBatch shown(Conn().Db());
     constexpr size_t kNotRead = size_t(-1);
-    size_t shownHeader = kNotRead, shownLines = kNotRead;
+    size_t shownHeader = kNotRead, shownLines = kNotRead, shownVersions = kNotRead;
+    TSessionUser* session = CurrentSessionUser();
     WithFlag(lineUnit_, true, [&] {
     RunUnit(
         [&] {
@@ -534,6 +536,9 @@ void TDocumentForm::SaveLine() {
                 shownHeader = AddHeaderRead(shown, KeyOfHeader(false));
             // The lines the totals were added up from are the ones to show, when they are.
             if (!linesInUnit_ || linesInUnit_->first != LinesQuery().first) shownLines = AddLinesRead(shown);
+            // The next line's right is tested against the account as stored: its counters
+            // travel with the commit rather than in a round trip of their own after it.
+            if (lineFollows_ && session && session->StoredStateDue()) shownVersions = AddStoredVersionsRead(shown);
         },
         [&] {
             db2.RestoreEdit(line);
@@ -541,6 +546,7 @@ void TDocumentForm::SaveLine() {
         },
         &shown);
     });
+    if (shownVersions != kNotRead) session->FollowStoredVersions(StoredVersionsFrom(shown.Rows(shownVersions)));
     const std::vector<Variant> row = LineKeyValues();
     db::RecordSet lineRows = shownLines == kNotRead ? std::move(linesInUnit_->second) : shown.TakeRows(shownLines);
     linesInUnit_.reset();

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/db/Connection.h"
+#include "platform/db/QueryBatch.h"
 
 namespace tallyra {
 
@@ -26,6 +27,12 @@ struct TStoredVersions {
     int64_t settings = 0;
     int64_t accounts = 0;
 };
+
+// The counters' read added to a batch of the caller's (its number there), for a unit that
+// reads them beside its own statements and so spares them a round trip of their own; and
+// the counters from that read's rows.
+size_t AddStoredVersionsRead(db::QueryBatch& batch);
+TStoredVersions StoredVersionsFrom(const db::RecordSet& rows);
 
 // Both counters (0 for one never raised); nullopt when they cannot be read (no database,
 // or none that holds them), logged.

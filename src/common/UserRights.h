@@ -21,6 +21,7 @@
 namespace tallyra {
 
 class Tx11AdoConnection;
+struct TStoredVersions;
 namespace ui {
 class TUniForm;
 }
@@ -76,6 +77,12 @@ struct TSessionUser {
     // is stored, where another session changed them since this one read them; called before
     // a right is tested. The session module reads at most once per event.
     virtual void FollowStoredState() {}
+    // Whether this event has yet to follow the stored state before its next test of a
+    // right. A unit of the event that ends before such a test (a line save with the next
+    // line to open) may read the counters with its own last statements instead and hand
+    // them over, which then stand for the read FollowStoredState would make.
+    virtual bool StoredStateDue() { return false; }
+    virtual void FollowStoredVersions(const TStoredVersions&) {}
     virtual ~TSessionUser() = default;
 };
 

@@ -13,6 +13,7 @@
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "common/StoredVersions.h"
 #include "masterdata/Select_Item.h"
 #include "pos/PosTestSupport.h"
 #include "testing/PrintedFigures.h"
@@ -383,10 +384,10 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     // written with the header's totals and the commit; the header and the lines shown as
     // the unit left them. The file database: one statement a trip. On both, the sale's
     // header is written once a scan, for its totals: its claim only holds it. Before the
-    // save's right is tested, one read of the accounts' version: a right an administrator
-    // took away meanwhile is not granted.
+    // next line's right is tested, one read of the accounts' version, sent with the commit:
+    // a right an administrator took away meanwhile is not granted.
     const bool server = Db().Engine() == db::EngineType::Postgres;
-    const uint64_t scanStatements = server ? 11 : 13, scanTrips = server ? 4 : 13;
+    const uint64_t scanStatements = server ? 11 : 13, scanTrips = server ? 2 : 13;
     Receive("A1", 10);
     Receive("A4", 10);
     tallyra::testing::RowWrites headerWrites(Db(), "Trans_pos_a");
@@ -422,6 +423,35 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     EXPECT_EQ(TakeMessage(), "Store 1 is not one of your stores.");
     EXPECT_EQ(Lines(1), 5);
     EXPECT_EQ(StockOf("A1"), stock);
+    ExpectSound();
+}
+
+// The accounts' version a scan reads with its commit is the one the next line's right is
+// tested on: the right to add taken away by an administrator between two scans lets the
+// scanned line be saved, then keeps the next one from opening; given back, the till goes on.
+TEST_P(PosInvoiceTest, ARightTakenAwayMidSaleHoldsAtTheNextScan) {
+    Receive("A1", 10);
+    auto& f = Till();
+    Scan(f, "A1");
+    ASSERT_EQ(TakeMessage(), "");
+    auto setAddRight = [&](bool add) {
+        Db().Execute("Delete From secUsersList Where User_id = 2");
+        Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Pos_Invoice', ?)",
+                     {add ? 15 : 13});
+        RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+    };
+    setAddRight(false);
+    Scan(f, "A1");
+    EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
+    EXPECT_EQ(Lines(f.CurrentNumber()), 2);
+    EXPECT_NE(f.db2.State(), TDataSetState::dsInsert);
+    setAddRight(true);
+    Ui().Click(f.btnAdd2);
+    ASSERT_EQ(TakeMessage(), "");
+    Scan(f, "A1");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Lines(f.CurrentNumber()), 3);
+    EXPECT_EQ(StockOf("A1"), Currency(7));
     ExpectSound();
 }
 

@@ -221,16 +221,30 @@ bool TUniMainModule::SaveSettings(int32_t userId, const TAppSetupDataRec* shown)
 
 void TUniMainModule::FollowStoredState() {
     // One event works with one state of the account and the settings.
-    if (events_ % 2 == 1 && storedStateCheckedIn_ == events_) return;
+    if (StoredStateFollowedInEvent()) return;
     storedStateCheckedIn_ = events_;
     if (!StaffLoggedIn() || !Conn.Connected()) return;
+    if (const std::optional<TStoredVersions> now = ReadStoredVersions(Conn)) FollowVersions(*now);
+}
+
+// Only once the counters have been read on their own: a database that cannot answer them
+// leaves the session as it is, and must not fail the unit that would read them.
+bool TUniMainModule::StoredStateDue() {
+    return !StoredStateFollowedInEvent() && StaffLoggedIn() && Conn.Connected() && accountsVersion_.has_value();
+}
+
+void TUniMainModule::FollowStoredVersions(const TStoredVersions& now) {
+    if (StoredStateFollowedInEvent()) return;
+    storedStateCheckedIn_ = events_;
+    if (StaffLoggedIn()) FollowVersions(now);
+}
+
+void TUniMainModule::FollowVersions(const TStoredVersions& now) {
     try {
-        const std::optional<TStoredVersions> now = ReadStoredVersions(Conn);
-        if (!now) return;
         const int32_t today = TodayIntDate();
         if (accountOf_ != UserInfo.User_ID) {
             accountOf_ = UserInfo.User_ID;  // logged in since: the login read the account
-        } else if (now->accounts != accountsVersion_ || today != accountDay_) {
+        } else if (now.accounts != accountsVersion_ || today != accountDay_) {
             std::string userText, rightsText;
             if (StoredStaffAccount(Conn, UserInfo.User_ID, userText, rightsText)) {
                 UnpackUserPrivileges(userText, rightsText, UserInfo, UserScreenPrivileges);
@@ -241,15 +255,15 @@ void TUniMainModule::FollowStoredState() {
                 accountOf_ = 0;
             }
         }
-        accountsVersion_ = now->accounts;
+        accountsVersion_ = now.accounts;
         accountDay_ = today;
-        if (settingsUser_ && settingsVersion_ != now->settings) {
+        if (settingsUser_ && settingsVersion_ != now.settings) {
             TAppSetupDataRec stored;
             const TSettingsContext context = SessionSettingsContext(*this);
             tallyra::LoadSettings(Conn, *settingsUser_, stored, context);
             FollowStoredChanges(SetupData, settingsAsRead_, stored, context.programFolder);
             settingsAsRead_ = std::move(stored);
-            settingsVersion_ = now->settings;
+            settingsVersion_ = now.settings;
             ApplyFormatSettings(SetupData.DateSeparator, SetupData.DateFormat);
         }
     } catch (const std::exception& e) {

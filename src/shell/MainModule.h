@@ -257,6 +257,8 @@ public:
     // them since this one read them (an account deleted, made a group or expired logs the
     // session out). Events that test no right (a code typed into a line) read nothing more.
     void FollowStoredState() override;
+    bool StoredStateDue() override;
+    void FollowStoredVersions(const TStoredVersions& now) override;
 
 private:
     LibraryDialogSink* previousSink_ = nullptr;
@@ -279,6 +281,8 @@ private:
     uint64_t events_ = 0;
     uint64_t sharedSettingsCheckedIn_ = 0;
     uint64_t storedStateCheckedIn_ = 0;
+    bool StoredStateFollowedInEvent() const { return events_ % 2 == 1 && storedStateCheckedIn_ == events_; }
+    void FollowVersions(const TStoredVersions& now);
     struct TLogScope;
     std::unique_ptr<TLogScope> logScope_;
     // The report routines' view of this session, installed around each event.
