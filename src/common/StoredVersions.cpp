@@ -15,14 +15,17 @@ void RaiseStoredVersion(db::Connection& db, TStoredVersion which) {
 std::optional<TStoredVersions> ReadStoredVersions(Tx11AdoConnection& conn) {
     if (!conn.Connected()) return std::nullopt;
     try {
-        const db::RecordSet rs = conn.Db().Query("SELECT Version_id, Version FROM Settings_Version WHERE Version_id IN (?, ?)",
-                                                 {int(TStoredVersion::Settings), int(TStoredVersion::Accounts)});
-        TStoredVersions versions;
-        for (size_t r = 0; r < rs.RowCount(); ++r) {
-            const int64_t version = rs.Value(r, 1).IsNothing() ? 0 : rs.Value(r, 1).AsInt64();
-            (rs.Value(r, 0).AsInt() == int(TStoredVersion::Settings) ? versions.settings : versions.accounts) = version;
-        }
-        return versions;
+        // Each counter by its key, in one row: a list of keys (In) would make SQLite build
+        // a temporary table for it, and this runs at every event of a logged-in user.
+        const db::RecordSet rs = conn.Db().Query(
+            "SELECT (SELECT Version FROM Settings_Version WHERE Version_id = ?), "
+            "(SELECT Version FROM Settings_Version WHERE Version_id = ?)",
+            {int(TStoredVersion::Settings), int(TStoredVersion::Accounts)});
+        const auto version = [&](size_t column) {
+            const Variant& v = rs.Value(0, column);
+            return v.IsNothing() ? int64_t(0) : v.AsInt64();
+        };
+        return TStoredVersions{.settings = version(0), .accounts = version(1)};
     } catch (const db::DbError& e) {
         WriteDebugLog("Stored versions: " + std::string(e.what()));
         return std::nullopt;
