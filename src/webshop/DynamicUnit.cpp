@@ -300,18 +300,21 @@ void TMasterLayOut::BuildCard(size_t row, int column, int line) {
     card.Panel->SetBounds(CardLeft(column), CardTop(line), 205, 280);
     card.Panel->Color = ui::clWhite;
     card.Panel->HoverColor = kHoverColor;
+    // The clicks read the item from the clicked control's hint (a copy: what the click does
+    // may replace the cards): a handler that holds no text is kept within the control, where
+    // one holding the code would be allocated for each.
     card.Photo = &card.Panel->Add<ui::TUniImage>("photo" + n);
     card.Photo->SetBounds(10, 10, 150, 140);
     card.Photo->Fit = ui::pfStretch;
     card.Photo->Hint = card.ItemId;
-    card.Photo->OnClick = [this, id = card.ItemId] { OpenItemClick(id); };
+    card.Photo->OnClick = [this, photo = card.Photo] { OpenItemClick(std::string(photo->Hint())); };
     card.Name = &card.Panel->Add<ui::TUniLabel>("name" + n);
     card.Name->SetBounds(0, 150, 200, 40);
     card.Name->Alignment = ui::taCenter;
     card.Name->WordWrap = true;
     card.Name->Hint = card.ItemId;
     card.Name->HoverColor = kHoverColor;
-    card.Name->OnClick = [this, id = card.ItemId] { OpenItemClick(id); };
+    card.Name->OnClick = [this, name = card.Name] { OpenItemClick(std::string(name->Hint())); };
     card.Name->Caption = m.BiText(TextOf(db1, row, "Name_a"), TextOf(db1, row, "Name_e"));
     card.Price = &card.Panel->Add<ui::TUniLabel>("price" + n);
     card.Price->SetBounds(0, 190, 200, 40);
@@ -324,7 +327,7 @@ void TMasterLayOut::BuildCard(size_t row, int column, int line) {
     card.AddToCart->SetBounds(10, 250, 180, 20);
     card.AddToCart->Hint = card.ItemId;
     card.AddToCart->Caption = m.BiText("اضف الى العربة", "Add to cart");
-    card.AddToCart->OnClick = [this, id = card.ItemId] { AddToCartClick(id); };
+    card.AddToCart->OnClick = [this, button = card.AddToCart] { AddToCartClick(std::string(button->Hint())); };
     LoadPhoto(card, row);
     cards_.push_back(card);
 }
