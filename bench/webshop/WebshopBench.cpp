@@ -27,7 +27,9 @@
 //   cards (one range of the offered items' index from the key, with their photos, no count),
 //   each sample of it taken right after the page's on the same engine (target: within 3);
 //   page: the page the next moves reached, so that the last moves read as far into the
-//   catalogue as the first did not. The next pages are timed once their photos are in the
+//   catalogue as the first did not; stmts and trips: what a move sends the database (its
+//   median), raw_stmts and raw_trips what the read by hand sends; allocs: the median of the
+//   operator new calls of a move (the server's). The next pages are timed once their photos are in the
 //   process's cache (a walk over them before): first_visit_median_ms is that walk's, each
 //   photo decoded and scaled.
 // - BM_SessionWithTwelvePhotos: what a visitor's session holds more on a page of twelve
@@ -377,7 +379,8 @@ void BM_Page(benchmark::State& state) {
     std::unique_ptr<ui::TUiTester> t = PagingVisitor(scope);
     std::unique_ptr<db::Connection> conn = db::Connection::Open(params);
     const int samples = bench::Sized(40, 3);
-    std::vector<double> pages, raw, firstVisits;
+    std::vector<double> pages, raw, firstVisits, allocations;
+    bench::TrafficSamples traffic, rawTraffic;
     int reached = 0;
     // The next pages are timed as the shop serves them once their photos are in the process's
     // cache; their first showing, which decodes and scales each photo, is reported apart.
@@ -399,15 +402,23 @@ void BM_Page(benchmark::State& state) {
             const std::string lastCard = shop->Cards().back().ItemId;
             ui::TUniButton& button = move == kFirst ? shop->btnFirst : move == kNext ? shop->btnNext : shop->btnLast;
             std::string answer;
+            const db::Traffic before = SentByThePool(params);
+            const size_t allocated = testing::AllocationsOnThisThread();
             pages.push_back(bench::Timed([&] { answer = t->ServeClick(button); }));
+            allocations.push_back(double(testing::AllocationsOnThisThread() - allocated));
+            traffic.Add(SentByThePool(params) - before);
             t->TakeAnswer(answer);
-            raw.push_back(
-                bench::Timed([&] { CardsByHand(*conn, scope, move == kNext ? &lastCard : nullptr, move == kLast); }));
+            raw.push_back(rawTraffic.Timed(
+                *conn, [&] { CardsByHand(*conn, scope, move == kNext ? &lastCard : nullptr, move == kLast); }));
             if (ShopOf(*t).Cards().empty()) return state.SkipWithError("a page without cards");
             reached = std::max(reached, ShopOf(*t).Page() + 1);
         }
     }
     bench::ReportBesideRaw(state, pages, raw);
+    traffic.Report(state);
+    rawTraffic.Report(state, "raw_");
+    std::sort(allocations.begin(), allocations.end());
+    state.counters["allocs"] = allocations[allocations.size() / 2];
     if (!firstVisits.empty()) bench::Report(state, firstVisits, "first_visit_");
     state.counters["cards"] = double(ShopOf(*t).Cards().size());
     state.counters["page"] = reached;

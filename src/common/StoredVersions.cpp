@@ -14,7 +14,11 @@ void RaiseStoredVersion(db::Connection& db, TStoredVersion which) {
 
 namespace {
 
-constexpr const char* kVersionsSql = "SELECT Version_id, Version FROM Settings_Version WHERE Version_id IN (?, ?)";
+// Each counter by its key, in one row: a list of keys (In) would make SQLite build a
+// temporary table for it, and this runs at every event of a logged-in user.
+constexpr const char* kVersionsSql =
+    "SELECT (SELECT Version FROM Settings_Version WHERE Version_id = ?), "
+    "(SELECT Version FROM Settings_Version WHERE Version_id = ?)";
 
 db::Params VersionsParams() { return {int(TStoredVersion::Settings), int(TStoredVersion::Accounts)}; }
 
@@ -23,12 +27,12 @@ db::Params VersionsParams() { return {int(TStoredVersion::Settings), int(TStored
 size_t AddStoredVersionsRead(db::QueryBatch& batch) { return batch.Add(kVersionsSql, VersionsParams()); }
 
 TStoredVersions StoredVersionsFrom(const db::RecordSet& rows) {
-    TStoredVersions versions;
-    for (size_t r = 0; r < rows.RowCount(); ++r) {
-        const int64_t version = rows.Value(r, 1).IsNothing() ? 0 : rows.Value(r, 1).AsInt64();
-        (rows.Value(r, 0).AsInt() == int(TStoredVersion::Settings) ? versions.settings : versions.accounts) = version;
-    }
-    return versions;
+    const auto version = [&](size_t column) {
+        if (rows.RowCount() == 0) return int64_t(0);
+        const Variant& v = rows.Value(0, column);
+        return v.IsNothing() ? int64_t(0) : v.AsInt64();
+    };
+    return TStoredVersions{.settings = version(0), .accounts = version(1)};
 }
 
 std::optional<TStoredVersions> ReadStoredVersions(Tx11AdoConnection& conn) {

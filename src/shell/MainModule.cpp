@@ -205,6 +205,16 @@ const TAppSetupDataRec& TUniMainModule::SharedSettings() {
     return *sharedSettings_;
 }
 
+const TAppSetupDataRec* TUniMainModule::SharedSettingsAsRead() const {
+    return sharedSettings_ && sharedSettingsVersion_ ? &*sharedSettings_ : nullptr;
+}
+
+bool TUniMainModule::SharedSettingsAreAt(int64_t version) {
+    if (!sharedSettings_ || sharedSettingsVersion_ != version) return false;
+    sharedSettingsCheckedIn_ = events_;
+    return true;
+}
+
 bool TUniMainModule::SaveSettings(int32_t userId, const TAppSetupDataRec* shown) {
     // A record this session never read is written whole.
     if (!shown && settingsUser_) shown = &settingsAsRead_;

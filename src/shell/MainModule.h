@@ -125,6 +125,14 @@ public:
     // one read of one row, is compared once an event (a save of this session's own
     // compares it again), and at every call outside events.
     const TAppSetupDataRec& SharedSettings();
+    // For a reader that reads the settings' version within its own statement rather than
+    // asking first (a page of the shop: one round trip, not two): the copy as last read,
+    // null when there is none or its version is unknown. The reader then confirms it with
+    // SharedSettingsAreAt and, when it is older, reads again with SharedSettings.
+    const TAppSetupDataRec* SharedSettingsAsRead() const;
+    // Whether the copy is of the version the reader's statement read; if so it stands for
+    // the rest of the event, as a version SharedSettings compared would.
+    bool SharedSettingsAreAt(int64_t version);
 
     // The session's instance of a screen class (made with this module).
     template <class F>

@@ -5,6 +5,7 @@
 #include "common/AppLog.h"
 #include "common/AppSettings.h"
 #include "common/Messages.h"
+#include "common/StoredVersions.h"
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "lib/Tx60MsgHolder.h"
@@ -32,8 +33,8 @@ Currency CurrencyOf(const db::RecordSet& rs, size_t row, std::string_view field)
 }
 
 // What a card shows of an item: its names, unit, web price, short description and photo,
-// and the catalogue's version the row was read at. The catalogue's conditions are on Items
-// alone, so the page joins only what the cards show.
+// and the versions of the catalogue and of the shared settings the row was read at. The
+// catalogue's conditions are on Items alone, so the page joins only what the cards show.
 const std::string& CardSelect() {
     static const std::string select =
         std::string(
@@ -41,6 +42,9 @@ const std::string& CardSelect() {
             "Items.WebSiteShotDesc, LUnit.Name_a AS UnitNameA, LUnit.Name_e AS UnitNameE, ") +
         kItemPhotoColumns +
         ", Coalesce((Select v.Version From Catalogue_Version v Where v.Version_id = 1), 0) As CatalogueVersion"
+        ", Coalesce((Select s.Version From Settings_Version s Where s.Version_id = " +
+        std::to_string(int(TStoredVersion::Settings)) +
+        "), 0) As SettingsVersion"
         " From Items Left Join Items_units On (Items.Item_id = Items_units.Item_id) And (Items.Unit_id = "
         "Items_units.Unit_id) Left Join LUnit On Items_units.Unit_id = LUnit.Item_id";
     return select;
@@ -145,18 +149,33 @@ bool TMasterLayOut::OpenPage(TPageMove move) {
     db1 = {};
     shown_.clear();
     hasPrior_ = hasNext_ = false;
-    settings_ = ShopSettings(m);
-    columns_ = settings_.NoOfColumnMainPage;
-    if (columns_ < 1) return true;
-    const size_t perPage = size_t(columns_) * kRowsPerPage;
+    // The page is read with the settings as this session last read them, and its own
+    // statement reads their version: only when they have moved on since (or no row tells)
+    // are they read again, and the page with them.
+    const TAppSetupDataRec* asRead = m.SharedSettingsAsRead();
+    settings_ = asRead ? *asRead : ShopSettings(m);
+    const bool backwards = move == TPageMove::Prior || move == TPageMove::Last;
+    const std::string* from = move == TPageMove::Next ? &lastKey : move == TPageMove::Prior ? &firstKey : nullptr;
     try {
         db::Params params;
-        const std::string where = CatalogueWhere(params);
+        std::string where;
         // Each read asks one row more than the page shows: it tells whether the page has a
         // neighbour on that side.
-        const bool backwards = move == TPageMove::Prior || move == TPageMove::Last;
-        const std::string* from = move == TPageMove::Next ? &lastKey : move == TPageMove::Prior ? &firstKey : nullptr;
-        db1 = ReadRows(where, params, from, backwards, perPage + 1);
+        const auto read = [&] {
+            columns_ = settings_.NoOfColumnMainPage;
+            if (columns_ < 1) return;
+            params.clear();
+            where = CatalogueWhere(params);
+            db1 = ReadRows(where, params, from, backwards, size_t(columns_) * kRowsPerPage + 1);
+        };
+        read();
+        if (asRead && (db1.Empty() || !m.SharedSettingsAreAt(db1.Value(0, "SettingsVersion").AsInt64()))) {
+            settings_ = ShopSettings(m);
+            db1 = {};
+            read();
+        }
+        if (columns_ < 1) return true;
+        const size_t perPage = size_t(columns_) * kRowsPerPage;
         // Past the end (the items after this page withdrawn meanwhile): the last page; less
         // than a page before the start: the first page, full.
         if (move == TPageMove::Next && db1.Empty()) return OpenPage(TPageMove::Last);
@@ -281,18 +300,21 @@ void TMasterLayOut::BuildCard(size_t row, int column, int line) {
     card.Panel->SetBounds(CardLeft(column), CardTop(line), 205, 280);
     card.Panel->Color = ui::clWhite;
     card.Panel->HoverColor = kHoverColor;
+    // The clicks read the item from the clicked control's hint (a copy: what the click does
+    // may replace the cards): a handler that holds no text is kept within the control, where
+    // one holding the code would be allocated for each.
     card.Photo = &card.Panel->Add<ui::TUniImage>("photo" + n);
     card.Photo->SetBounds(10, 10, 150, 140);
     card.Photo->Fit = ui::pfStretch;
     card.Photo->Hint = card.ItemId;
-    card.Photo->OnClick = [this, id = card.ItemId] { OpenItemClick(id); };
+    card.Photo->OnClick = [this, photo = card.Photo] { OpenItemClick(std::string(photo->Hint())); };
     card.Name = &card.Panel->Add<ui::TUniLabel>("name" + n);
     card.Name->SetBounds(0, 150, 200, 40);
     card.Name->Alignment = ui::taCenter;
     card.Name->WordWrap = true;
     card.Name->Hint = card.ItemId;
     card.Name->HoverColor = kHoverColor;
-    card.Name->OnClick = [this, id = card.ItemId] { OpenItemClick(id); };
+    card.Name->OnClick = [this, name = card.Name] { OpenItemClick(std::string(name->Hint())); };
     card.Name->Caption = m.BiText(TextOf(db1, row, "Name_a"), TextOf(db1, row, "Name_e"));
     card.Price = &card.Panel->Add<ui::TUniLabel>("price" + n);
     card.Price->SetBounds(0, 190, 200, 40);
@@ -305,7 +327,7 @@ void TMasterLayOut::BuildCard(size_t row, int column, int line) {
     card.AddToCart->SetBounds(10, 250, 180, 20);
     card.AddToCart->Hint = card.ItemId;
     card.AddToCart->Caption = m.BiText("اضف الى العربة", "Add to cart");
-    card.AddToCart->OnClick = [this, id = card.ItemId] { AddToCartClick(id); };
+    card.AddToCart->OnClick = [this, button = card.AddToCart] { AddToCartClick(std::string(button->Hint())); };
     LoadPhoto(card, row);
     cards_.push_back(card);
 }

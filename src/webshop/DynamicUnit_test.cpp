@@ -570,6 +570,38 @@ TEST_P(CataloguePagesTest, ChangesByAnotherSessionShowAtTheNextPage) {
     }
 }
 
+// A move of the pager reads its page in one statement, which reads the shared settings'
+// version with the cards: the settings are read again only once a save moved that version
+// on, whoever saved, and the move that finds it shows the page as the saved settings say.
+TEST_P(CataloguePagesTest, AMoveIsOneStatementAndFollowsASave) {
+    SetSetting(253, "WebDStoreNo", "1");
+    SetSetting(250, "SalesTax", "0");
+    AddCatalogue();
+    testing::TScreenSession visitor(Session(), false);
+    TMainForm& main = visitor.Open<TMainForm>();
+    const auto shop = [&]() -> TMasterLayOut& { return dynamic_cast<TMasterLayOut&>(*main.ShopFrame()); };
+    // Round trips, as the count's test says why.
+    const auto move = [&](ui::TUniButton& button) {
+        db::Connection& lent = visitor.Conn().Db();
+        const db::Traffic before = lent.Sent();
+        visitor.Ui().Click(button);
+        return (lent.Sent() - before).roundTrips;
+    };
+    for (ui::TUniButton* button : {&shop().btnNext, &shop().btnLast, &shop().btnPrior, &shop().btnFirst})
+        EXPECT_EQ(move(*button), 1u) << button->Name();
+    ASSERT_EQ(shop().Cards().size(), kPerPage);
+    EXPECT_EQ(shop().Cards()[0].Price->Caption(), "Piece : 2  SAR");
+
+    SaveSettingElsewhere([](TAppSetupDataRec& s) {
+        s.SalesTax = 50;
+        s.NoOfColumnMainPage = 1;
+    });
+    move(shop().btnNext);
+    ASSERT_EQ(shop().Cards().size(), 4u) << "one column of four rows";
+    EXPECT_EQ(shop().Cards()[0].Price->Caption(), "Piece : 3  SAR");
+    EXPECT_EQ(move(shop().btnNext), 1u) << "the settings read again at every move";
+}
+
 // The pager's count of the catalogue and of a group, shared by the sessions of the process:
 // a second visitor's page asks the database nothing more while nothing changed, and after each write that
 // changes what the shop offers, made by another session, the first page to come counts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace tallyra::ui {
 
@@ -11,22 +12,19 @@ namespace {
 
 std::string Dumped(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// The length of the well-formed UTF-8 sequence at the start of s, or 0. Only what
+// The length of the well-formed UTF-8 sequence at p (n bytes remain), or 0. Only what
 // nlohmann::json passes through unchanged counts: no control character, quote or backslash.
-size_t PlainSequence(std::string_view s) {
-    const auto byte = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-    const auto in = [](unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
-    const unsigned b0 = byte(0);
+inline size_t PlainSequence(const unsigned char* p, size_t n) {
+    const unsigned b0 = p[0];
     if (b0 < 0x80) return b0 >= 0x20 && b0 != '"' && b0 != '\\' ? 1 : 0;
-    if (in(b0, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
-    if (in(b0, 0xE0, 0xEF)) {
-        const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
-        return in(byte(1), lo, hi) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
-    }
-    if (in(b0, 0xF0, 0xF4)) {
-        const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
-        return in(byte(1), lo, hi) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
-    }
+    const auto follows = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return i < n && p[i] >= lo && p[i] <= hi;
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF) return follows(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF)
+        return follows(1, b0 == 0xE0 ? 0xA0 : 0x80, b0 == 0xED ? 0x9F : 0xBF) && follows(2) ? 3 : 0;
+    if (b0 >= 0xF0 && b0 <= 0xF4)
+        return follows(1, b0 == 0xF0 ? 0x90 : 0x80, b0 == 0xF4 ? 0x8F : 0xBF) && follows(2) && follows(3) ? 4 : 0;
     return 0;
 }
 
@@ -42,29 +40,41 @@ namespace detail {
 
 void AppendJsonString(std::string& out, std::string_view text) {
     // Most texts need no escaping and are copied as they are; the rest go the library's way.
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    // Every text of every control of an answer passes here, so the bytes are walked in place.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned c = p[i];
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
             ++i;
             continue;
         }
-        const size_t n = PlainSequence(text.substr(i));
-        if (n == 0) {
+        const size_t sequence = PlainSequence(p + i, n - i);
+        if (sequence == 0) {
             out += Dumped(json(std::string(text)));
             return;
         }
-        i += n;
+        i += sequence;
     }
-    out += '"';
-    out += text;
-    out += '"';
+    const size_t at = out.size();
+    out.resize(at + n + 2);
+    char* to = out.data() + at;
+    to[0] = '"';
+    std::memcpy(to + 1, text.data(), n);
+    to[n + 1] = '"';
 }
 
 }  // namespace detail
 
 TDescription::Value& TDescription::At(std::string_view key) {
+    // Every property set looks through the ones set before it; a name is mostly the same
+    // literal, so its address and first letter tell before its bytes are compared.
+    const auto same = [&](std::string_view name) {
+        return name.size() == key.size() &&
+               (name.data() == key.data() || (!name.empty() && name[0] == key[0] && name == key));
+    };
     for (size_t i = 0; i < size_; ++i)
-        if (entries_[i].key == key) return entries_[i].value;
+        if (same(entries_[i].key)) return entries_[i].value;
     if (size_ == entries_.size()) entries_.emplace_back();
     Entry& e = entries_[size_++];
     e.key = key;
@@ -88,7 +98,7 @@ std::string& TDescription::WrittenText(std::string_view key) {
     return v.emplace<TWritten>().text;
 }
 
-const std::vector<uint8_t>& TDescription::NameOrder() {
+const TDescription::TNameOrder& TDescription::NameOrder() {
     size_t hash = size_;
     for (size_t i = 0; i < size_; ++i)
         hash = hash * 31 + reinterpret_cast<uintptr_t>(entries_[i].key.data()) + entries_[i].key.size();
@@ -96,28 +106,35 @@ const std::vector<uint8_t>& TDescription::NameOrder() {
     bool same = kept.names.size() == size_;
     for (size_t i = 0; same && i < size_; ++i)
         same = kept.names[i].data() == entries_[i].key.data() && kept.names[i].size() == entries_[i].key.size();
-    if (same) return kept.order;
+    if (same) return kept;
     kept.names.clear();
     for (size_t i = 0; i < size_; ++i) kept.names.push_back(entries_[i].key);
     kept.order.resize(size_);
     for (size_t i = 0; i < size_; ++i) kept.order[i] = uint8_t(i);
     std::sort(kept.order.begin(), kept.order.end(),
               [&](uint8_t a, uint8_t b) { return kept.names[a] < kept.names[b]; });
-    return kept.order;
+    kept.prefixes.resize(size_);
+    for (size_t k = 0; k < size_; ++k) {
+        std::string& prefix = kept.prefixes[k];
+        prefix.assign(k == 0 ? "{" : ",");
+        detail::AppendJsonString(prefix, kept.names[kept.order[k]]);
+        prefix += ':';
+    }
+    return kept;
 }
 
 void TDescription::WriteTo(std::string& out) {
     // A tree's object keeps its members sorted by name, and so is it dumped. The entries stay
     // where they are: their order is sorted, not their values.
     if (size_ > 255) throw std::length_error("a control describes more than 255 properties");
-    out += '{';
-    bool first = true;
-    for (const uint8_t at : NameOrder()) {
-        const Entry& e = entries_[at];
-        if (!first) out += ',';
-        first = false;
-        detail::AppendJsonString(out, e.key);
-        out += ':';
+    if (size_ == 0) {
+        out += "{}";
+        return;
+    }
+    const TNameOrder& names = NameOrder();
+    for (size_t k = 0; k < size_; ++k) {
+        const Entry& e = entries_[names.order[k]];
+        out += names.prefixes[k];
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;

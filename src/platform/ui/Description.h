@@ -88,17 +88,19 @@ private:
     // The value of the property, a new one when it has none yet.
     Value& At(std::string_view key);
     void PutText(std::string_view key, std::string_view text);
-    // The entries' positions in the order of their names.
-    const std::vector<uint8_t>& NameOrder();
-    std::vector<Entry> entries_;  // the first size_ are this control's
-    size_t size_ = 0;
     // The name orders of the last few sets of names, by the names' own texts (literals, so
     // the same text at the same place is the same name): controls of one kind set the same
     // properties in the same order, and a page of cards would sort each card's names again.
+    // Each name is kept written too, with the mark before it ("{" or ","), name and colon.
     struct TNameOrder {
         std::vector<std::string_view> names;
         std::vector<uint8_t> order;
+        std::vector<std::string> prefixes;
     };
+    // The entries' positions in the order of their names, and the names as written.
+    const TNameOrder& NameOrder();
+    std::vector<Entry> entries_;  // the first size_ are this control's
+    size_t size_ = 0;
     std::array<TNameOrder, 16> orders_;
 };
 
