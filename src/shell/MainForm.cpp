@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
+#include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/FrameRegistry.h"
@@ -207,26 +208,23 @@ void TMainForm::ShowCustomerMenu() {
     mnuLogout.Visible = customer;
 }
 
-TShopFilter TMainForm::SearchFilterOf(std::string_view typed) {
+TShopFilter TMainForm::SearchFilterOf(std::string_view typed, db::EngineType engine) {
     std::string search(typed);
     for (const char* word : {"where", "delete", "update", "Insert", "alter", "%", "*", "<", ">", "=", "+", "/", ";",
                              "count", "select", " or ", " and "})
         search = ReplaceWithFlags(search, word, "", rfReplaceAll | rfIgnoreCase);
     search = TrimCopy(search);
     if (search.empty()) return {};
-    // The rest is a literal text: LIKE's own signs are escaped, and both sides are lowered
-    // so that both engines compare without regard to case.
-    std::string pattern = "%";
-    for (char c : LowerAscii(search)) {
-        if (c == '!' || c == '%' || c == '_') pattern += '!';
-        pattern += c;
-    }
-    pattern += "%";
-    return {"(Lower(Items.Name_a) LIKE ? ESCAPE '!') Or (Lower(Items.Name_e) LIKE ? ESCAPE '!')", {pattern, pattern}};
+    // The rest is a literal text, found in either name as every search of names finds it:
+    // whatever the letter case in any script, and whichever of the Arabic letter forms
+    // people type interchangeably.
+    TShopFilter filter;
+    filter.Sql = SearchContainsAnyCondition(engine, {"Items.Name_a", "Items.Name_e"}, search, filter.Params);
+    return filter;
 }
 
 void TMainForm::RefreshShopView() {
-    const TShopFilter filter = SearchFilterOf(txtSearch.Text());
+    const TShopFilter filter = SearchFilterOf(txtSearch.Text(), module_.Conn.Db().Engine());
     if (shopFrame_) shopFrame_->Release();
     shopFrame_ = nullptr;
     try {
