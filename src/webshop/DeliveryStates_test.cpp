@@ -19,6 +19,11 @@ constexpr int kRounds = 8;
 
 class WebOrderRaces : public TwoSessionsTest {
 protected:
+    void SetUp() override {
+        TwoSessionsTest::SetUp();
+        if (IsSkipped()) return;
+        for (int32_t customer : {5, 6}) AddCustomer(Conn(), customer);
+    }
     static TCartList Cart(const std::string& item, Currency qty) { return TCartList{{WebCartLine(item, qty, 10)}}; }
     static int32_t Book(Session& s, const std::string& item, Currency qty, int32_t customer) {
         TCartList cart = Cart(item, qty);
