@@ -273,38 +273,40 @@ TEST_P(WebShopFaultClasses, RowDeletedUnderAnOpenForm) {
 }
 
 // The checkout reserves as every issue of the engine takes stock: the first batch to
-// expire first.
-TEST_P(WebShopFaultClasses, KitsAndBatchesThroughTheCheckout) {
+// expire first, for pieces and for a box split over batches.
+TEST_P(WebShopFaultClasses, BatchesTakenAsTheEngineTakesThem) {
     // Batch 1 expires after batch 2.
     AddItem("B1", "عسل", "Honey", "4");
     Receive("B1", 1, 1, "5", 20310101);
     Receive("B1", 1, 2, "5", 20300601);
+    AddItem("B2", "شاي", "Tea", "4", Variant(1), 3, true);  // boxes of 12
+    Receive("B2", 1, 1, "10", 20310101);
+    Receive("B2", 1, 2, "5", 20300601);
     LoginCustomer(1);
     struct Case {
         const char* name;
         const char* item;
-        int qty;                        // chosen in the cart
-        int offered;                    // the choices the cart offers, 0 among them
-        std::string booked;             // item, quantity, price, tax, tax percent
-        std::string batches;            // the booking's lines' batches
-        std::vector<std::string> rows;  // the stock rows: item, batch, out, booked
+        bool box;                         // the line is turned to boxes in the cart
+        int offered;                      // the choices the cart offers, 0 among them
+        std::vector<std::string> booked;  // item, quantity, price, tax, tax percent
+        std::string batches;              // the booking's lines' batches
+        std::vector<std::string> rows;    // the stock rows: item, batch, out, booked
     };
     int32_t number = 0;
     for (const Case& c : {
-             Case{"pieces of batches expiring out of their numbers' order",
-                  "B1",
-                  1,
-                  11,
-                  "B1 1 4 0.4 10",
-                  "2",
-                  {"B1 1 0 0", "B1 2 1 1"}},
+             Case{"pieces", "B1", false, 11, {"B1 1 4 0.4 10"}, "2", {"B1 1 0 0", "B1 2 1 1"}},
+             Case{"a box", "B2", true, 2, {"B2 5 4 0.4 10", "B2 7 4 0.4 10"}, "2 1", {"B2 1 7 7", "B2 2 5 5"}},
          }) {
         SCOPED_TRACE(c.name);
         Module().CartList = {};
         Add(c.item);
         OpenCart();
+        if (c.box) {
+            Ui().SetItemIndex(*Line(c.item).Unit, 1);
+            Ui().Change(*Line(c.item).Unit);
+        }
         ASSERT_EQ(Line(c.item).Qty->ItemCount(), c.offered);
-        Ui().SetItemIndex(*Line(c.item).Qty, c.qty);
+        Ui().SetItemIndex(*Line(c.item).Qty, 1);
         Ui().Change(*Line(c.item).Qty);
         Ui().Click(Module().Form<TCartForm>().btnCart);
         TCartPayment& checkout = Module().Form<TCartPayment>();
@@ -312,7 +314,7 @@ TEST_P(WebShopFaultClasses, KitsAndBatchesThroughTheCheckout) {
         Ui().Click(checkout.btnCart);
         EXPECT_EQ(TakeMessages().size(), 1u);
         ASSERT_EQ(checkout.BookingNumber(), ++number);
-        EXPECT_EQ(BookedLines(number), (std::vector<std::string>{c.booked}));
+        EXPECT_EQ(BookedLines(number), c.booked);
         std::string batches;
         const db::RecordSet lines =
             Db().Query("Select Batch_id From Trans_b Where Trans_type = 9 And Trans_id = ? Order By Row_id", {number});
@@ -320,9 +322,8 @@ TEST_P(WebShopFaultClasses, KitsAndBatchesThroughTheCheckout) {
         EXPECT_EQ(batches, c.batches);
         std::vector<std::string> rows;
         const db::RecordSet stock = Db().Query(
-            "Select Item_id, Batch_id, Qty_out, Qty_book From Items_stock Where Item_id = ? Or Item_id In (Select "
-            "Asm_id From Items_asm Where Item_id = ?) Order By Item_id, Batch_id",
-            {c.item, c.item});
+            "Select Item_id, Batch_id, Qty_out, Qty_book From Items_stock Where Item_id = ? Order By Batch_id",
+            {c.item});
         for (size_t r = 0; r < stock.RowCount(); ++r)
             rows.push_back(stock.Value(r, 0).AsString() + " " + stock.Value(r, 1).AsString() + " " +
                            Currency::FromDouble(stock.Value(r, 2).AsFloat()).ToString() + " " +
