@@ -224,13 +224,17 @@ TShopFilter TMainForm::SearchFilterOf(std::string_view typed, db::EngineType eng
 }
 
 void TMainForm::RefreshShopView() {
-    const TShopFilter filter = SearchFilterOf(txtSearch.Text(), module_.Conn.Db().Engine());
     if (shopFrame_) shopFrame_->Release();
     shopFrame_ = nullptr;
     try {
         shopFrame_ = ui::CreateFrameByName("TMasterLayOut", UniScrollBox1);
         auto* view = dynamic_cast<TShopView*>(shopFrame_);
         if (!view) return;
+        // Only a search asks for the database's engine: a page without a database (a first
+        // start) shows no cards rather than a failure.
+        const std::string typed = txtSearch.Text();
+        const TShopFilter filter =
+            TrimCopy(typed).empty() ? TShopFilter{} : SearchFilterOf(typed, module_.Conn.Db().Engine());
         view->BuildShopCards(filter, groupFilter_);
         shopFrame_->Align = ui::alNone;
         shopFrame_->Left = 0;
