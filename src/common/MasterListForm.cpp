@@ -612,6 +612,9 @@ void TMasterListForm::DeleteNow() {
     try {
         db::TransactionGuard unit(db);
         db.LockForUnit(member_.Table);
+        // And the row itself, before it is tested for use: units that name this one row
+        // hold it rather than the table's lock (common/NamedRows.h).
+        LockRowForDeletion(db, member_.Table, member_.KeyColumn, key);
         BeforeDeleteInUnit(key);
         db_.Delete();  // the rights and the in-use test again, inside the unit
         deleted = true;

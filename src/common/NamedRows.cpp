@@ -36,18 +36,37 @@ TNamedRow NamedCollector(std::string column) {
     return SmallKeyed(std::move(column), "Commissary", "Comm_id", {"المحصل", "collector"});
 }
 
-bool NamedRowExists(db::Connection& conn, const TNamedRow& named, const Variant& value) {
+namespace {
+
+bool NamedRowRead(db::Connection& conn, const TNamedRow& named, const Variant& value, bool byRow) {
     if (NamesNothing(value)) return !named.Required;
     const Currency key = VarAsCurr(value);
     if (key.Raw() % Currency::Scale != 0 || key.Trunc() > named.MaxKey || key.Trunc() < -named.MaxKey - 1) return false;
-    conn.LockForUnit(named.Table);
+    if (!byRow) conn.LockForUnit(named.Table);
     std::string sql = "SELECT 1 FROM " + named.Table + " WHERE " + named.KeyColumn + " = ?";
     db::Params params{Variant(key.Trunc())};
     if (!named.Scope.empty()) {
         sql += " AND " + named.Scope;
         params.insert(params.end(), named.ScopeValues.begin(), named.ScopeValues.end());
     }
-    return !conn.Query(sql + " LIMIT 1", params).Empty();
+    sql += " LIMIT 1";
+    if (byRow && conn.Engine() == db::EngineType::Postgres) sql += " FOR KEY SHARE";
+    return !conn.Query(sql, params).Empty();
+}
+
+}  // namespace
+
+bool NamedRowExists(db::Connection& conn, const TNamedRow& named, const Variant& value) {
+    return NamedRowRead(conn, named, value, false);
+}
+
+bool NamedRowExistsByRow(db::Connection& conn, const TNamedRow& named, const Variant& value) {
+    return NamedRowRead(conn, named, value, true);
+}
+
+void LockRowForDeletion(db::Connection& conn, std::string_view table, std::string_view keyColumn, const Variant& key) {
+    if (conn.Engine() != db::EngineType::Postgres) return;
+    conn.Query("SELECT 1 FROM " + std::string(table) + " WHERE " + std::string(keyColumn) + " = ? FOR UPDATE", {key});
 }
 
 TBiText NamedRowGoneText(const TNamedRow& named, const Variant& value) {

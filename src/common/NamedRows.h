@@ -50,6 +50,17 @@ TNamedRow NamedCollector(std::string column);
 // and outside a unit too.
 bool NamedRowExists(db::Connection& conn, const TNamedRow& named, const Variant& value);
 
+// The same read holding the named row itself rather than its table's lock, for a unit that
+// many sessions run at once and that names one row each (a web checkout its customer): on
+// the server the row is read with a share lock, which a record browser's deletion waits
+// for before it tests whether the row is in use (LockRowForDeletion), so those units wait
+// for the deletion of their own row alone and not for each other. The file database's
+// write lock keeps the deletion out of the unit by itself.
+bool NamedRowExistsByRow(db::Connection& conn, const TNamedRow& named, const Variant& value);
+// A deletion's hold on the row it deletes, taken before it tests whether the row is in
+// use: it waits for the units that read the row with NamedRowExistsByRow, and they for it.
+void LockRowForDeletion(db::Connection& conn, std::string_view table, std::string_view keyColumn, const Variant& key);
+
 // "The chosen location (no. 5) no longer exists. Choose another." in both languages.
 TBiText NamedRowGoneText(const TNamedRow& named, const Variant& value);
 

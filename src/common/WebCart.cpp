@@ -73,6 +73,11 @@ void ParseCartKey(std::string_view key, TCart& line, std::string& item) {
     item = pieces[1];
 }
 
+TBiText CustomerAccountGoneText() {
+    return {"حساب العميل لم يعد موجوداً: سجل الدخول مرة أخرى أو سجل حساباً جديداً.",
+            "Your customer account no longer exists: log in again or register."};
+}
+
 double GeoDistanceKm(double lat1, double lon1, double lat2, double lon2) {
     if (lat1 == 0 || lon1 == 0 || lat2 == 0 || lon2 == 0) return 0;
     constexpr double kRadians = 3.14159265358979323846 / 180.0, kEarthKm = 6371.0;

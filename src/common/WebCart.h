@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -79,6 +80,10 @@ void ParseCartKey(std::string_view key, TCart& line, std::string& item);
 // Great-circle distance in km (haversine, earth radius 6371 km); 0 when any coordinate is
 // exactly 0 (a location not set).
 double GeoDistanceKm(double lat1, double lon1, double lat2, double lon2);
+
+// The refusal of an order or an account change of a customer whose account was deleted
+// since the login.
+TBiText CustomerAccountGoneText();
 
 // The customer login the cart opens for a visitor; the main form's unit registers it while
 // the program starts.

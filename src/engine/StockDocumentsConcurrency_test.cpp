@@ -20,7 +20,13 @@ namespace {
 
 constexpr int kRounds = 8;
 
-class DocumentConcurrency : public TwoSessionsTest {};
+class DocumentConcurrency : public TwoSessionsTest {
+protected:
+    void SetUp() override {
+        TwoSessionsTest::SetUp();
+        if (!IsSkipped()) AddCustomer(Conn(), 5);  // the web orders' customer
+    }
+};
 
 // A cart of one line: pieces of the item at 10 from store 1.
 TCartList OneLineCart(const std::string& item, Currency qty) {

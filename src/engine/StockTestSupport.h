@@ -56,6 +56,14 @@ inline void AddItem(db::Connection& c, const std::string& item, bool kit = false
               {Variant(item), Variant("صنف " + item), Variant("Item " + item), Variant(kit ? 1 : 0)});
     c.Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES (?, 1, 1, 0, 0)", {Variant(item)});
 }
+// A customer of that number, unless there is one: a web order books for a customer who is
+// there.
+inline void AddCustomer(db::Connection& c, int32_t id) {
+    if (c.Scalar("SELECT COUNT(*) FROM Customers WHERE Cust_id = ?", {Variant(id)}).AsInt() > 0) return;
+    c.Execute("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (?, ?, ?, ?)",
+              {Variant(id), Variant(std::to_string(id)), Variant("عميل " + std::to_string(id)),
+               Variant("Customer " + std::to_string(id))});
+}
 inline void AddPart(db::Connection& c, const std::string& kit, const std::string& part, Currency qty) {
     c.Execute("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES (?, ?, ?)",
               {Variant(kit), Variant(part), Variant(qty)});

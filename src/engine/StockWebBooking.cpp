@@ -18,6 +18,7 @@
 
 #include "common/AppSettings.h"
 #include "common/Messages.h"
+#include "common/NamedRows.h"
 #include "common/SessionSql.h"
 #include "common/WebCart.h"
 #include "engine/LedgerMonths.h"
@@ -118,11 +119,12 @@ struct TPortion {
 
 auto RowKey(const TPortion& p) { return std::tie(p.store, p.item, p.batch, p.exp); }
 
-// The item's batches in the store that hold stock, oldest first; a kit holds none of its own.
+// The item's batches in the store that hold stock, the first to expire first, as every
+// issue of the engine takes them; a kit holds none of its own.
 constexpr const char* kBatchesSql =
     "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = ? AND "
     "Qty_in > Qty_out AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND "
-    "Is_asm <> 0) ORDER BY Batch_id, Exp_date";
+    "Is_asm <> 0) ORDER BY Exp_date, Batch_id";
 
 // One round of reservations for the lines named: their batches read together, the portions
 // planned oldest batch first (lines of one item share what a batch holds), then reserved
@@ -200,6 +202,12 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
     try {
         PrepareBookings(db, cartList);
         db::TransactionGuard unit(db);
+        // The customer's account may have been deleted since the login: an order naming no
+        // customer is refused. Under the customer's own lock, which the deletion takes too,
+        // so checkouts of other customers do not wait for this one.
+        TNamedRow customer = NamedCustomer("Cust_id");
+        customer.Required = true;
+        if (!NamedRowExistsByRow(db, customer, Variant(customerId))) throw TStockError(CustomerAccountGoneText());
         const TDateTime now = Now();
         const int32_t today = DateToInt(now);
         std::vector<TWantedLine> lines;
@@ -226,10 +234,10 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
             if (w.booked < w.wanted) missing.push_back({w.line->Item_id, w.line->Store_id, w.wanted, w.booked});
         if (shortfalls) *shortfalls = missing;
 
-        // Each line's booking lines in the order of its batches, the bookings in the order
-        // their stores first booked a line.
+        // Each line's booking lines in the order its batches are taken, the bookings in the
+        // order their stores first booked a line.
         std::stable_sort(portions.begin(), portions.end(), [](const TPortion& a, const TPortion& b) {
-            return std::tie(a.line, a.batch, a.exp) < std::tie(b.line, b.batch, b.exp);
+            return std::tie(a.line, a.exp, a.batch) < std::tie(b.line, b.exp, b.batch);
         });
         std::vector<TOpenBooking> open;
         auto bookingOf = [&](int32_t store) -> TOpenBooking& {

@@ -23,6 +23,7 @@ protected:
         if (IsSkipped()) return;
         setup.SalesTax = 15;
         stock->SetupData = &setup;
+        AddCustomer(Conn(), 42);
     }
     // Receives into a batch of a store as a receiving voucher does.
     void Receive(const std::string& item, int batch, Currency qty, int store = 1) {

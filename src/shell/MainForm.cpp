@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
+#include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/FrameRegistry.h"
@@ -207,32 +208,33 @@ void TMainForm::ShowCustomerMenu() {
     mnuLogout.Visible = customer;
 }
 
-TShopFilter TMainForm::SearchFilterOf(std::string_view typed) {
+TShopFilter TMainForm::SearchFilterOf(std::string_view typed, db::EngineType engine) {
     std::string search(typed);
     for (const char* word : {"where", "delete", "update", "Insert", "alter", "%", "*", "<", ">", "=", "+", "/", ";",
                              "count", "select", " or ", " and "})
         search = ReplaceWithFlags(search, word, "", rfReplaceAll | rfIgnoreCase);
     search = TrimCopy(search);
     if (search.empty()) return {};
-    // The rest is a literal text: LIKE's own signs are escaped, and both sides are lowered
-    // so that both engines compare without regard to case.
-    std::string pattern = "%";
-    for (char c : LowerAscii(search)) {
-        if (c == '!' || c == '%' || c == '_') pattern += '!';
-        pattern += c;
-    }
-    pattern += "%";
-    return {"(Lower(Items.Name_a) LIKE ? ESCAPE '!') Or (Lower(Items.Name_e) LIKE ? ESCAPE '!')", {pattern, pattern}};
+    // The rest is a literal text, found in either name as every search of names finds it:
+    // whatever the letter case in any script, and whichever of the Arabic letter forms
+    // people type interchangeably.
+    TShopFilter filter;
+    filter.Sql = SearchContainsAnyCondition(engine, {"Items.Name_a", "Items.Name_e"}, search, filter.Params);
+    return filter;
 }
 
 void TMainForm::RefreshShopView() {
-    const TShopFilter filter = SearchFilterOf(txtSearch.Text());
     if (shopFrame_) shopFrame_->Release();
     shopFrame_ = nullptr;
     try {
         shopFrame_ = ui::CreateFrameByName("TMasterLayOut", UniScrollBox1);
         auto* view = dynamic_cast<TShopView*>(shopFrame_);
         if (!view) return;
+        // Only a search asks for the database's engine: a page without a database (a first
+        // start) shows no cards rather than a failure.
+        const std::string typed = txtSearch.Text();
+        const TShopFilter filter =
+            TrimCopy(typed).empty() ? TShopFilter{} : SearchFilterOf(typed, module_.Conn.Db().Engine());
         view->BuildShopCards(filter, groupFilter_);
         shopFrame_->Align = ui::alNone;
         shopFrame_->Left = 0;

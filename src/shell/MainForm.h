@@ -46,8 +46,9 @@ public:
     explicit TMainForm(TUniMainModule& module);
 
     // The filter of the search text: the words a query could be built from are removed,
-    // and what remains is searched literally, without regard to case, in both names.
-    static TShopFilter SearchFilterOf(std::string_view typed);
+    // and what remains is searched literally in both names, as every search of names
+    // compares (lib/SearchText.h).
+    static TShopFilter SearchFilterOf(std::string_view typed, db::EngineType engine);
 
     void RefreshShopView() override;
     void FillThemeList();

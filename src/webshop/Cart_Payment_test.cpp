@@ -120,6 +120,7 @@ TEST_P(CheckoutTest, NothingReservedKeepsTheCartAndSaysWhatIsShort) {
     line.Qty = 8;
     TCartList other{{line}};
     Currency items, tax, net;
+    testing::AddCustomer(Db(), 16);
     ASSERT_EQ(Module().Stock->InserWebCustBook(other, 16, items, tax, net), 1);
     Ui().Click(f.btnCart);
     EXPECT_EQ(TakeMessages(),

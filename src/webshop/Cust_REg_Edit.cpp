@@ -8,6 +8,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
 #include "common/UserRights.h"
+#include "common/WebCart.h"
 #include "lib/IntDates.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
@@ -328,6 +329,10 @@ void TCustREgEdit::dbBeforePost() {
     TField& nameE = db_.FieldByName("Cust_nameE");
     TField& email = db_.FieldByName("EMail");
     const bool inserting = db_.State() == TDataSetState::dsInsert;
+    // The account may have been deleted on the customers screen since it was opened: an
+    // update would then write nothing and still be reported as saved.
+    if (!inserting && !RowExists(db, "Cust_id = ?", {key.OldValue()}))
+        ShowErrorAbort(CustomerAccountGoneText().Text(RTL()), this);
     // 1. The login boxes.
     const std::string userName = TrimCopy(xUser_name.Text());
     const std::string password = xUser_pass.Text();

@@ -1,14 +1,18 @@
 // Web orders raced by two sessions on their own connections, released together, many
 // rounds on both engines, the stock audited after each: the last units go to one
-// checkout, numbers are taken once, and a booking's state changes once.
+// checkout, numbers are taken once, a booking's state changes once, and a checkout and
+// the deletion of its customer do not both go through.
 #include "webshop/DeliveryStates.h"
 
 #include <gtest/gtest.h>
 
+#include "common/NamedRows.h"
 #include "common/WebCart.h"
 #include "engine/Stock.h"
 #include "engine/StockConcurrencySupport.h"
 #include "engine/StockTestSupport.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Abort.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -19,6 +23,11 @@ constexpr int kRounds = 8;
 
 class WebOrderRaces : public TwoSessionsTest {
 protected:
+    void SetUp() override {
+        TwoSessionsTest::SetUp();
+        if (IsSkipped()) return;
+        for (int32_t customer : {5, 6}) AddCustomer(Conn(), customer);
+    }
     static TCartList Cart(const std::string& item, Currency qty) { return TCartList{{WebCartLine(item, qty, 10)}}; }
     static int32_t Book(Session& s, const std::string& item, Currency qty, int32_t customer) {
         TCartList cart = Cart(item, qty);
@@ -106,6 +115,41 @@ TEST_P(WebOrderRaces, TwoStaffChangeOneState) {
         EXPECT_EQ(LogRows(n), 2) << "round " << round;
     }
     EXPECT_TRUE(Audited(Conn()));
+}
+
+// Staff delete a customer on the customers screen while she checks out: either her order
+// is booked and the customer, now in use, stays, or she is gone and nothing is booked.
+// The deletion is the record browser's: the table's lock, the row held, the in-use test.
+TEST_P(WebOrderRaces, ACheckoutRacesItsCustomersDeletion) {
+    AddItem(Conn(), "D");
+    ASSERT_TRUE(s1->SaveLine(1, NextTrans(), "D", 1000));
+    for (int round = 0; round < kRounds; ++round) {
+        const int32_t customer = 100 + round;
+        AddCustomer(Conn(), customer);
+        auto [booked, deleted] = Race(
+            [&] {
+                try {
+                    return Book(*s1, "D", 1, customer) > 0;
+                } catch (const SilentAbort&) {
+                    return false;
+                }
+            },
+            [&] {
+                db::Connection& db = s2->conn.Db();
+                db::TransactionGuard unit(db);
+                db.LockForUnit("Customers");
+                LockRowForDeletion(db, "Customers", "Cust_id", Variant(customer));
+                if (db.Scalar("SELECT COUNT(*) FROM Trans_a WHERE Cust_id = ?", {customer}).AsInt() > 0) return false;
+                db.Execute("DELETE FROM Customers WHERE Cust_id = ?", {customer});
+                unit.Commit();
+                return true;
+            });
+        EXPECT_NE(booked, deleted) << "round " << round;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE Cust_id = ?", {customer}), booked ? 1 : 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9 AND Cust_id = ?", {customer}),
+                  booked ? 1 : 0);
+        ASSERT_TRUE(Audited(Conn())) << "round " << round;
+    }
 }
 
 TALLYRA_DB_ENGINES(WebOrderRaces);

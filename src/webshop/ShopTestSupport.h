@@ -83,11 +83,12 @@ protected:
     }
     // Stock received as a receiving voucher receives it (its line, the stock row and the
     // ledger month), so that the stock audit agrees with the documents.
-    void Receive(const std::string& item, int store, int batch, const char* qty) {
+    // A batch expires on 20300101 + its number unless its expiry is given.
+    void Receive(const std::string& item, int store, int batch, const char* qty, int32_t expiry = -1) {
         const int trans = ++received_;
         const int32_t today = DateToInt(Now());
         const Currency q = *Currency::Parse(qty);
-        const int32_t exp = batch == 0 ? 0 : 20300101 + batch;
+        const int32_t exp = expiry >= 0 ? expiry : batch == 0 ? 0 : 20300101 + batch;
         Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (?, 1, ?, ?)",
                      {store, trans, today});
         Db().Execute(
@@ -103,6 +104,7 @@ protected:
     // the store. Its number.
     int32_t WebOrder(int32_t customer, const std::string& item, const char* qty = "2", int32_t store = 1) {
         TCartList cart{{WebCartLine(item, *Currency::Parse(qty), 5, store)}};
+        AddCustomer(Db(), customer);
         Currency items, tax, net;
         return Module().Stock->InserWebCustBook(cart, customer, items, tax, net);
     }

@@ -4,6 +4,7 @@
 // on both engines.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "lib/TextUtils.h"
 #include "reports/PrintTestSupport.h"
 #include "webshop/Book_Customers_Delivery_List.h"
+#include "webshop/Cust_REg_Edit.h"
+#include "webshop/Order_Lists_Edit.h"
 #include "webshop/ShopTestSupport.h"
 
 namespace tallyra {
@@ -19,6 +22,7 @@ namespace {
 
 using testing::ShopTest;
 
+const char* const kAccountGone = "Your customer account no longer exists: log in again or register.";
 const char* const kCartChanged = "Your cart has changed since it was shown: check it and press \"Make Order\" again.";
 
 class WebShopFaultClasses : public ShopTest {
@@ -54,6 +58,19 @@ protected:
         for (int r = 0; f.db1.Active() && r < f.db1.RecordCount(); ++r)
             numbers.push_back(f.db1.RowValue(r, f.db1.FieldByName("Trans_ID").Index()).AsInt());
         return numbers;
+    }
+    // The customers, bookings and stock rows as text, to tell that nothing was written.
+    std::string Rows() {
+        std::string text;
+        for (const char* sql : {"Select * From Customers Order By Cust_id",
+                                "Select * From Trans_a Order By Store_id, Trans_type, Trans_ID",
+                                "Select * From Trans_b Order By Store_id, Trans_type, Trans_id, Row_id",
+                                "Select * From Items_stock Order By Store_id, Item_id, Batch_id, Exp_date"}) {
+            const db::RecordSet rs = Db().Query(sql);
+            for (size_t r = 0; r < rs.RowCount(); ++r, text += "\n")
+                for (int c = 0; c < rs.FieldCount(); ++c) text += rs.Value(r, c).AsString() + "|";
+        }
+        return text;
     }
     // The booking's state and how many state changes it has logged.
     std::string StateOf(int32_t number) {
@@ -208,6 +225,178 @@ TEST_P(WebShopFaultClasses, InputThatMakesNoSenseIsRefused) {
         EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"The range starts after it ends."}));
         EXPECT_EQ(Listed(f), (std::vector<int>{1}));
     }
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// Staff delete the customer's own account on the customers screen while one of her
+// windows is open: what she then saves names no customer and is refused, nothing
+// written.
+TEST_P(WebShopFaultClasses, RowDeletedUnderAnOpenForm) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;  // the window, as she opens it
+        std::function<void()> save;  // and what she presses in it
+    };
+    TCartPayment* checkout = nullptr;
+    const Case cases[] = {
+        {"the checkout",
+         [&] {
+             Add("A2");
+             checkout = &Checkout();
+         },
+         [&] { Ui().Click(checkout->btnCart); }},
+        {"her account",
+         [&] {
+             Ui().Run([] { CallRegisteredProc("CusTReguniEdit"); });
+             TCustREgEdit& f = Module().Form<TCustREgEdit>();
+             for (auto [box, text] : {std::pair{&f.xPhone_1, "011-999"}, {&f.xEMail, "mona@example.com"}}) {
+                 Ui().SetText(*box, text);
+                 Ui().Change(*box);
+             }
+         },
+         [&] { Ui().Click(Module().Form<TCustREgEdit>().btnSave); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginCustomer(1);
+        c.open();
+        SaveElsewhere("Delete From Customers Where Cust_id = 15");
+        const std::string before = Rows();
+        c.save();
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{kAccountGone}));
+        EXPECT_EQ(Rows(), before) << "nothing written";
+        EXPECT_TRUE(testing::Audited(Db()));
+        for (ui::TUniForm* f : Module().ShownForms())
+            if (f != &Form()) Ui().CloseForm(*f);
+        Module().CartList = {};
+    }
+}
+
+// The checkout reserves as every issue of the engine takes stock: the first batch to
+// expire first, for pieces and for a box split over batches.
+TEST_P(WebShopFaultClasses, BatchesTakenAsTheEngineTakesThem) {
+    // Batch 1 expires after batch 2.
+    AddItem("B1", "عسل", "Honey", "4");
+    Receive("B1", 1, 1, "5", 20310101);
+    Receive("B1", 1, 2, "5", 20300601);
+    AddItem("B2", "شاي", "Tea", "4", Variant(1), 3, true);  // boxes of 12
+    Receive("B2", 1, 1, "10", 20310101);
+    Receive("B2", 1, 2, "5", 20300601);
+    LoginCustomer(1);
+    struct Case {
+        const char* name;
+        const char* item;
+        bool box;                         // the line is turned to boxes in the cart
+        int offered;                      // the choices the cart offers, 0 among them
+        std::vector<std::string> booked;  // item, quantity, price, tax, tax percent
+        std::string batches;              // the booking's lines' batches
+        std::vector<std::string> rows;    // the stock rows: item, batch, out, booked
+    };
+    int32_t number = 0;
+    for (const Case& c : {
+             Case{"pieces", "B1", false, 11, {"B1 1 4 0.4 10"}, "2", {"B1 1 0 0", "B1 2 1 1"}},
+             Case{"a box", "B2", true, 2, {"B2 5 4 0.4 10", "B2 7 4 0.4 10"}, "2 1", {"B2 1 7 7", "B2 2 5 5"}},
+         }) {
+        SCOPED_TRACE(c.name);
+        Module().CartList = {};
+        Add(c.item);
+        OpenCart();
+        if (c.box) {
+            Ui().SetItemIndex(*Line(c.item).Unit, 1);
+            Ui().Change(*Line(c.item).Unit);
+        }
+        ASSERT_EQ(Line(c.item).Qty->ItemCount(), c.offered);
+        Ui().SetItemIndex(*Line(c.item).Qty, 1);
+        Ui().Change(*Line(c.item).Qty);
+        Ui().Click(Module().Form<TCartForm>().btnCart);
+        TCartPayment& checkout = Module().Form<TCartPayment>();
+        ASSERT_TRUE(Showing(checkout));
+        Ui().Click(checkout.btnCart);
+        EXPECT_EQ(TakeMessages().size(), 1u);
+        ASSERT_EQ(checkout.BookingNumber(), ++number);
+        EXPECT_EQ(BookedLines(number), c.booked);
+        std::string batches;
+        const db::RecordSet lines =
+            Db().Query("Select Batch_id From Trans_b Where Trans_type = 9 And Trans_id = ? Order By Row_id", {number});
+        for (size_t r = 0; r < lines.RowCount(); ++r) batches += (r ? " " : "") + lines.Value(r, 0).AsString();
+        EXPECT_EQ(batches, c.batches);
+        std::vector<std::string> rows;
+        const db::RecordSet stock = Db().Query(
+            "Select Item_id, Batch_id, Qty_out, Qty_book From Items_stock Where Item_id = ? Order By Batch_id",
+            {c.item});
+        for (size_t r = 0; r < stock.RowCount(); ++r)
+            rows.push_back(stock.Value(r, 0).AsString() + " " + stock.Value(r, 1).AsString() + " " +
+                           Currency::FromDouble(stock.Value(r, 2).AsFloat()).ToString() + " " +
+                           Currency::FromDouble(stock.Value(r, 3).AsFloat()).ToString());
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(testing::Audited(Db()));
+        Ui().CloseForm(checkout);
+    }
+}
+
+// A word typed into the shop's search finds the items every other search of names finds
+// with it: whatever the letter case, in any script, and whichever form of the Arabic
+// letters people type interchangeably; the signs of a pattern are searched as typed.
+TEST_P(WebShopFaultClasses, SearchWordsFindWhatTheNameSearchesFind) {
+    AddItem("R1", "أرز", "Rice", "3");
+    AddItem("E1", "حلوى", "Éclair", "3");
+    AddItem("S1", "صابون", "Soap 100%", "3");
+    struct Case {
+        const char* typed;
+        std::vector<std::string> shown;
+    };
+    for (const Case& c : {
+             Case{"ارز", {"R1"}},     // a bare alef for the hamza form
+             Case{"ÉCLAIR", {"E1"}},  // capitals beyond ASCII
+             Case{"RICE", {"R1"}},    // ASCII capitals
+             Case{"100%", {"S1"}},    // "%" as typed
+             Case{"S_ap", {}},        // "_" is no wildcard
+         }) {
+        SCOPED_TRACE(c.typed);
+        Ui().SetText(Form().txtSearch, c.typed);
+        Ui().Click(Form().UniSpeedButton1);
+        EXPECT_TRUE(TakeMessages().empty());
+        EXPECT_EQ(ShownItems(), c.shown);
+    }
+}
+
+// An order's net states one figure wherever it is shown: the cart's total, the order's
+// confirmation, the booking, the customer's orders and the delivery list, for a box split
+// over two batches at a price and tax that do not divide by its pieces.
+TEST_P(WebShopFaultClasses, OneOrderOneNetEverywhere) {
+    AddItem("C1", "زيت", "Oil", "1.37", Variant(1), 3, true);  // boxes of 12
+    Receive("C1", 1, 1, "5");
+    Receive("C1", 1, 2, "30");
+    LoginCustomer(1);
+    Add("C1");
+    Add("A2");
+    OpenCart();
+    Ui().SetItemIndex(*Line("C1").Unit, 1);
+    Ui().Change(*Line("C1").Unit);
+    Ui().SetItemIndex(*Line("A2").Qty, 3);
+    Ui().Change(*Line("A2").Qty);
+    // 16.44 a box and its tax of 1.644, 3 pieces of pepper at 5.5: 34.584.
+    const Currency expected = *Currency::Parse("34.584");
+    auto amount = [](std::string text) {
+        for (const char* word : {"Total :", "SAR"})
+            if (const size_t at = text.find(word); at != std::string::npos) text.erase(at, std::strlen(word));
+        return Currency::Parse(TrimCopy(text)).value_or(Currency(-1));
+    };
+    EXPECT_EQ(amount(View().TotalLabel()->Caption()), expected) << "the cart";
+    Ui().Click(Module().Form<TCartForm>().btnCart);
+    TCartPayment& checkout = Module().Form<TCartPayment>();
+    ASSERT_TRUE(Showing(checkout));
+    Ui().Click(checkout.btnCart);
+    TakeMessages();
+    ASSERT_EQ(checkout.BookingNumber(), 1);
+    EXPECT_GT(Db().Scalar("Select Count(*) From Trans_b Where Trans_type = 9 And Item_id = 'C1'").AsInt(), 1)
+        << "the box is split";
+    EXPECT_EQ(amount(checkout.xNet_cost.Text()), expected) << "the confirmation";
+    EXPECT_EQ(Header(1)[3], expected) << "the booking";
+    Ui().Run([] { CallRegisteredProc("OrderListsEditC"); });
+    EXPECT_EQ(amount(Module().Form<TOrderListsEdit>().xNet_cost.Text()), expected) << "her orders";
+    TBookCustomersDeliveryList& list = DeliveryList({});
+    EXPECT_EQ(amount(list.xNet_cost.Text()), expected) << "the delivery list";
     EXPECT_TRUE(testing::Audited(Db()));
 }
 
