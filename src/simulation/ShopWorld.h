@@ -283,6 +283,9 @@ struct TModel {
     // several dates itself (MoveStockOn), as a re-dated document moves its lines' stock from
     // its old month into its new one.
     std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockMonths;
+    // The same again day by day (store, item, yyyymmdd): what a back-dated document may take
+    // is what every later day still holds.
+    std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockDays;
     int32_t stockDate = 0;
     std::map<std::pair<int32_t, std::string>, Currency> stockDatedThisStep;
     // The money the users moved: every operation moves it by what its user did, never by
@@ -881,6 +884,10 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d);
 TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d);
 TOutcome EdgeCashDraw(TShop& shop, TActor& a, TDraw& d);
 TOutcome EdgeTillDraw(TShop& shop, TActor& a, TDraw& d);
+// The same edges dated back into an earlier month: an issue and a cash draw of what every
+// month from its own on still holds, or one unit more.
+TOutcome BackDatedIssue(TShop& shop, TActor& a, TDraw& d);
+TOutcome BackDatedCashDraw(TShop& shop, TActor& a, TDraw& d);
 // What another session changes under an open screen (SharedChanges.cpp): a party the form
 // chose deleted on its own screen before the save; the firm's tax or a list price saved
 // while a credit invoice or a till sale is open.
