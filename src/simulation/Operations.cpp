@@ -1233,6 +1233,7 @@ const std::vector<TOperation>& Table() {
         // setting or price saved.
         {{"deleted-under-form", 2, {0, 1, 4}}, RowDeletedUnderForm},
         {{"setting-changed-under-form", 2, {0, 1, 2, 3}}, SettingChangedUnderForm},
+        {{"store-withdrawn-under-form", 2, {0}}, StoreWithdrawnUnderForm},
         // A program killed in the middle of a unit of work.
         {{"kill-mid-save", 2, {0, 1, 4}}, KillMidSave},
     };

@@ -3,13 +3,16 @@
 // decides from what the users did whether each change and the save after it are taken: a
 // row the saved documents name cannot be deleted; a save naming a row that is gone is
 // refused with a message, nothing written; a line saved after a setting changed takes the
-// setting as it stands, as the screen shows it.
+// setting as it stands, as the screen shows it; a store withdrawn from a clerk is refused at
+// his next save.
+#include "inventory/Stock_In.h"
 #include "masterdata/Cust_Edit.h"
 #include "masterdata/Vendor_Edit.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "sales/Book_Edit.h"
 #include "sales/Offer_Edit.h"
 #include "sales/Sales_Invoice.h"
+#include "shell/StoresAllowed.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
@@ -109,6 +112,36 @@ const std::vector<TChoosingForm>& ChoosingForms() {
 
 bool HeaderSaved(TDocumentForm& f) { return !Editing(f.db1) && f.CurrentNumber() > 0; }
 
+// The reader, a user of every store, in a session of his own beside the actor's.
+std::unique_ptr<testing::TScreenSession> OtherUser(TActor& a) {
+    auto other = std::make_unique<testing::TScreenSession>(*a.session, false);
+    const TActorSpec& reader = Actors()[kReaderActor];
+    other->LoginStaff({}, reader.user, reader.name, reader.store);
+    return other;
+}
+
+// On the allowed-stores screen of that session: the store given to the account (Add) or
+// withdrawn from it (Del); whether the account then holds it as asked.
+bool AllowStore(testing::TScreenSession& admin, int32_t account, int32_t store, bool allow, TOutcome& out) {
+    TUiTester& ui = admin.Ui();
+    TStoresAllowed* f = nullptr;
+    ui.Run([&] {
+        ShowStoresAllowed();
+        f = &admin.Module().Form<TStoresAllowed>();
+    });
+    TakeMessages(ui, out);
+    ui.Run([&] { f->db1.Locate("User_id", Variant(int(account))); });
+    ui.Run([&] { (allow ? f->db2 : f->db3).Locate("Store_id", Variant(int(store))); });
+    ui.Click(allow ? f->btnAdd : f->btnDel);
+    TakeMessages(ui, out);
+    CloseIfShown(ui, *f, out.messages);
+    const bool holds = !admin.Conn()
+                            .Db()
+                            .Query("Select 1 From Stores_user Where User_id = ? And Store_id = ?", {account, store})
+                            .Empty();
+    return holds == allow;
+}
+
 }  // namespace
 
 // A clerk's new document chooses a party another user has just added; that user deletes the
@@ -123,9 +156,8 @@ TOutcome RowDeletedUnderForm(TShop& shop, TActor& a, TDraw& d) {
     const TPartyScreen& party = *form.party;
     const bool savedFirst = d.Chance(35);
     // The other user: the reader, a user of every store, in a session of his own.
-    testing::TScreenSession admin(*a.session, false);
-    const TActorSpec& other = Actors()[kReaderActor];
-    admin.LoginStaff({}, other.user, other.name, other.store);
+    const std::unique_ptr<testing::TScreenSession> session = OtherUser(a);
+    testing::TScreenSession& admin = *session;
     // A name no party has yet (a deleted party's may come again).
     const int64_t next = db.Scalar(std::string("Select Coalesce(Max(") + party.key + "), 0) + 1 From " + party.table)
                              .AsInt64();
@@ -216,6 +248,42 @@ TOutcome SettingChangedUnderForm(TShop& shop, TActor& a, TDraw& d) {
         SaveTaxElsewhere(shop, a, percent);
         out.text += " the shop's tax saved as " + percent.ToString() + "% by another user meanwhile;";
     });
+}
+
+// A clerk's receiving voucher into the other of his stores, its header saved; another user
+// withdraws that store from him on the allowed-stores screen, and the clerk saves a line:
+// refused with a message, nothing written. The store is given back afterwards, so every
+// other step finds the clerk's stores as the shop was seeded.
+TOutcome StoreWithdrawnUnderForm(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    TUiTester& ui = a.session->Ui();
+    const int32_t store = a.spec->stores.back();
+    out.text = "receives into store " + std::to_string(store) + ":";
+    auto& f = a.session->Open<TStockIn>();
+    if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xStore_id, std::to_string(store)); })) return out;
+    const std::unique_ptr<testing::TScreenSession> admin = OtherUser(a);
+    const bool withdrawn = AllowStore(*admin, a.spec->user, store, false, out);
+    out.text += withdrawn ? " the store withdrawn from him meanwhile;" : " its withdrawal refused;";
+    if (!withdrawn) m.soundRefused.push_back("store " + std::to_string(store) + " withdrawn from " + a.spec->name);
+    const TItemChoice& i = d.Of(ItemChoices());
+    const std::string qty = d.Of(std::vector<std::string>{"1", "2", "12"});
+    const int64_t lines = Count(db, "Trans_b");
+    const size_t seen = out.messages.size();
+    const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out);
+    out.text += " " + Describe(i, qty) + (line.taken ? " taken" : " refused");
+    JudgeAnswer(m, "a line saved into store " + std::to_string(store) + " after it was withdrawn from " + a.spec->name,
+                line.taken,
+                withdrawn ? std::optional<std::string>("the store is no longer his") : std::nullopt, out);
+    if (withdrawn && !line.taken && (out.messages.size() == seen || Count(db, "Trans_b") != lines))
+        m.rulesBroken.push_back(out.text + ": refused without a word, or with a line written");
+    if (line.taken) m.stock[{store, i.item}] += Qty(qty) * Currency(line.factor);
+    out.accepted = withdrawn && !line.taken;
+    Leave(ui, f, out);
+    if (withdrawn && !AllowStore(*admin, a.spec->user, store, true, out))
+        m.soundRefused.push_back("store " + std::to_string(store) + " given back to " + a.spec->name);
+    return out;
 }
 
 }  // namespace tallyra::simulation

@@ -893,6 +893,8 @@ TOutcome BackDatedCashDraw(TShop& shop, TActor& a, TDraw& d);
 // while a credit invoice or a till sale is open.
 TOutcome RowDeletedUnderForm(TShop& shop, TActor& a, TDraw& d);
 TOutcome SettingChangedUnderForm(TShop& shop, TActor& a, TDraw& d);
+// A store withdrawn from a clerk on the allowed-stores screen while his voucher in it is open.
+TOutcome StoreWithdrawnUnderForm(TShop& shop, TActor& a, TDraw& d);
 // A second program on the shop's database killed at a drawn writing statement of a unit
 // while it saves a receiving line (KillOperations.cpp); the shop goes on as after a restart.
 TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d);
