@@ -82,10 +82,11 @@ TOutcome EdgeIssue(TShop& shop, TActor& a, TDraw& d) {
     const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, qty.ToString(), out);
     out.accepted = line.taken;
     out.text += line.taken ? " taken" : " refused";
-    JudgeAnswer(m, "an issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store), line.taken,
-                Unless(qty <= held && qty >= Currency(1),
-                       qty < Currency(1) ? "a voucher's line holds less than one unit" : "the store holds " + held.ToString()),
-                out);
+    JudgeAnswer(
+        m, "an issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store), line.taken,
+        Unless(qty <= held && qty >= Currency(1),
+               qty < Currency(1) ? "a voucher's line holds less than one unit" : "the store holds " + held.ToString()),
+        out);
     if (line.taken) m.stock[{store, item}] -= qty;
     Leave(ui, f, out);
     return out;
@@ -121,8 +122,8 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
         price = Currency(10), discount = price + (beyond ? kTick : Currency());
     const Currency gross = Product(qty, price - std::min(discount, price));
     out.text = "sells " + qty.ToString() + " " + item + (edge ? " at " + price.ToString() : "") +
-               (edge == 3 ? " less " + discount.ToString() : "") + " to customer " +
-               std::to_string(cust) + " (store holding " + held.ToString() + ", credit left " + room.ToString() + "):";
+               (edge == 3 ? " less " + discount.ToString() : "") + " to customer " + std::to_string(cust) +
+               " (store holding " + held.ToString() + ", credit left " + room.ToString() + "):";
     auto& f = a.session->Open<TSalesInvoice>();
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xCust_id, std::to_string(cust)); })) return out;
     m.raisesDebt = true;
@@ -133,7 +134,7 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
     const bool sound = qty <= held && (edge == 0 || gross <= room) && discount <= price;
     out.text += line.taken ? " taken" : " refused";
     JudgeAnswer(m, "a sale that " + out.text, line.taken,
-                Unless(sound, qty > held           ? "the store holds less"
+                Unless(sound, qty > held         ? "the store holds less"
                               : discount > price ? "its discount exceeds its price"
                                                  : "the customer's credit is short"),
                 out);
@@ -164,8 +165,7 @@ TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPurchaseInvoice>();
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xVendor_code, "V3"); })) return out;
     const int32_t store = StoreOf(f);
-    const TLineSaved line =
-        SaveNewLine(ui, db, f, {"A2", 1, 1}, qty, out, [&] { TypeCell(ui, f, "Cost", cost); });
+    const TLineSaved line = SaveNewLine(ui, db, f, {"A2", 1, 1}, qty, out, [&] { TypeCell(ui, f, "Cost", cost); });
     if (!line.taken) {
         out.text += " line refused";
         Leave(ui, f, out);
@@ -178,8 +178,8 @@ TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d) {
     const bool fromBox = a.session->Module().CashLedger->PurchaseAffectCashBox();
     const bool kept = PayInvoice(ui, db, f, f.xAmount, 5, Whole(paid), out);
     const bool sound = paid <= net && (!fromBox || paid <= m.money.cashBox);
-    out.text += " paid " + Whole(paid) + " of " + net.ToString() + (fromBox ? " from a box of " + m.money.cashBox.ToString() : "") +
-                (kept ? "" : " refused");
+    out.text += " paid " + Whole(paid) + " of " + net.ToString() +
+                (fromBox ? " from a box of " + m.money.cashBox.ToString() : "") + (kept ? "" : " refused");
     JudgeAnswer(m, "a purchase of " + net.ToString() + " paid " + Whole(paid), kept,
                 Unless(sound, paid > net ? "more than its net" : "more than the box holds"), out);
     Leave(ui, f, out);
@@ -281,7 +281,8 @@ TOutcome BackDatedIssue(TShop& shop, TActor& a, TDraw& d) {
     const std::string item = drawn ? drawn->item : RichestItem(m, store, kIssued);
     const int32_t date = drawn ? drawn->date : d.Of(DrawnDates());
     const Currency lowest = drawn ? drawn->lowest : LowestClosingFrom(daysOf(item), date);
-    const Currency qty = Currency::FromInt64(std::max<int64_t>(lowest.Trunc(), 0)) + (beyond ? Currency(1) : Currency());
+    const Currency qty =
+        Currency::FromInt64(std::max<int64_t>(lowest.Trunc(), 0)) + (beyond ? Currency(1) : Currency());
     const std::string typed = TypedDate(shop, a, d, date);
     out.text = "issues " + qty.ToString() + " " + item + " from store " + std::to_string(store) + " dated " + typed +
                ", its days from then on holding at least " + lowest.ToString() + ":";
@@ -315,8 +316,7 @@ TOutcome BackDatedCashDraw(TShop& shop, TActor& a, TDraw& d) {
     TakeMessages(ui, out);
     out.accepted = number > 0;
     out.text = "draws " + amount.ToString() + " from the cash box dated " + std::to_string(date) +
-               ", its months from then on closing at least at " + lowest.ToString() +
-               (out.accepted ? "" : " refused");
+               ", its months from then on closing at least at " + lowest.ToString() + (out.accepted ? "" : " refused");
     JudgeAnswer(m, "a step that " + out.text, out.accepted,
                 Unless(amount <= lowest, "a month from its own on closes at " + lowest.ToString()), out);
     if (out.accepted) {

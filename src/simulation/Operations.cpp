@@ -1234,6 +1234,7 @@ const std::vector<TOperation>& Table() {
         {{"deleted-under-form", 2, {0, 1, 4}}, RowDeletedUnderForm},
         {{"setting-changed-under-form", 2, {0, 1, 2, 3}}, SettingChangedUnderForm},
         {{"store-withdrawn-under-form", 2, {0}}, StoreWithdrawnUnderForm},
+        {{"offer-deleted-under-conversion", 2, {0}}, OfferDeletedUnderConversion},
         // A program killed in the middle of a unit of work.
         {{"kill-mid-save", 2, {0, 1, 4}}, KillMidSave},
     };
@@ -1393,6 +1394,8 @@ const std::vector<TNeed>& Needs() {
                  if (key.first == a.spec->store && order.holds) return true;
              return false;
          })},
+        {"offer-deleted-under-conversion", "sales-offer",
+         Lists("Select 1 From Offers_a Where Deleted = 0 And Posted = 0 And Store_id = ? And ? >= 0")},
         {"offer-to-order", "vendor-offer", Lists("Select 1 From Purchase_Offers_a Where Deleted = 0 And Posted = 0 And ? "
                                                  ">= 0 And ? >= 0")},
         {"offer-collection", "vendor-offer", Lists("Select 1 From Purchase_Offers_a Where Deleted = 0 And Posted = 0 And "

@@ -4,7 +4,8 @@
 // row the saved documents name cannot be deleted; a save naming a row that is gone is
 // refused with a message, nothing written; a line saved after a setting changed takes the
 // setting as it stands, as the screen shows it; a store withdrawn from a clerk is refused at
-// his next save.
+// his next save; an offer deleted while the list that converts it shows it is converted no
+// more.
 #include "inventory/Stock_In.h"
 #include "masterdata/Cust_Edit.h"
 #include "masterdata/Vendor_Edit.h"
@@ -12,6 +13,7 @@
 #include "sales/Book_Edit.h"
 #include "sales/Offer_Edit.h"
 #include "sales/Sales_Invoice.h"
+#include "sales/Sales_Post.h"
 #include "shell/StoresAllowed.h"
 #include "simulation/ShopWorld.h"
 
@@ -71,10 +73,7 @@ bool DeleteParty(testing::TScreenSession& admin, const TPartyScreen& p, int32_t 
         TakeMessages(ui, out);
     }
     CloseIfShown(ui, f, out.messages);
-    return admin.Conn()
-        .Db()
-        .Query(std::string("Select 1 From ") + p.table + " Where " + p.key + " = ?", {key})
-        .Empty();
+    return admin.Conn().Db().Query(std::string("Select 1 From ") + p.table + " Where " + p.key + " = ?", {key}).Empty();
 }
 
 // A form that chooses a party by its code: the new document's screen, the party typed into
@@ -159,14 +158,14 @@ TOutcome RowDeletedUnderForm(TShop& shop, TActor& a, TDraw& d) {
     const std::unique_ptr<testing::TScreenSession> session = OtherUser(a);
     testing::TScreenSession& admin = *session;
     // A name no party has yet (a deleted party's may come again).
-    const int64_t next = db.Scalar(std::string("Select Coalesce(Max(") + party.key + "), 0) + 1 From " + party.table)
-                             .AsInt64();
-    const std::string name = std::string(&party == &kCustomer ? "Walk-in " : "Supplier ") +
-                             std::to_string(next * 10 + d.Below(10));
-    const auto added = &party == &kCustomer
-                           ? AddParty<TCustEdit>(admin, party, name, &TCustEdit::xCust_name, &TCustEdit::xCust_nameE, out)
-                           : AddParty<TVendorEdit>(admin, party, name, &TVendorEdit::xVendor_name,
-                                                   &TVendorEdit::xVendor_nameE, out);
+    const int64_t next =
+        db.Scalar(std::string("Select Coalesce(Max(") + party.key + "), 0) + 1 From " + party.table).AsInt64();
+    const std::string name =
+        std::string(&party == &kCustomer ? "Walk-in " : "Supplier ") + std::to_string(next * 10 + d.Below(10));
+    const auto added =
+        &party == &kCustomer
+            ? AddParty<TCustEdit>(admin, party, name, &TCustEdit::xCust_name, &TCustEdit::xCust_nameE, out)
+            : AddParty<TVendorEdit>(admin, party, name, &TVendorEdit::xVendor_name, &TVendorEdit::xVendor_nameE, out);
     out.text = "chooses the new " + std::string(party.what) + " " + name + " on " + form.what;
     if (!added) {
         m.soundRefused.push_back("a new " + std::string(party.what) + " " + name + " was refused" +
@@ -202,7 +201,8 @@ TOutcome RowDeletedUnderForm(TShop& shop, TActor& a, TDraw& d) {
         savedFirst ? std::optional<std::string>(std::string("a saved ") + form.what + " names it") : std::nullopt;
     JudgeAnswer(m, "the deletion of " + std::string(party.what) + " " + code, deleted, inUse, out);
     if (!deleted && out.messages.size() == seen)
-        m.rulesBroken.push_back("the deletion of " + std::string(party.what) + " " + code + " was refused without a word");
+        m.rulesBroken.push_back("the deletion of " + std::string(party.what) + " " + code +
+                                " was refused without a word");
     if (savedFirst) {
         out.accepted = !deleted;
         Leave(ui, f, out);
@@ -274,8 +274,7 @@ TOutcome StoreWithdrawnUnderForm(TShop& shop, TActor& a, TDraw& d) {
     const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out);
     out.text += " " + Describe(i, qty) + (line.taken ? " taken" : " refused");
     JudgeAnswer(m, "a line saved into store " + std::to_string(store) + " after it was withdrawn from " + a.spec->name,
-                line.taken,
-                withdrawn ? std::optional<std::string>("the store is no longer his") : std::nullopt, out);
+                line.taken, withdrawn ? std::optional<std::string>("the store is no longer his") : std::nullopt, out);
     if (withdrawn && !line.taken && (out.messages.size() == seen || Count(db, "Trans_b") != lines))
         m.rulesBroken.push_back(out.text + ": refused without a word, or with a line written");
     if (line.taken) m.stock[{store, i.item}] += Qty(qty) * Currency(line.factor);
@@ -283,6 +282,54 @@ TOutcome StoreWithdrawnUnderForm(TShop& shop, TActor& a, TDraw& d) {
     Leave(ui, f, out);
     if (withdrawn && !AllowStore(*admin, a.spec->user, store, true, out))
         m.soundRefused.push_back("store " + std::to_string(store) + " given back to " + a.spec->name);
+    return out;
+}
+
+// The clerk's list of offers to convert open on one of his store's open offers; another user
+// deletes the offer on its own screen meanwhile, and the clerk posts the row his list still
+// shows: refused with a message, no invoice made.
+TOutcome OfferDeletedUnderConversion(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    TUiTester& ui = a.session->Ui();
+    const int32_t store = a.spec->store;
+    const int32_t offer = DrawNumber(db, d,
+                                     "Select Trans_id From Offers_a Where Deleted = 0 And Posted = 0 And Store_id = " +
+                                         std::to_string(store) + " Order By Trans_id");
+    out.text = "converts offer " + std::to_string(offer);
+    if (!offer) {
+        out.text += ": none open";
+        return out;
+    }
+    // The other user works in the same store, where his offer screen finds it.
+    TActor& other = shop.Actor(kReaderActor);
+    if (other.spec->store != store) {
+        out.text += ": nobody else works in store " + std::to_string(store);
+        return out;
+    }
+    auto& list = a.session->Open<TSalesPost>();
+    ui.Run([&] { list.OpenList(); });
+    TakeMessages(ui, out);
+    out.text += ", deleted meanwhile by " + std::string(other.spec->name);
+    DeleteOnItsScreen<TOfferEdit>(other, offer, out);
+    const bool deleted =
+        db.Scalar("Select Deleted From Offers_a Where Store_id = ? And Trans_id = ?", {store, offer}).AsBool();
+    if (!deleted) {
+        m.soundRefused.push_back(out.text + ": the deletion of an open offer was refused");
+        CloseIfShown(ui, list, out.messages);
+        return out;
+    }
+    const int64_t headers = Count(db, "Trans_a");
+    const size_t seen = out.messages.size();
+    const bool listed = PostListed(ui, list.List, list.btnPost, offer, "", store, out);
+    const bool converted = Count(db, "Trans_a") != headers;
+    out.text += !listed ? "; no longer listed" : converted ? "; then converted" : "; then its conversion refused";
+    if (converted) m.rulesBroken.push_back(out.text + ": a deleted offer became an invoice");
+    if (listed && !converted && out.messages.size() == seen)
+        m.rulesBroken.push_back(out.text + ": refused without a word");
+    out.accepted = !converted;
+    CloseIfShown(ui, list, out.messages);
     return out;
 }
 

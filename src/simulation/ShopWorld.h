@@ -895,6 +895,8 @@ TOutcome RowDeletedUnderForm(TShop& shop, TActor& a, TDraw& d);
 TOutcome SettingChangedUnderForm(TShop& shop, TActor& a, TDraw& d);
 // A store withdrawn from a clerk on the allowed-stores screen while his voucher in it is open.
 TOutcome StoreWithdrawnUnderForm(TShop& shop, TActor& a, TDraw& d);
+// An offer deleted by another user while the clerk's list of offers to convert shows it.
+TOutcome OfferDeletedUnderConversion(TShop& shop, TActor& a, TDraw& d);
 // A second program on the shop's database killed at a drawn writing statement of a unit
 // while it saves a receiving line (KillOperations.cpp); the shop goes on as after a restart.
 TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d);
