@@ -63,13 +63,30 @@ bool PayInvoice(TUiTester& ui, db::Connection& db, TDocumentForm& f, ui::TUniCus
     return PaidAndNet(db, type, store, number).first == Qty(amount);
 }
 
+// An issue voucher of one line of the item in pieces, dated as typed (today when empty),
+// judged by the model's refusal (nothing when sound); whether the line was taken.
+bool IssueAtEdge(TShop& shop, TActor& a, const std::string& item, Currency qty, const std::string& typed,
+                 const std::string& what, const std::optional<std::string>& refuse, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    auto& f = a.session->Open<TStockOut>();
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (!typed.empty()) Type(ui, f.xTrans_date, typed);
+        }))
+        return false;
+    const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, qty.ToString(), out);
+    out.accepted = line.taken;
+    out.text += line.taken ? " taken" : " refused";
+    JudgeAnswer(shop.Model(), what, line.taken, refuse, out);
+    Leave(ui, f, out);
+    return line.taken;
+}
+
 }  // namespace
 
 // An issue voucher of all the store holds of an item, or of one unit of stock more.
 TOutcome EdgeIssue(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
-    TUiTester& ui = a.session->Ui();
     const int32_t store = a.spec->store;
     const std::string item = RichestItem(m, store, kIssued);
     const Currency held = m.Stock(store, item);
@@ -77,18 +94,12 @@ TOutcome EdgeIssue(TShop& shop, TActor& a, TDraw& d) {
     const Currency qty = beyond ? std::max(held, Currency()) + kTick : held;
     out.text = "issues " + qty.ToString() + " " + item + " from store " + std::to_string(store) + " holding " +
                held.ToString() + ":";
-    auto& f = a.session->Open<TStockOut>();
-    if (!SaveNewHeader(ui, f, out, nullptr)) return out;
-    const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, qty.ToString(), out);
-    out.accepted = line.taken;
-    out.text += line.taken ? " taken" : " refused";
-    JudgeAnswer(
-        m, "an issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store), line.taken,
+    const bool taken = IssueAtEdge(
+        shop, a, item, qty, "", "an issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store),
         Unless(qty <= held && qty >= Currency(1),
                qty < Currency(1) ? "a voucher's line holds less than one unit" : "the store holds " + held.ToString()),
         out);
-    if (line.taken) m.stock[{store, item}] -= qty;
-    Leave(ui, f, out);
+    if (taken) m.stock[{store, item}] -= qty;
     return out;
 }
 
@@ -267,7 +278,6 @@ std::optional<TBackDated> DrawBackDated(TDraw& d, const std::vector<std::string>
 TOutcome BackDatedIssue(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
-    TUiTester& ui = a.session->Ui();
     const int32_t store = a.spec->store;
     const auto daysOf = [&](const std::string& item) {
         std::map<int32_t, Currency> moved;
@@ -286,15 +296,10 @@ TOutcome BackDatedIssue(TShop& shop, TActor& a, TDraw& d) {
     const std::string typed = TypedDate(shop, a, d, date);
     out.text = "issues " + qty.ToString() + " " + item + " from store " + std::to_string(store) + " dated " + typed +
                ", its days from then on holding at least " + lowest.ToString() + ":";
-    auto& f = a.session->Open<TStockOut>();
-    if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
-    const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, qty.ToString(), out);
-    out.accepted = line.taken;
-    out.text += line.taken ? " taken" : " refused";
-    JudgeAnswer(m, "a back-dated issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store),
-                line.taken, Unless(qty <= lowest, "a day from its own on holds " + lowest.ToString()), out);
-    if (line.taken) MoveStockOn(m, store, item, -qty, date);
-    Leave(ui, f, out);
+    if (IssueAtEdge(shop, a, item, qty, typed,
+                    "a back-dated issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store),
+                    Unless(qty <= lowest, "a day from its own on holds " + lowest.ToString()), out))
+        MoveStockOn(m, store, item, -qty, date);
     return out;
 }
 
