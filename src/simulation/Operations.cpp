@@ -1235,6 +1235,7 @@ const std::vector<TOperation>& Table() {
         {{"setting-changed-under-form", 2, {0, 1, 2, 3}}, SettingChangedUnderForm},
         {{"store-withdrawn-under-form", 2, {0}}, StoreWithdrawnUnderForm},
         {{"offer-deleted-under-conversion", 2, {0}}, OfferDeletedUnderConversion},
+        {{"item-deleted-under-line", 2, {0, 1, 4}}, ItemDeletedUnderLine},
         // A program killed in the middle of a unit of work.
         {{"kill-mid-save", 2, {0, 1, 4}}, KillMidSave},
     };

@@ -4,10 +4,11 @@
 // row the saved documents name cannot be deleted; a save naming a row that is gone is
 // refused with a message, nothing written; a line saved after a setting changed takes the
 // setting as it stands, as the screen shows it; a store withdrawn from a clerk is refused at
-// his next save; an offer deleted while the list that converts it shows it is converted no
-// more.
+// his next save; an item deleted while a line types it is refused at the line's save; an offer deleted while the list
+// that converts it shows it is converted no more.
 #include "inventory/Stock_In.h"
 #include "masterdata/Cust_Edit.h"
+#include "masterdata/Item_Edit.h"
 #include "masterdata/Vendor_Edit.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "sales/Book_Edit.h"
@@ -330,6 +331,84 @@ TOutcome OfferDeletedUnderConversion(TShop& shop, TActor& a, TDraw& d) {
         m.rulesBroken.push_back(out.text + ": refused without a word");
     out.accepted = !converted;
     CloseIfShown(ui, list, out.messages);
+    return out;
+}
+
+// A clerk types an item another user has just added into a new line of his receiving
+// voucher; that user deletes the item on its screen before the line is saved. Now and then
+// the clerk saved a line of it first: the item is then in use and must stay, and the next
+// line is taken. Else the deletion is taken and the line's save refused with a message,
+// nothing written.
+TOutcome ItemDeletedUnderLine(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    TUiTester& ui = a.session->Ui();
+    const std::unique_ptr<testing::TScreenSession> admin = OtherUser(a);
+    TUiTester& other = admin->Ui();
+    // A code no item has (a deleted item's may come again).
+    int64_t next = Count(db, "Items") * 10 + d.Below(10);
+    while (!db.Query("Select 1 From Items Where Item_id = ?", {"N" + std::to_string(next)}).Empty()) ++next;
+    const std::string code = "N" + std::to_string(next);
+    out.text = "types the new item " + code + " into a receiving voucher";
+    auto& item = admin->Open<TItemEdit>();
+    TakeMessages(other, out);
+    other.Click(item.btnAdd);
+    Type(other, item.edtItem_id, code);
+    Type(other, item.edtName_e, "Sample " + code);
+    other.SetItemIndex(item.cbUnit, 1);
+    other.Change(item.cbUnit);
+    // An item of the back office: the web shop does not offer it.
+    other.ChooseTab(item.pc, item.tsSite);
+    other.SetChecked(item.chkVisible, false);
+    other.Change(item.chkVisible);
+    other.Click(item.btnSave);
+    TakeMessages(other, out);
+    CloseIfShown(other, item, out.messages);
+    if (db.Query("Select 1 From Items Where Item_id = ?", {code}).Empty()) {
+        m.soundRefused.push_back("a new item " + code + " was refused" +
+                                 (out.messages.empty() ? "" : ": " + out.messages.back()));
+        return out;
+    }
+    auto& f = a.session->Open<TStockIn>();
+    if (!SaveNewHeader(ui, f, out, nullptr)) return out;
+    const int32_t store = StoreOf(f);
+    bool inUse = false;
+    if (d.Chance(35)) {
+        inUse = SaveNewLine(ui, db, f, {code.c_str(), 1, 1}, "2", out).taken;
+        if (inUse) m.stock[{store, code}] += Currency(2);
+        out.text += inUse ? ", a line of it saved" : ", its first line refused";
+    }
+    ui.Click(f.btnAdd2);
+    TypeCell(ui, f, "Item_id", code);
+    TypeCell(ui, f, "Qty", "1");
+    // The other user deletes the item while the line holds it.
+    const size_t seen = out.messages.size();
+    auto& screen = admin->Open<TItemEdit>();
+    bool found = false;
+    other.Run([&] { found = screen.LocateItem(code); });
+    if (found) other.Click(screen.btnDel);
+    TakeMessages(other, out);
+    CloseIfShown(other, screen, out.messages);
+    const bool deleted = db.Query("Select 1 From Items Where Item_id = ?", {code}).Empty();
+    out.text += deleted ? "; deleted meanwhile by another user" : "; its deletion by another user refused";
+    JudgeAnswer(m, "the deletion of item " + code, deleted,
+                inUse ? std::optional<std::string>("a saved line names it") : std::nullopt, out);
+    if (!deleted && out.messages.size() == seen)
+        m.rulesBroken.push_back("the deletion of item " + code + " was refused without a word");
+    const int64_t lines = Count(db, "Trans_b");
+    const size_t before = out.messages.size();
+    ui.Click(f.btnSave2);
+    TakeMessages(ui, out);
+    const bool taken = Count(db, "Trans_b") > lines;
+    out.text += taken ? "; then its line saved" : "; then its line refused";
+    JudgeAnswer(m, "a line of item " + code + (deleted ? ", deleted meanwhile," : "") + " saved", taken,
+                deleted ? std::optional<std::string>("the item is gone") : std::nullopt, out);
+    if (deleted && !taken && out.messages.size() == before)
+        m.rulesBroken.push_back("a line of deleted item " + code + " was refused without a word");
+    if (taken) m.stock[{store, code}] += Currency(1);
+    out.accepted = deleted ? !taken : taken;
+    Leave(ui, f, out);
     return out;
 }
 

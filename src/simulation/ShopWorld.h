@@ -897,6 +897,8 @@ TOutcome SettingChangedUnderForm(TShop& shop, TActor& a, TDraw& d);
 TOutcome StoreWithdrawnUnderForm(TShop& shop, TActor& a, TDraw& d);
 // An offer deleted by another user while the clerk's list of offers to convert shows it.
 TOutcome OfferDeletedUnderConversion(TShop& shop, TActor& a, TDraw& d);
+// A new item deleted by another user while a clerk's line types it.
+TOutcome ItemDeletedUnderLine(TShop& shop, TActor& a, TDraw& d);
 // A second program on the shop's database killed at a drawn writing statement of a unit
 // while it saves a receiving line (KillOperations.cpp); the shop goes on as after a restart.
 TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d);
