@@ -6,7 +6,9 @@
 // till's box drawn empty (taken) and a unit of money beyond (refused). Each is set up so
 // that nothing else refuses it first: a draw that met another rule would never reach the
 // edge it is there for. Dated today, the latest date of the shop's books, so no later month
-// has a say.
+// has a say; or dated back into an earlier month, where every later month has its say: a
+// back-dated issue or cash draw may take only what each month from its own on still holds
+// after what later documents already took.
 #include "inventory/Stock_Out.h"
 #include "payments/Cash_Draw.h"
 #include "payments/PaymentsTestSupport.h"
@@ -61,13 +63,30 @@ bool PayInvoice(TUiTester& ui, db::Connection& db, TDocumentForm& f, ui::TUniCus
     return PaidAndNet(db, type, store, number).first == Qty(amount);
 }
 
+// An issue voucher of one line of the item in pieces, dated as typed (today when empty),
+// judged by the model's refusal (nothing when sound); whether the line was taken.
+bool IssueAtEdge(TShop& shop, TActor& a, const std::string& item, Currency qty, const std::string& typed,
+                 const std::string& what, const std::optional<std::string>& refuse, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    auto& f = a.session->Open<TStockOut>();
+    if (!SaveNewHeader(ui, f, out, [&] {
+            if (!typed.empty()) Type(ui, f.xTrans_date, typed);
+        }))
+        return false;
+    const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, qty.ToString(), out);
+    out.accepted = line.taken;
+    out.text += line.taken ? " taken" : " refused";
+    JudgeAnswer(shop.Model(), what, line.taken, refuse, out);
+    Leave(ui, f, out);
+    return line.taken;
+}
+
 }  // namespace
 
 // An issue voucher of all the store holds of an item, or of one unit of stock more.
 TOutcome EdgeIssue(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
-    TUiTester& ui = a.session->Ui();
     const int32_t store = a.spec->store;
     const std::string item = RichestItem(m, store, kIssued);
     const Currency held = m.Stock(store, item);
@@ -75,15 +94,12 @@ TOutcome EdgeIssue(TShop& shop, TActor& a, TDraw& d) {
     const Currency qty = beyond ? std::max(held, Currency()) + kTick : held;
     out.text = "issues " + qty.ToString() + " " + item + " from store " + std::to_string(store) + " holding " +
                held.ToString() + ":";
-    auto& f = a.session->Open<TStockOut>();
-    if (!SaveNewHeader(ui, f, out, nullptr)) return out;
-    const TLineSaved line = SaveNewLine(ui, shop.Db(), f, {item.c_str(), 1, 1}, qty.ToString(), out);
-    out.accepted = line.taken;
-    out.text += line.taken ? " taken" : " refused";
-    JudgeAnswer(m, "an issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store), line.taken,
-                Unless(qty <= held, "the store holds " + held.ToString()), out);
-    if (line.taken) m.stock[{store, item}] -= qty;
-    Leave(ui, f, out);
+    const bool taken = IssueAtEdge(
+        shop, a, item, qty, "", "an issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store),
+        Unless(qty <= held && qty >= Currency(1),
+               qty < Currency(1) ? "a voucher's line holds less than one unit" : "the store holds " + held.ToString()),
+        out);
+    if (taken) m.stock[{store, item}] -= qty;
     return out;
 }
 
@@ -117,8 +133,8 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
         price = Currency(10), discount = price + (beyond ? kTick : Currency());
     const Currency gross = Product(qty, price - std::min(discount, price));
     out.text = "sells " + qty.ToString() + " " + item + (edge ? " at " + price.ToString() : "") +
-               (edge == 3 ? " less " + discount.ToString() : "") + " to customer " +
-               std::to_string(cust) + " (store holding " + held.ToString() + ", credit left " + room.ToString() + "):";
+               (edge == 3 ? " less " + discount.ToString() : "") + " to customer " + std::to_string(cust) +
+               " (store holding " + held.ToString() + ", credit left " + room.ToString() + "):";
     auto& f = a.session->Open<TSalesInvoice>();
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xCust_id, std::to_string(cust)); })) return out;
     m.raisesDebt = true;
@@ -129,7 +145,7 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
     const bool sound = qty <= held && (edge == 0 || gross <= room) && discount <= price;
     out.text += line.taken ? " taken" : " refused";
     JudgeAnswer(m, "a sale that " + out.text, line.taken,
-                Unless(sound, qty > held           ? "the store holds less"
+                Unless(sound, qty > held         ? "the store holds less"
                               : discount > price ? "its discount exceeds its price"
                                                  : "the customer's credit is short"),
                 out);
@@ -160,8 +176,7 @@ TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TPurchaseInvoice>();
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xVendor_code, "V3"); })) return out;
     const int32_t store = StoreOf(f);
-    const TLineSaved line =
-        SaveNewLine(ui, db, f, {"A2", 1, 1}, qty, out, [&] { TypeCell(ui, f, "Cost", cost); });
+    const TLineSaved line = SaveNewLine(ui, db, f, {"A2", 1, 1}, qty, out, [&] { TypeCell(ui, f, "Cost", cost); });
     if (!line.taken) {
         out.text += " line refused";
         Leave(ui, f, out);
@@ -174,8 +189,8 @@ TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d) {
     const bool fromBox = a.session->Module().CashLedger->PurchaseAffectCashBox();
     const bool kept = PayInvoice(ui, db, f, f.xAmount, 5, Whole(paid), out);
     const bool sound = paid <= net && (!fromBox || paid <= m.money.cashBox);
-    out.text += " paid " + Whole(paid) + " of " + net.ToString() + (fromBox ? " from a box of " + m.money.cashBox.ToString() : "") +
-                (kept ? "" : " refused");
+    out.text += " paid " + Whole(paid) + " of " + net.ToString() +
+                (fromBox ? " from a box of " + m.money.cashBox.ToString() : "") + (kept ? "" : " refused");
     JudgeAnswer(m, "a purchase of " + net.ToString() + " paid " + Whole(paid), kept,
                 Unless(sound, paid > net ? "more than its net" : "more than the box holds"), out);
     Leave(ui, f, out);
@@ -216,5 +231,106 @@ TOutcome EdgeDraw(TShop& shop, TActor& a, TDraw& d, bool till) {
 
 TOutcome EdgeCashDraw(TShop& shop, TActor& a, TDraw& d) { return EdgeDraw<TCashDraw>(shop, a, d, false); }
 TOutcome EdgeTillDraw(TShop& shop, TActor& a, TDraw& d) { return EdgeDraw<TPOSCashDraw>(shop, a, d, true); }
+
+namespace {
+
+// Of what days (yyyymmdd) or months (yyyymm) moved, the lowest closing from `from` on, its
+// own among them: what a document dated then may take while every later one stays covered.
+Currency LowestClosingFrom(const std::map<int32_t, Currency>& moved, int32_t from) {
+    Currency lowest = HeldOn(moved, from), closing = lowest;
+    for (const auto& [at, v] : moved)
+        if (at > from) lowest = std::min(lowest, closing += v);
+    return lowest;
+}
+
+// A back-dated edge drawn: among the drawn dates (and the items given), one whose days or
+// months from its own on still hold a whole unit, mostly one where a later one already took
+// part of what its own holds (the back-dated shape); nothing when no date holds one.
+struct TBackDated {
+    std::string item;
+    int32_t date = 0;
+    Currency lowest;
+};
+std::optional<TBackDated> DrawBackDated(TDraw& d, const std::vector<std::string>& items, bool byMonth,
+                                        const std::function<std::map<int32_t, Currency>(const std::string&)>& moves) {
+    std::vector<TBackDated> held, takenLater;
+    for (const std::string& item : items) {
+        const std::map<int32_t, Currency> moved = moves(item);
+        for (int32_t date : DrawnDates()) {
+            const int32_t from = byMonth ? MonthOf(date) : date;
+            const Currency lowest = LowestClosingFrom(moved, from);
+            if (lowest < Currency(1)) continue;
+            held.push_back({item, date, lowest});
+            if (HeldOn(moved, from) > lowest) takenLater.push_back(held.back());
+        }
+    }
+    if (!takenLater.empty() && d.Chance(70)) return d.Of(takenLater);
+    if (!held.empty()) return d.Of(held);
+    return std::nullopt;
+}
+
+}  // namespace
+
+// An issue voucher dated back into an earlier day, of the whole units every day from its own
+// on still holds of an item, or of one unit more: a later issue, sale or till sale may
+// already have taken what the back-dated day holds. Whole units, as some items take no
+// fraction; the model counts a kit's lines as its parts, as the shop holds them to.
+TOutcome BackDatedIssue(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    const int32_t store = a.spec->store;
+    const auto daysOf = [&](const std::string& item) {
+        std::map<int32_t, Currency> moved;
+        for (auto at = m.stockDays.lower_bound({store, item, 0});
+             at != m.stockDays.end() && std::get<0>(at->first) == store && std::get<1>(at->first) == item; ++at)
+            moved[std::get<2>(at->first)] += at->second;
+        return moved;
+    };
+    const std::optional<TBackDated> drawn = DrawBackDated(d, kIssued, false, daysOf);
+    const bool beyond = !drawn || d.Chance(50);
+    const std::string item = drawn ? drawn->item : RichestItem(m, store, kIssued);
+    const int32_t date = drawn ? drawn->date : d.Of(DrawnDates());
+    const Currency lowest = drawn ? drawn->lowest : LowestClosingFrom(daysOf(item), date);
+    const Currency qty =
+        Currency::FromInt64(std::max<int64_t>(lowest.Trunc(), 0)) + (beyond ? Currency(1) : Currency());
+    const std::string typed = TypedDate(shop, a, d, date);
+    out.text = "issues " + qty.ToString() + " " + item + " from store " + std::to_string(store) + " dated " + typed +
+               ", its days from then on holding at least " + lowest.ToString() + ":";
+    if (IssueAtEdge(shop, a, item, qty, typed,
+                    "a back-dated issue of " + qty.ToString() + " " + item + " from store " + std::to_string(store),
+                    Unless(qty <= lowest, "a day from its own on holds " + lowest.ToString()), out))
+        MoveStockOn(m, store, item, -qty, date);
+    return out;
+}
+
+// A cash draw dated back into an earlier month, of all that the box closes at in the lowest
+// month from its own on, or a unit of money more: a later draw may already have emptied it.
+TOutcome BackDatedCashDraw(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    TUiTester& ui = a.session->Ui();
+    std::map<int32_t, Currency> moved;
+    for (const auto& [month, money] : m.months) moved[month] += money.cashBox;
+    const std::optional<TBackDated> drawn = DrawBackDated(d, {"box"}, true, [&](const std::string&) { return moved; });
+    const bool beyond = !drawn || d.Chance(50);
+    const int32_t date = drawn ? drawn->date : d.Of(DrawnDates());
+    const Currency lowest = drawn ? drawn->lowest : LowestClosingFrom(moved, MonthOf(date));
+    const Currency amount = lowest + (beyond ? kTick : Currency());
+    testing::TVoucherDriver v(ui, a.session->Open<TCashDraw>());
+    const int32_t number = v.Save(date, 0, 0, amount.ToString());
+    TakeMessages(ui, out);
+    out.accepted = number > 0;
+    out.text = "draws " + amount.ToString() + " from the cash box dated " + std::to_string(date) +
+               ", its months from then on closing at least at " + lowest.ToString() + (out.accepted ? "" : " refused");
+    JudgeAnswer(m, "a step that " + out.text, out.accepted,
+                Unless(amount <= lowest, "a month from its own on closes at " + lowest.ToString()), out);
+    if (out.accepted) {
+        MoveDated(m, date, [&](TMoneyModel& money) { VoucherMove(a, false, 4)(money, amount, 0, true); });
+        NoteDayVoucher(m, 4, number, TypedDayVoucher(4, date, amount.ToString()));
+    }
+    if (v.Shown() && Editing(v.Form().db1)) ui.Click(v.Form().btnCancel);
+    if (v.Shown()) CloseIfShown(ui, v.Form(), out.messages);
+    return out;
+}
 
 }  // namespace tallyra::simulation

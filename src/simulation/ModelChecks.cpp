@@ -486,6 +486,7 @@ void MoveStockOn(TModel& model, int32_t store, const std::string& item, Currency
                                                             : Moved(item, qty, kit->second)) {
         model.stock[{store, part}] += base;
         model.stockMonths[{store, part, MonthOf(date)}] += base;
+        model.stockDays[{store, part, date}] += base;
         model.stockDatedThisStep[{store, part}] += base;
     }
 }
@@ -495,11 +496,11 @@ void DateTheStock(TModel& model, const std::map<std::pair<int32_t, std::string>,
     std::map<std::pair<int32_t, std::string>, Currency> rest = model.stock;
     for (const auto& [k, v] : before) rest[k] -= v;
     for (const auto& [k, v] : model.stockDatedThisStep) rest[k] -= v;
-    const int32_t month =
-        MonthOf(model.stockDate ? model.stockDate : documentDate ? documentDate : ModelToday());
+    const int32_t day = model.stockDate ? model.stockDate : documentDate ? documentDate : ModelToday();
     for (const auto& [k, v] : rest)
         if (v != Currency()) {
-            model.stockMonths[{k.first, k.second, month}] += v;
+            model.stockMonths[{k.first, k.second, MonthOf(day)}] += v;
+            model.stockDays[{k.first, k.second, day}] += v;
             model.stockDatedThisStep[k] += v;
         }
 }

@@ -1226,10 +1226,16 @@ const std::vector<TOperation>& Table() {
         {{"edge-purchase-paid", 1, {4}}, EdgePurchasePaid},
         {{"edge-cash-draw", 1, {0}}, EdgeCashDraw},
         {{"edge-till-draw", 1, {2, 3}}, EdgeTillDraw},
+        // The same dated back before what later documents took.
+        {{"back-dated-issue", 2, {0, 1}}, BackDatedIssue},
+        {{"back-dated-cash-draw", 1, {0}}, BackDatedCashDraw},
         // Another session's change under an open screen: a chosen row deleted, a shared
         // setting or price saved.
         {{"deleted-under-form", 2, {0, 1, 4}}, RowDeletedUnderForm},
         {{"setting-changed-under-form", 2, {0, 1, 2, 3}}, SettingChangedUnderForm},
+        {{"store-withdrawn-under-form", 2, {0}}, StoreWithdrawnUnderForm},
+        {{"offer-deleted-under-conversion", 2, {0}}, OfferDeletedUnderConversion},
+        {{"item-deleted-under-line", 2, {0, 1, 4}}, ItemDeletedUnderLine},
         // A program killed in the middle of a unit of work.
         {{"kill-mid-save", 2, {0, 1, 4}}, KillMidSave},
     };
@@ -1317,8 +1323,10 @@ const std::vector<TNeed>& Needs() {
              return at != m.money.tills.end() && at->second >= Currency(1);
          })},
         {"edge-cash-draw", "cash-deposit", Holds([](const TModel& m, const TActor&) { return m.money.cashBox >= Currency(1); })},
+        {"back-dated-cash-draw", "cash-deposit", Holds([](const TModel& m, const TActor&) { return m.money.cashBox >= Currency(1); })},
         // Goods in the store to issue, sell and count.
         {"edge-issue", "receive", StoreHolds({"A1", "A2", "A4", "A6"})},
+        {"back-dated-issue", "receive", StoreHolds({"A1", "A2", "A4", "A6"})},
         {"edge-sale", "receive", StoreHolds({"A1", "A6"})},
         {"sales-invoice", "receive", StoreHolds({"A1", "A4"})},
         {"sale-on-terms", "receive", StoreHolds({"A1", "A4"})},
@@ -1387,6 +1395,8 @@ const std::vector<TNeed>& Needs() {
                  if (key.first == a.spec->store && order.holds) return true;
              return false;
          })},
+        {"offer-deleted-under-conversion", "sales-offer",
+         Lists("Select 1 From Offers_a Where Deleted = 0 And Posted = 0 And Store_id = ? And ? >= 0")},
         {"offer-to-order", "vendor-offer", Lists("Select 1 From Purchase_Offers_a Where Deleted = 0 And Posted = 0 And ? "
                                                  ">= 0 And ? >= 0")},
         {"offer-collection", "vendor-offer", Lists("Select 1 From Purchase_Offers_a Where Deleted = 0 And Posted = 0 And "

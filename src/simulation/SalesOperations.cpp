@@ -559,6 +559,8 @@ TOutcome ConvertedInvoiceDelete(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = true;
     m.raisesDebt = true;
     for (const auto& [item, qty] : source.took) m.stock[{store, item}] += qty;
+    // A kit given back is its parts again before the source is converted anew in this step.
+    FoldKits(m);
     SourceGivenBack(shop, store, invoice);
     // Its source is listed for conversion again, and at times converted anew.
     auto& list = source.booking ? static_cast<TSalesPostForm&>(a.session->Open<TSalesPost2>())

@@ -283,6 +283,9 @@ struct TModel {
     // several dates itself (MoveStockOn), as a re-dated document moves its lines' stock from
     // its old month into its new one.
     std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockMonths;
+    // The same again day by day (store, item, yyyymmdd): what a back-dated document may take
+    // is what every later day still holds.
+    std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockDays;
     int32_t stockDate = 0;
     std::map<std::pair<int32_t, std::string>, Currency> stockDatedThisStep;
     // The money the users moved: every operation moves it by what its user did, never by
@@ -881,11 +884,21 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d);
 TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d);
 TOutcome EdgeCashDraw(TShop& shop, TActor& a, TDraw& d);
 TOutcome EdgeTillDraw(TShop& shop, TActor& a, TDraw& d);
+// The same edges dated back into an earlier month: an issue and a cash draw of what every
+// month from its own on still holds, or one unit more.
+TOutcome BackDatedIssue(TShop& shop, TActor& a, TDraw& d);
+TOutcome BackDatedCashDraw(TShop& shop, TActor& a, TDraw& d);
 // What another session changes under an open screen (SharedChanges.cpp): a party the form
 // chose deleted on its own screen before the save; the firm's tax or a list price saved
 // while a credit invoice or a till sale is open.
 TOutcome RowDeletedUnderForm(TShop& shop, TActor& a, TDraw& d);
 TOutcome SettingChangedUnderForm(TShop& shop, TActor& a, TDraw& d);
+// A store withdrawn from a clerk on the allowed-stores screen while his voucher in it is open.
+TOutcome StoreWithdrawnUnderForm(TShop& shop, TActor& a, TDraw& d);
+// An offer deleted by another user while the clerk's list of offers to convert shows it.
+TOutcome OfferDeletedUnderConversion(TShop& shop, TActor& a, TDraw& d);
+// A new item deleted by another user while a clerk's line types it.
+TOutcome ItemDeletedUnderLine(TShop& shop, TActor& a, TDraw& d);
 // A second program on the shop's database killed at a drawn writing statement of a unit
 // while it saves a receiving line (KillOperations.cpp); the shop goes on as after a restart.
 TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d);
