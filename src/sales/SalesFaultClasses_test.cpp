@@ -159,6 +159,36 @@ TEST_P(SalesFaultClasses, ChangesUnderADependantAreRefused) {
                   "A return is dated before this date: the invoice keeps its date.");
         EXPECT_EQ(Header("Trans_date", number).AsInt(), 20240310);
     }
+    {
+        SCOPED_TRACE("a return whose credit a later sale spent, lowered or deleted");
+        Db().Execute("Update Customers Set Max_credits = 500 Where Cust_id = 1");
+        const int first = [&] {
+            auto& f = NewInvoice(1, "20240401");
+            EXPECT_EQ(SaleLine(f, "A1", "4", "100"), "");
+            return f.CurrentNumber();
+        }();
+        ASSERT_EQ(NewReturn(first, 20240402, "100"), "");  // 300 owed
+        const int ret = Open<TSalesReject>().CurrentNumber();
+        {
+            auto& f = NewInvoice(1, "20240403");
+            ASSERT_EQ(SaleLine(f, "A1", "2", "100"), "");  // 500 owed: at the limit
+        }
+        const std::string overLimit = "The customer exceeded his credits limit.";
+        auto& g = Open<TSalesReject>();
+        g.OpenOn(ret);
+        EXPECT_EQ(SaveHeader(g, g.xExtra_cost, "50"), overLimit);
+        Ui().Click(g.btnDel);
+        if (!Ui().Dialogs().empty()) Ui().Answer(mrYes);
+        EXPECT_EQ(TakeMessage(), overLimit);
+        EXPECT_EQ(Header("Net_cost", ret, 8).AsCurrency(), Currency(100));
+        EXPECT_EQ(Count("Trans_a", "Trans_type = 8 And Trans_id = ? And Deleted = 0", {ret}), 1);
+        // With room for it, the same delete is taken.
+        Db().Execute("Update Customers Set Max_credits = 600 Where Cust_id = 1");
+        Ui().Click(g.btnDel);
+        if (!Ui().Dialogs().empty()) Ui().Answer(mrYes);
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(Count("Trans_a", "Trans_type = 8 And Trans_id = ? And Deleted = 0", {ret}), 0);
+    }
     ExpectSound();
 }
 

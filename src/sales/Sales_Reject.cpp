@@ -10,6 +10,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "engine/CashLedgerss.h"
+#include "engine/CreditLimit.h"
 #include "engine/DocumentLines.h"
 #include "engine/InvoiceReturns.h"
 #include "engine/Items.h"
@@ -404,6 +405,9 @@ void TSalesReject::UpdateInvoiceLedger() {
     TCashLedger& cash = Cash();
     if (db1.State() == TDataSetState::dsEdit) {
         const Currency oldNet = FieldAsCurr(F1("Net_cost"), true);
+        const int32_t oldCustomer = FieldAsInt(F1("Cust_id"), true);
+        const bool sameCustomer = oldCustomer == FieldAsInt(F1("Cust_id"));
+        CheckCreditTakenBack(oldCustomer, oldNet - (sameCustomer ? FieldAsCurr(F1("Net_cost")) : Currency()));
         if (oldNet != Currency()) {
             if (FieldAsInt(F1("Cust_id"), true) >= 0 &&
                 !PostCustLedgerFromFields(cash, F1("Cust_id"), F1("Trans_date"), true, Currency(), -oldNet))
@@ -558,10 +562,22 @@ void TSalesReject::DeleteDocument() {
     AddToInvoiceAmount(serial, -FieldAsCurr(F1("Net_cost")));
 }
 
+// Held inside the delete's unit, under the customer's lock (before the question there is
+// no unit to lock in).
+void TSalesReject::CheckCanDelete() {
+    if (!Conn().Db().InTransaction()) return;
+    CheckCreditTakenBack(FieldAsInt(F1("Cust_id"), true), FieldAsCurr(F1("Net_cost"), true));
+}
+
+void TSalesReject::CheckCreditTakenBack(int32_t customer, Currency added) {
+    if (!CreditCovers(Cash(), customer, added, RTL())) ErrorAbort(CreditLimitText().Text(RTL()));
+}
+
 // A header without lines may have credited an extra cost: taken back before it goes.
 void TSalesReject::BeforeDropEmpty() {
     const Currency net = FieldAsCurr(F1("Net_cost"));
     if (net == Currency()) return;
+    CheckCreditTakenBack(FieldAsInt(F1("Cust_id"), true), net);
     if (FieldAsInt(F1("Cust_id")) >= 0 &&
         !PostCustLedgerFromFields(Cash(), F1("Cust_id"), F1("Trans_date"), false, Currency(), -net))
         ErrorAbort(Cash().ErrorMessage());

@@ -62,6 +62,7 @@ protected:
     void ReverseLine() override;
     void RecalcTotals() override;
     void DeleteDocument() override;
+    void CheckCanDelete() override;
     void BeforeDropEmpty() override;
     void HeaderShown() override;
     void LineAdded() override;
@@ -69,6 +70,9 @@ protected:
     void GetCurrentQty() override {}
 
 private:
+    // Taking back a credit the return gave raises the customer's debt by that much: held to
+    // his credit limit, as a sale is, since a later sale may have spent it.
+    void CheckCreditTakenBack(int32_t customer, Currency added);
     static TDocumentMember Describe();
     void BuildLayout();
     TTStock& Stock();
