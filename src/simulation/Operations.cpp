@@ -1115,6 +1115,7 @@ const std::vector<TOperation>& Table() {
         // The web shop (6 the web customer) and two users on one thing at once.
         {{"web-order", 5, {6}}, WebOrder},
         {{"web-tax-change", 2, {6}}, WebOrderAcrossTaxChange},
+        {{"favourite-store-changed-under-cart", 2, {6}}, FavouriteStoreChangedUnderCart},
         {{"web-cancel", 2, {6}}, WebCancel},
         {{"web-delivery", 3, {0}}, WebDelivery},
         {{"race-web-order", 2, {6, 0}}, RaceWebOrder},
@@ -1404,6 +1405,7 @@ const std::vector<TNeed>& Needs() {
         // The web shop's goods to order, and its orders to cancel and deliver.
         {"web-order", "receive", StoreHolds({"A1", "A2", "A4"})},
         {"web-tax-change", "receive", StoreHolds({"A1", "A2", "A4"})},
+        {"favourite-store-changed-under-cart", "receive", StoreHolds({"A1", "A2", "A4"})},
         {"setting-changed-under-form", "receive", StoreHolds({"A1", "A4"})},
         {"web-cancel", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
                                           "And Cust_id = 15 And ? >= 0 And ? >= 0")},
