@@ -1230,6 +1230,7 @@ const std::vector<TOperation>& Table() {
         // The same dated back before what later documents took.
         {{"back-dated-issue", 2, {0, 1}}, BackDatedIssue},
         {{"back-dated-cash-draw", 1, {0}}, BackDatedCashDraw},
+        {{"back-dated-asset-move", 2, {5}}, BackDatedAssetMove},
         // Another session's change under an open screen: a chosen row deleted, a shared
         // setting or price saved.
         {{"deleted-under-form", 2, {0, 1, 4}}, RowDeletedUnderForm},
@@ -1384,6 +1385,11 @@ const std::vector<TNeed>& Needs() {
         {"asset-move", "asset-entry", AnAsset(Currency(1))},
         {"asset-removal", "asset-entry", AnAsset(Currency(2))},
         {"asset-sale", "asset-entry", AnAsset(Currency(1))},
+        {"back-dated-asset-move", "asset-check-out", Holds([](const TModel& m, const TActor&) {
+             for (const auto& [id, asset] : m.assets)
+                 if (!asset.custody.empty()) return true;
+             return false;
+         })},
         {"asset-check-in", "asset-check-out", Holds([](const TModel& m, const TActor&) {
              for (const auto& [id, asset] : m.assets)
                  if (asset.status == 1) return true;

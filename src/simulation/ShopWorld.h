@@ -248,6 +248,10 @@ struct TAssetModel {
     int status = 0;       // 0 available, 1 checked out, 2 sold, 3 scrapped
     bool locked = false;
     int32_t lastRemoval = 0;                         // the latest removal's date, confirmed or not
+    int32_t lastConfirmedRemoval = 0;                // the latest confirmed removal's date
+    // Its check-outs in the order they were taken: the day it went out and the day it came
+    // back, none while it is still out.
+    std::vector<std::pair<int32_t, int32_t>> custody;
     std::vector<std::pair<int, Currency>> removals;  // confirmed re-plans: position, quantity
     std::vector<TAssetRowModel> rows;
 };
@@ -831,6 +835,7 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d);
+TOutcome BackDatedAssetMove(TShop& shop, TActor& a, TDraw& d);
 // The till's discounts, a line changed before the sale is paid, a paid sale taken apart
 // (TillOperations.cpp).
 TOutcome TillDiscount(TShop& shop, TActor& a, TDraw& d);
