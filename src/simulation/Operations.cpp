@@ -1331,6 +1331,7 @@ const std::vector<TNeed>& Needs() {
         {"back-dated-issue", "receive", StoreHolds({"A1", "A2", "A4", "A6"})},
         {"edge-sale", "receive", StoreHolds({"A1", "A6"})},
         {"sales-invoice", "receive", StoreHolds({"A1", "A4"})},
+        {"booking", "receive", StoreHolds({"A1", "A2", "A4"})},
         {"sale-on-terms", "receive", StoreHolds({"A1", "A4"})},
         {"kit-sale", "receive", StoreHolds({"A1", "A2"})},
         {"till-discount", "receive", StoreHolds({"A1", "A4"})},

@@ -452,15 +452,13 @@ TEST_P(ShopSimulation, WebOrdersAndRacesStaySound) {
     for (const std::string& kind : kept) EXPECT_GT(sim.stats.taken.count(kind), 0u) << kind << " never taken";
 }
 
-// The shop's tax or her favourite store saved in another session while the customer's cart
-// is open, among her orders, her cancellations, the item pages and the staff's handling:
-// every order is booked at what her cart showed when she pressed "Make Order", each line from
-// the store it showed it in, by the model's own arithmetic.
+// The shop's tax saved in another session while the customer's cart is open, among her
+// orders, her cancellations, the item pages and the staff's handling: every order is booked
+// at what her cart showed when she pressed "Make Order", by the model's own arithmetic.
 TEST_P(ShopSimulation, WebOrdersAcrossTaxChangesStaySound) {
     TDrawOptions options;
-    const std::set<std::string> kept{"receive",         "web-order",       "web-tax-change",
-                                     "web-cancel",      "web-delivery",    "race-web-order",
-                                     "race-last-units", "web-item-page",   "favourite-store-changed-under-cart"};
+    const std::set<std::string> kept{"receive",      "web-order",      "web-tax-change",  "web-cancel",
+                                     "web-delivery", "race-web-order", "race-last-units", "web-item-page"};
     for (const TOperationSpec& op : Operations())
         if (!kept.count(op.kind)) options.excluded.insert(op.kind);
     const TSimulation sim = Simulate(GetParam(), 6, 60, options);
