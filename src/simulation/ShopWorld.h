@@ -862,6 +862,8 @@ TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d);
 // her web order after it, booked at what the cart showed her.
 TOutcome WebOrderAcrossTaxChange(TShop& shop, TActor& a, TDraw& d);
 TOutcome FavouriteStoreChangedUnderCart(TShop& shop, TActor& a, TDraw& d);
+// The reader, a user of every store, in a session of his own beside the actor's.
+std::unique_ptr<testing::TScreenSession> OtherUser(TActor& a);
 // The shop's tax saved as that percent by a clerk in a session of his own beside the actor's
 // (the actor's session keeps whatever copy it read at its login).
 void SaveTaxElsewhere(TShop& shop, TActor& a, Currency percent);

@@ -438,11 +438,9 @@ namespace {
 // On the customers screen of the reader's session beside hers, the web customer's favourite
 // store typed and saved; whether her row then holds it.
 bool SaveFavouriteStore(TShop& shop, TActor& a, int32_t store, TOutcome& out) {
-    testing::TScreenSession staff(*a.session, false);
-    const TActorSpec& reader = Actors()[kReaderActor];
-    staff.LoginStaff({}, reader.user, reader.name, reader.store);
-    TUiTester& ui = staff.Ui();
-    TCustEdit& f = staff.Open<TCustEdit>();
+    const std::unique_ptr<testing::TScreenSession> staff = OtherUser(a);
+    TUiTester& ui = staff->Ui();
+    TCustEdit& f = staff->Open<TCustEdit>();
     TakeMessages(ui, out);
     if (Editing(f.DataSet())) ui.Click(f.btnCancel);
     bool found = false;
