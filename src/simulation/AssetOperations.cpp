@@ -189,7 +189,9 @@ TOutcome AssetCheckOut(TShop& shop, TActor& a, TDraw& d) {
     auto& f = OnNewRow<TAssetcheckout>(a, ShowAssetcheckout, out);
     const std::string emp = d.Of(std::vector<std::string>{"7", "8", "8", "99"});
     // Mostly after every check-out dated so far.
-    const std::string date = d.Chance(50) ? std::to_string(DrawnDates().back()) : DrawnDate(shop, a, d);
+    const bool last = d.Chance(50);
+    const int32_t day = last ? DrawnDates().back() : d.Of(DrawnDates());
+    const std::string date = last ? std::to_string(day) : TypedDate(shop, a, d, day);
     Type(ui, f.xAsset_id, std::to_string(asset));
     Type(ui, f.xEmp_id, emp);
     Type(ui, f.xDate_out, date);
@@ -197,7 +199,11 @@ TOutcome AssetCheckOut(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = SaveRow(ui, f, out) && Count(shop.Db(), "Trans_3") > before;
     out.text = "checks asset " + std::to_string(asset) + " out to employee " + emp + " on " + date +
                (out.accepted ? "" : " refused");
-    if (out.accepted) FollowState(shop.Model(), asset, 1);
+    if (out.accepted) {
+        FollowState(shop.Model(), asset, 1);
+        if (const auto at = shop.Model().assets.find(asset); at != shop.Model().assets.end())
+            at->second.custody.emplace_back(day, 0);
+    }
     Close(ui, f, out);
     return out;
 }
@@ -218,8 +224,8 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d) {
     std::vector<int32_t> later;
     for (int32_t day : DrawnDates())
         if (day >= wentOut) later.push_back(day);
-    const std::string date =
-        d.Chance(70) && !later.empty() ? TypedDate(shop, a, d, d.Of(later)) : DrawnDate(shop, a, d);
+    const int32_t day = d.Chance(70) && !later.empty() ? d.Of(later) : d.Of(DrawnDates());
+    const std::string date = TypedDate(shop, a, d, day);
     out.text = "checks in check-out " + std::to_string(number) + " on " + date;
     if (!OnRow(ui, f, "Trans_id", number)) {
         out.text += ": not listed";
@@ -230,8 +236,13 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = SaveRow(ui, f, out, "check in") &&
                    shop.Db().Scalar("Select Date_in From Trans_3 Where Trans_id = ?", {number}).AsInt() != 0;
     if (!out.accepted) out.text += " refused";
-    if (out.accepted)
-        FollowState(shop.Model(), shop.Db().Scalar("Select Asset_id From Trans_3 Where Trans_id = ?", {number}).AsInt(), 0);
+    if (out.accepted) {
+        const int32_t asset = shop.Db().Scalar("Select Asset_id From Trans_3 Where Trans_id = ?", {number}).AsInt();
+        FollowState(shop.Model(), asset, 0);
+        if (const auto at = shop.Model().assets.find(asset); at != shop.Model().assets.end())
+            for (auto& [wentOut, back] : at->second.custody)
+                if (back == 0) back = day;
+    }
     Close(ui, f, out);
     return out;
 }
@@ -316,7 +327,10 @@ TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
     if (known != m.assets.end()) {
         TAssetModel& held = known->second;
         JudgeAnswer(m, "the " + out.text, out.accepted, RemovalRefusal(held, removed, day), out);
-        if (out.accepted && confirm) Remove(held, removed, day);
+        if (out.accepted && confirm) {
+            Remove(held, removed, day);
+            held.lastConfirmedRemoval = std::max(held.lastConfirmedRemoval, day);
+        }
         if (out.accepted && !confirm) held.lastRemoval = std::max(held.lastRemoval, day);
     }
     Close(ui, f, out);
@@ -350,6 +364,153 @@ TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d) {
     if (!out.accepted) out.text += " refused";
     if (out.accepted) FollowState(shop.Model(), asset, 2);
     Close(ui, f, out);
+    return out;
+}
+
+
+namespace {
+
+// The last day the asset moved by the model's own list: a check-out or check-in of it, or a
+// confirmed removal of some of its pieces.
+int32_t LastMoved(const TAssetModel& held) {
+    int32_t last = held.lastConfirmedRemoval;
+    for (const auto& [wentOut, back] : held.custody) last = std::max({last, wentOut, back});
+    return last;
+}
+
+enum class TAssetMove { CheckOut, CheckIn, Sale };
+
+// Why the move dated that day must be refused by what the asset went through before, or
+// nothing: one employee holds it at a time, and no check-out may begin before another has
+// ended (a hand-over on the day of a check-in is fine); a check-in comes on or after its
+// check-out; a sale ends the asset's life, so nothing it went through may come after it, and
+// nothing may move it once sold or scrapped.
+std::optional<std::string> MoveRefusal(const TAssetModel& held, TAssetMove move, int32_t day) {
+    switch (move) {
+        case TAssetMove::CheckOut:
+            if (held.status != 0) return "the asset is not available";
+            for (const auto& [wentOut, back] : held.custody)
+                if (back == 0 || back > day) return "another check-out of it ends after that day";
+            return std::nullopt;
+        case TAssetMove::CheckIn:
+            for (const auto& [wentOut, back] : held.custody)
+                if (back == 0 && day < wentOut) return "it went out after that day";
+            return std::nullopt;
+        case TAssetMove::Sale:
+            if (held.status != 0 && held.status != 2) return "the asset is checked out or scrapped";
+            if (day < LastMoved(held)) return "it moved after that day";
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The asset checked out to an employee on the check-out screen; whether a row was made.
+bool CheckOutOn(TShop& shop, TActor& a, TDraw& d, int32_t asset, const std::string& date, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    auto& f = OnNewRow<TAssetcheckout>(a, ShowAssetcheckout, out);
+    Type(ui, f.xAsset_id, std::to_string(asset));
+    Type(ui, f.xEmp_id, d.Of(std::vector<std::string>{"7", "8"}));
+    Type(ui, f.xDate_out, date);
+    const int64_t before = Count(shop.Db(), "Trans_3");
+    const bool taken = SaveRow(ui, f, out) && Count(shop.Db(), "Trans_3") > before;
+    Close(ui, f, out);
+    return taken;
+}
+
+// The asset's open check-out completed on the check-in screen; whether its day was stored.
+bool CheckInOn(TShop& shop, TActor& a, int32_t asset, const std::string& date, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    const int32_t number =
+        shop.Db().Scalar("Select Coalesce(Max(Trans_id), 0) From Trans_3 Where Asset_id = ? And Coalesce(Date_in, 0) = 0",
+                         {asset}).AsInt();
+    auto& f = Shown<TAssetcheckin>(a, ShowAssetcheckin);
+    TakeMessages(ui, out);
+    bool taken = false;
+    if (number && OnRow(ui, f, "Trans_id", number)) {
+        Type(ui, f.xDate_in, date);
+        taken = SaveRow(ui, f, out, "check in") &&
+                shop.Db().Scalar("Select Coalesce(Date_in, 0) From Trans_3 Where Trans_id = ?", {number}).AsInt() != 0;
+    } else {
+        out.text += " (its check-out not listed)";
+    }
+    Close(ui, f, out);
+    return taken;
+}
+
+// The asset sold on the sale screen to a buyer; whether the screen kept the sale.
+bool SellOn(TActor& a, TDraw& d, int32_t asset, const std::string& date, TOutcome& out) {
+    TUiTester& ui = a.session->Ui();
+    auto& f = Shown<TAssetsell>(a, ShowAssetsell);
+    TakeMessages(ui, out);
+    ui.Run([&] { f.GoToAsset(asset); });
+    TakeMessages(ui, out);
+    bool taken = false;
+    if (f.DataSet().FieldByName("Asset_id").AsInteger() == asset) {
+        Type(ui, f.xSell_date, date);
+        Type(ui, f.xInvoice_2, std::to_string(1 + d.Below(90)));
+        ChooseIndex(ui, f.cmbCust_id, 1 + d.Below(2));
+        Type(ui, f.xPrice, d.Of(std::vector<std::string>{"450.25", "3.3333"}));
+        taken = SaveRow(ui, f, out);
+    } else {
+        out.text += " (not listed)";
+    }
+    Close(ui, f, out);
+    return taken;
+}
+
+}  // namespace
+
+// A move of an asset that already moved, dated back: on the day it last moved (taken where
+// nothing else stands against it), the day before, or a drawn day before that. A check-in
+// while it is out, else a check-out or a sale. The model decides from its own list of the
+// asset's moves whether the screen must take the move or refuse it, and the check fails if
+// the shop disagrees either way.
+TOutcome BackDatedAssetMove(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    TModel& m = shop.Model();
+    std::vector<int32_t> moved;
+    for (const auto& [id, held] : m.assets)
+        if (LastMoved(held) > 0) moved.push_back(id);
+    if (moved.empty()) {
+        out.text = "moves an asset back: none moved yet";
+        return out;
+    }
+    const int32_t asset = d.Of(moved);
+    TAssetModel& held = m.assets[asset];
+    const int32_t last = LastMoved(held);
+    std::vector<int32_t> earlier;
+    for (int32_t day : DrawnDates())
+        if (day < AddDays(last, -1)) earlier.push_back(day);
+    const int edge = d.Below(3);
+    const int32_t day = edge == 0 ? last : edge == 1 || earlier.empty() ? AddDays(last, -1) : d.Of(earlier);
+    const TAssetMove move = held.status == 1 && d.Chance(70) ? TAssetMove::CheckIn
+                            : d.Chance(50)                    ? TAssetMove::CheckOut
+                                                              : TAssetMove::Sale;
+    const std::string date = TypedDate(shop, a, d, day);
+    static const char* const names[] = {"checks out", "checks in", "sells"};
+    out.text = std::string(names[int(move)]) + " asset " + std::to_string(asset) + " on " + date +
+               ", it last moved on " + std::to_string(last);
+    const std::optional<std::string> refuse = MoveRefusal(held, move, day);
+    switch (move) {
+        case TAssetMove::CheckOut:
+            out.accepted = CheckOutOn(shop, a, d, asset, date, out);
+            if (out.accepted) held.custody.emplace_back(day, 0), held.status = 1;
+            break;
+        case TAssetMove::CheckIn:
+            out.accepted = CheckInOn(shop, a, asset, date, out);
+            if (out.accepted) {
+                for (auto& [wentOut, back] : held.custody)
+                    if (back == 0) back = day;
+                held.status = 0;
+            }
+            break;
+        case TAssetMove::Sale:
+            out.accepted = SellOn(a, d, asset, date, out);
+            if (out.accepted) held.status = 2;
+            break;
+    }
+    if (!out.accepted) out.text += " refused";
+    JudgeAnswer(m, "the back-dated move (" + out.text + ")", out.accepted, refuse, out);
     return out;
 }
 

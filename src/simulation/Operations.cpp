@@ -1115,6 +1115,7 @@ const std::vector<TOperation>& Table() {
         // The web shop (6 the web customer) and two users on one thing at once.
         {{"web-order", 5, {6}}, WebOrder},
         {{"web-tax-change", 2, {6}}, WebOrderAcrossTaxChange},
+        {{"favourite-store-changed-under-cart", 2, {6}}, FavouriteStoreChangedUnderCart},
         {{"web-cancel", 2, {6}}, WebCancel},
         {{"web-delivery", 3, {0}}, WebDelivery},
         {{"race-web-order", 2, {6, 0}}, RaceWebOrder},
@@ -1229,6 +1230,7 @@ const std::vector<TOperation>& Table() {
         // The same dated back before what later documents took.
         {{"back-dated-issue", 2, {0, 1}}, BackDatedIssue},
         {{"back-dated-cash-draw", 1, {0}}, BackDatedCashDraw},
+        {{"back-dated-asset-move", 2, {5}}, BackDatedAssetMove},
         // Another session's change under an open screen: a chosen row deleted, a shared
         // setting or price saved.
         {{"deleted-under-form", 2, {0, 1, 4}}, RowDeletedUnderForm},
@@ -1329,6 +1331,7 @@ const std::vector<TNeed>& Needs() {
         {"back-dated-issue", "receive", StoreHolds({"A1", "A2", "A4", "A6"})},
         {"edge-sale", "receive", StoreHolds({"A1", "A6"})},
         {"sales-invoice", "receive", StoreHolds({"A1", "A4"})},
+        {"booking", "receive", StoreHolds({"A1", "A2", "A4"})},
         {"sale-on-terms", "receive", StoreHolds({"A1", "A4"})},
         {"kit-sale", "receive", StoreHolds({"A1", "A2"})},
         {"till-discount", "receive", StoreHolds({"A1", "A4"})},
@@ -1383,6 +1386,11 @@ const std::vector<TNeed>& Needs() {
         {"asset-move", "asset-entry", AnAsset(Currency(1))},
         {"asset-removal", "asset-entry", AnAsset(Currency(2))},
         {"asset-sale", "asset-entry", AnAsset(Currency(1))},
+        {"back-dated-asset-move", "asset-check-out", Holds([](const TModel& m, const TActor&) {
+             for (const auto& [id, asset] : m.assets)
+                 if (!asset.custody.empty()) return true;
+             return false;
+         })},
         {"asset-check-in", "asset-check-out", Holds([](const TModel& m, const TActor&) {
              for (const auto& [id, asset] : m.assets)
                  if (asset.status == 1) return true;
@@ -1404,6 +1412,7 @@ const std::vector<TNeed>& Needs() {
         // The web shop's goods to order, and its orders to cancel and deliver.
         {"web-order", "receive", StoreHolds({"A1", "A2", "A4"})},
         {"web-tax-change", "receive", StoreHolds({"A1", "A2", "A4"})},
+        {"favourite-store-changed-under-cart", "receive", StoreHolds({"A1", "A2", "A4"})},
         {"setting-changed-under-form", "receive", StoreHolds({"A1", "A4"})},
         {"web-cancel", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
                                           "And Cust_id = 15 And ? >= 0 And ? >= 0")},

@@ -112,13 +112,6 @@ const std::vector<TChoosingForm>& ChoosingForms() {
 
 bool HeaderSaved(TDocumentForm& f) { return !Editing(f.db1) && f.CurrentNumber() > 0; }
 
-// The reader, a user of every store, in a session of his own beside the actor's.
-std::unique_ptr<testing::TScreenSession> OtherUser(TActor& a) {
-    auto other = std::make_unique<testing::TScreenSession>(*a.session, false);
-    const TActorSpec& reader = Actors()[kReaderActor];
-    other->LoginStaff({}, reader.user, reader.name, reader.store);
-    return other;
-}
 
 // On the allowed-stores screen of that session: the store given to the account (Add) or
 // withdrawn from it (Del); whether the account then holds it as asked.
@@ -143,6 +136,13 @@ bool AllowStore(testing::TScreenSession& admin, int32_t account, int32_t store, 
 }
 
 }  // namespace
+
+std::unique_ptr<testing::TScreenSession> OtherUser(TActor& a) {
+    auto other = std::make_unique<testing::TScreenSession>(*a.session, false);
+    const TActorSpec& reader = Actors()[kReaderActor];
+    other->LoginStaff({}, reader.user, reader.name, reader.store);
+    return other;
+}
 
 // A clerk's new document chooses a party another user has just added; that user deletes the
 // party on its own screen while the document is open, and the clerk saves. Now and then the

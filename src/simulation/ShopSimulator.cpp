@@ -1,3 +1,5 @@
+#include "lib/TextUtils.h"
+#include "shell/PasswordHash.h"
 #include "simulation/ShopSimulator.h"
 
 #include <algorithm>
@@ -56,6 +58,10 @@ TShop::TShop(EngineParam engine) : engine_(engine) {
         if (spec.user == 0) {
             // The shop page as her browser opens it, logged in.
             s.LoginCustomer(kWebCustomer, spec.name, spec.store);
+            // Her login as registration stores it, her name coded and a password: the staff's
+            // customers screen shows the one and keeps the other when its box is left empty.
+            s.Conn().Db().Execute("Update Customers Set User_name = ?, User_pass = ? Where Cust_id = ?",
+                                  {EncodeLetterPairs(spec.name), HashPassword("mona-web-1"), kWebCustomer});
             s.Ui().Run([&] {
                 TMainForm& main = s.Module().Form<TMainForm>();
                 main.Show();

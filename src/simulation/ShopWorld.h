@@ -248,6 +248,10 @@ struct TAssetModel {
     int status = 0;       // 0 available, 1 checked out, 2 sold, 3 scrapped
     bool locked = false;
     int32_t lastRemoval = 0;                         // the latest removal's date, confirmed or not
+    int32_t lastConfirmedRemoval = 0;                // the latest confirmed removal's date
+    // Its check-outs in the order they were taken: the day it went out and the day it came
+    // back, none while it is still out.
+    std::vector<std::pair<int32_t, int32_t>> custody;
     std::vector<std::pair<int, Currency>> removals;  // confirmed re-plans: position, quantity
     std::vector<TAssetRowModel> rows;
 };
@@ -304,14 +308,15 @@ struct TModel {
     std::map<int32_t, TBookingModel> bookings;
     // The live invoices made from offers and bookings, by store and number.
     std::map<std::pair<int32_t, int32_t>, TConvertedModel> converted;
-    // What the web customer put into her cart and has not ordered yet, item by item in
-    // pieces: the first "add to cart" one (none when the store held none), each further one
-    // one more while the stock the store held when the line was made covers it; a quantity
-    // chosen in the cart window that one.
+    // What the web customer put into her cart and has not ordered yet, by the store she
+    // added it in (her favourite store as then saved) and item, in pieces: the first "add
+    // to cart" one (none when the store held none), each further one one more while the
+    // stock the store held when the line was made covers it; a quantity chosen in the cart
+    // window that one. A line stays in its store when her favourite store changes after.
     struct TCartLine {
         Currency qty, seen;
     };
-    std::map<std::string, TCartLine> cart;
+    std::map<std::pair<int32_t, std::string>, TCartLine> cart;
     // The sales tax the shop's shared settings hold, in percent, as the clerks last saved it:
     // what the web shop's pages, its cart and its orders add to a price, and what a credit
     // invoice's new line takes. The seeding leaves it at none.
@@ -830,6 +835,7 @@ TOutcome AssetCheckIn(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetMove(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d);
 TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d);
+TOutcome BackDatedAssetMove(TShop& shop, TActor& a, TDraw& d);
 // The till's discounts, a line changed before the sale is paid, a paid sale taken apart
 // (TillOperations.cpp).
 TOutcome TillDiscount(TShop& shop, TActor& a, TDraw& d);
@@ -855,6 +861,9 @@ TOutcome WebOrder(TShop& shop, TActor& a, TDraw& d);
 // The shop's tax saved by a clerk in another session while the customer's cart is open, and
 // her web order after it, booked at what the cart showed her.
 TOutcome WebOrderAcrossTaxChange(TShop& shop, TActor& a, TDraw& d);
+TOutcome FavouriteStoreChangedUnderCart(TShop& shop, TActor& a, TDraw& d);
+// The reader, a user of every store, in a session of his own beside the actor's.
+std::unique_ptr<testing::TScreenSession> OtherUser(TActor& a);
 // The shop's tax saved as that percent by a clerk in a session of his own beside the actor's
 // (the actor's session keeps whatever copy it read at its login).
 void SaveTaxElsewhere(TShop& shop, TActor& a, Currency percent);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/DocumentForm.h"
+#include "masterdata/Cust_Edit.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "pos/Pos_Invoice.h"
 #include "sales/Book_Edit.h"
@@ -117,8 +118,11 @@ TMasterLayOut* ShopPage(TActor& a, TOutcome& out) {
 
 namespace {
 
-// The item's card's "add to cart" clicked that many times; false when the page offers no card.
-bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out) {
+// The item's card's "add to cart" clicked that many times, the page showing the stock of the
+// store given (her favourite store as saved); false when the page offers no card.
+bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out,
+               int32_t store = 0) {
+    if (store == 0) store = a.spec->store;
     const auto& cards = page.Cards();
     const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& c) { return c.ItemId == item; });
     if (card == cards.end() || !card->AddToCart) {
@@ -127,7 +131,8 @@ bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& i
     }
     for (int t = 0; t < times; ++t) a.session->Ui().Click(*card->AddToCart);
     TakeMessages(a.session->Ui(), out.messages);
-    const auto made = shop.Model().cart.emplace(item, TModel::TCartLine{Currency(), shop.Model().Stock(a.spec->store, item)});
+    const auto made =
+        shop.Model().cart.emplace(std::pair{store, item}, TModel::TCartLine{Currency(), shop.Model().Stock(store, item)});
     TModel::TCartLine& line = made.first->second;
     // A new line holds one, or none when its store held none; each further click one more
     // while the stock seen covers it.
@@ -142,16 +147,16 @@ bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& i
 
 // The cart window never asks for more of a line than the store holds in whole pieces (at
 // most 5000): the model's lines come down to that each time it shows the cart.
-void CartShown(TShop& shop, TActor& a) {
-    for (auto& [item, line] : shop.Model().cart) {
-        const int64_t whole = std::clamp<int64_t>(shop.Model().Stock(a.spec->store, item).Trunc(), 0, 5000);
+void CartShown(TShop& shop) {
+    for (auto& [key, line] : shop.Model().cart) {
+        const int64_t whole = std::clamp<int64_t>(shop.Model().Stock(key.first, key.second).Trunc(), 0, 5000);
         line.qty = Currency::FromInt64(std::clamp<int64_t>(line.qty.Trunc(), 0, whole));
     }
 }
 
 // The cart window as the main form's cart button opens it.
 TCartForm* OpenCart(TShop& shop, TActor& a, TOutcome& out) {
-    CartShown(shop, a);
+    CartShown(shop);
     a.session->Ui().Click(a.session->Module().Form<TMainForm>().btnCart);
     TakeMessages(a.session->Ui(), out.messages);
     return Shown<TCartForm>(a.session->Module());
@@ -162,8 +167,8 @@ TCartForm* OpenCart(TShop& shop, TActor& a, TOutcome& out) {
 Currency ModelCartTotal(TShop& shop) {
     TModel& m = shop.Model();
     Currency total;
-    for (const auto& [item, line] : m.cart) {
-        const Currency price = WebPrice(m, item);
+    for (const auto& [key, line] : m.cart) {
+        const Currency price = WebPrice(m, key.second);
         total += Product(line.qty, price + WebTaxOf(m, price));
     }
     return total;
@@ -190,7 +195,7 @@ void CheckAvailability(TShop& shop, TCartForm& cart) {
 // A line's quantity chosen in the cart window: the choice at that index.
 void ChooseQuantity(TShop& shop, TActor& a, const TCartLayOut::TLine& line, int index, TOutcome& out) {
     if (!line.Qty || index < 0 || index >= line.Qty->ItemCount()) return;
-    if (const auto chosen = Currency::Parse(line.Qty->Items()[size_t(index)])) shop.Model().cart[line.ItemId].qty = *chosen;
+    if (const auto chosen = Currency::Parse(line.Qty->Items()[size_t(index)])) shop.Model().cart[{line.StoreId, line.ItemId}].qty = *chosen;
     a.session->Ui().SetItemIndex(*line.Qty, index);
     a.session->Ui().Change(*line.Qty);
     TakeMessages(a.session->Ui(), out.messages);
@@ -219,7 +224,7 @@ TCartPayment* PressCartOrder(TShop& shop, TActor& a, TOutcome& out, std::string&
         if (!cart) break;
         if (press > 0) {
             out.text += " the cart was shown afresh;";
-            CartShown(shop, a);
+            CartShown(shop);
         }
         shown = cart->View() && cart->View()->TotalLabel() ? cart->View()->TotalLabel()->Caption() : std::string();
         ui.Click(cart->btnCart);
@@ -291,7 +296,6 @@ void MakeOrder(TShop& shop, TActor& a, TOutcome& out, const std::function<void()
     }
     if (atCheckout) atCheckout();
     TModel& model = shop.Model();
-    const int32_t store = a.spec->store;
     db::Connection& db = shop.Db();
     const auto orders = [&] { return db.Scalar("Select Count(*) From Trans_a Where Trans_type = 9").AsInt64(); };
     const int64_t before = orders();
@@ -302,7 +306,7 @@ void MakeOrder(TShop& shop, TActor& a, TOutcome& out, const std::function<void()
     // reads it and orders again.
     if (orders() == before && Shown<TCartForm>(a.session->Module())) {
         out.text += " the checkout showed the cart afresh;";
-        CartShown(shop, a);
+        CartShown(shop);
         pay = PressCartOrder(shop, a, out, shown);
         if (!pay) {
             out.text += " no checkout";
@@ -312,12 +316,13 @@ void MakeOrder(TShop& shop, TActor& a, TOutcome& out, const std::function<void()
         ui.Click(pay->btnCart);
         TakeMessages(ui, out.messages);
     }
-    std::map<std::string, Currency> booking;
+    // Each line is booked from the store it was added in, one booking a store.
+    std::map<int32_t, std::map<std::string, Currency>> booking;
     std::vector<std::pair<Currency, Currency>> shortOf;  // booked, wanted
-    for (const auto& [item, line] : model.cart) {
+    for (const auto& [key, line] : model.cart) {
         if (line.qty <= Currency()) continue;
-        const Currency booked = std::min(line.qty, std::max(model.Stock(store, item), Currency()));
-        if (booked > Currency()) booking[item] = booked;
+        const Currency booked = std::min(line.qty, std::max(model.Stock(key.first, key.second), Currency()));
+        if (booked > Currency()) booking[key.first][key.second] = booked;
         if (booked < line.qty) shortOf.emplace_back(booked, line.qty);
     }
     const std::vector<std::string> told(out.messages.begin() + long(seen), out.messages.end());
@@ -329,21 +334,31 @@ void MakeOrder(TShop& shop, TActor& a, TOutcome& out, const std::function<void()
     if (made && !booking.empty()) {
         out.accepted = true;
         const auto& bookings = pay->Bookings();
-        const auto own = std::find_if(bookings.begin(), bookings.end(),
-                                      [&](const TTStock::TWebBooking& b) { return b.store == store; });
-        const int32_t number = own == bookings.end() ? 0 : own->number;
-        CheckBookedAsShown(shop, store, number, shown, ModelCartTotal(shop), booking);
-        TWebOrderModel order;
-        order.store = store;
-        out.text += " order " + std::to_string(number) + " of store " + std::to_string(store) + ":";
-        for (const auto& [item, qty] : booking) {
-            order.lines[item] = qty;
-            const Currency price = WebPrice(model, item);
-            order.shown[item] = {price, WebTaxOf(model, price)};
-            model.stock[{store, item}] -= qty;
-            out.text += " " + qty.ToString() + " " + item;
+        const Currency cartTotal = ModelCartTotal(shop);
+        if (bookings.size() != booking.size())
+            model.shownWrong.push_back("the checkout made " + std::to_string(bookings.size()) +
+                                       " bookings of a cart whose lines lie in " + std::to_string(booking.size()) +
+                                       " stores");
+        for (const auto& [store, lines] : booking) {
+            // She books from every store staff made her favourite while a line was added.
+            auto& mayUse = model.allowedStores;
+            if (std::find(mayUse.begin(), mayUse.end(), store) == mayUse.end()) mayUse.push_back(store);
+            const auto own = std::find_if(bookings.begin(), bookings.end(),
+                                          [&](const TTStock::TWebBooking& b) { return b.store == store; });
+            const int32_t number = own == bookings.end() ? 0 : own->number;
+            CheckBookedAsShown(shop, store, number, shown, cartTotal, lines);
+            TWebOrderModel order;
+            order.store = store;
+            out.text += " order " + std::to_string(number) + " of store " + std::to_string(store) + ":";
+            for (const auto& [item, qty] : lines) {
+                order.lines[item] = qty;
+                const Currency price = WebPrice(model, item);
+                order.shown[item] = {price, WebTaxOf(model, price)};
+                model.stock[{store, item}] -= qty;
+                out.text += " " + qty.ToString() + " " + item;
+            }
+            model.webOrders[{store, number}] = order;
         }
-        model.webOrders[{store, number}] = order;
     } else if (made || !booking.empty()) {
         // An order of nothing booked, or a cart the store covers refused: the stock checks
         // show the first; the second is a refusal no rule gives.
@@ -415,6 +430,75 @@ TOutcome WebOrderAcrossTaxChange(TShop& shop, TActor& a, TDraw& d) {
     CheckAvailability(shop, *cart);
     if (when == 1) saveTax();
     MakeOrder(shop, a, out, when == 2 ? std::function<void()>(saveTax) : std::function<void()>());
+    return out;
+}
+
+namespace {
+
+// On the customers screen of the reader's session beside hers, the web customer's favourite
+// store typed and saved; whether her row then holds it.
+bool SaveFavouriteStore(TShop& shop, TActor& a, int32_t store, TOutcome& out) {
+    const std::unique_ptr<testing::TScreenSession> staff = OtherUser(a);
+    TUiTester& ui = staff->Ui();
+    TCustEdit& f = staff->Open<TCustEdit>();
+    TakeMessages(ui, out);
+    if (Editing(f.DataSet())) ui.Click(f.btnCancel);
+    bool found = false;
+    ui.Run([&] { found = f.LocateRecord(kWebCustomer); });
+    if (found) {
+        Type(ui, f.xStore_id, std::to_string(store));
+        ui.Click(f.btnSave);
+    }
+    TakeMessages(ui, out);
+    if (Editing(f.DataSet())) ui.Click(f.btnCancel);
+    CloseIfShown(ui, f, out.messages);
+    return shop.Db().Scalar("Select Favourite_Store_id From Customers Where Cust_id = ?", {kWebCustomer}).AsInt() ==
+           store;
+}
+
+}  // namespace
+
+// Staff move the web customer to another store on the customers screen while her cart is
+// open: before she adds more, while the cart window shows it, or once she went on to the
+// checkout. A line stays in the store it was added in, where the cart showed it; what she
+// adds after the move is of the new store. The order books each line from its own store,
+// one booking a store, and the customer is given her own store back after.
+TOutcome FavouriteStoreChangedUnderCart(TShop& shop, TActor& a, TDraw& d) {
+    TOutcome out;
+    const int32_t home = a.spec->store;
+    const int32_t moved = d.Of(std::vector<int32_t>{2, 3});
+    static const char* const moments[] = {"before she adds more", "while her cart window shows the cart",
+                                          "once she went on to the checkout"};
+    const int when = d.Below(3);
+    out.text = "her favourite store saved as " + std::to_string(moved) + " on the customers screen " + moments[when] +
+               ";";
+    bool saved = false;
+    const auto move = [&] {
+        saved = SaveFavouriteStore(shop, a, moved, out);
+        if (!saved)
+            shop.Model().soundRefused.push_back("the customers screen refused the favourite store " +
+                                                std::to_string(moved) +
+                                                (out.messages.empty() ? "" : ": " + out.messages.back()));
+    };
+    const std::vector<std::string> items{"A1", "A2", "A4"};
+    TMasterLayOut* page = ShopPage(a, out);
+    if (page) AddToCart(shop, a, *page, d.Of(items), 1 + d.Below(2), out, home);
+    if (when == 0) {
+        move();
+        page = ShopPage(a, out);
+        if (page) AddToCart(shop, a, *page, d.Of(items), 1 + d.Below(2), out, saved ? moved : home);
+    }
+    TCartForm* cart = OpenCart(shop, a, out);
+    if (cart) {
+        CheckAvailability(shop, *cart);
+        if (when == 1) move();
+        MakeOrder(shop, a, out, when == 2 ? std::function<void()>(move) : std::function<void()>());
+    } else {
+        out.text += " no cart window";
+        if (when != 0) move();
+    }
+    if (saved && !SaveFavouriteStore(shop, a, home, out))
+        shop.Model().soundRefused.push_back("the customers screen refused her own store back");
     return out;
 }
 
