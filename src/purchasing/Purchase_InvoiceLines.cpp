@@ -11,6 +11,7 @@
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "lib/Tx11AdoConnection.h"
+#include "lib/IntDates.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "purchasing/Purchase_Invoice.h"
@@ -232,6 +233,8 @@ void TPurchaseInvoice::ValidateLine() {
     if (Settings().UseExpireDate && ItemUsesDates(item) &&
         (FieldAsInt(F2("Batch_id")) <= 0 || FieldAsInt(F2("Exp_date")) <= 0))
         Refuse(8);
+    // A scanned label or a typed cell may bring an expiry that is no day of the calendar.
+    if (!IsValidExpiryDate(FieldAsInt(F2("Exp_date")))) Refuse(8);
     if (FieldAsInt(F2("Unit_id")) <= 0) Refuse(9);
     // A negative bonus would take stock out through a purchase.
     if (FieldAsCurr(F2("Qty")) < Currency(1) || FieldAsCurr(F2("Bonus_Qty")) < Currency()) Refuse(10);

@@ -443,6 +443,17 @@ TEST_P(PurchasingFaultClasses, NonsensicalInputRefused) {
         EXPECT_EQ(SaveLineWith(f, cell, text), badTax);
         EXPECT_EQ(Snapshot(), before);
     }
+    {
+        SCOPED_TRACE("a batch label scanned with an expiry in month 13");
+        const std::string before = Snapshot();
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", "A6$7$251301");
+        Ui().SelectCell(f.G, 0, 0);
+        Ui().Key(f.G, "Space");
+        EXPECT_EQ(TakeMessage(), "Either batch number or expire date incorrect.");
+        if (Editing(f.db2)) Ui().Click(f.btnCancel2);
+        EXPECT_EQ(Snapshot(), before);
+    }
     Ui().Click(f.btnClose);
 
     SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 20, 3, 20240310, {{"A2", Currency(10), Currency(2)}});

@@ -10,6 +10,7 @@
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "lib/DataSetSource.h"
+#include "lib/IntDates.h"
 #include "masterdata/Select_Item_Stock.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
@@ -260,6 +261,8 @@ void TBookEdit::ValidateLine() {
         Conn().DLookup("Items", "Use_date", "Item_id = ?", {TrimCopy(F2("Item_id").AsString())}).AsBool() &&
         (FieldAsInt(F2("Batch_id")) <= 0 || FieldAsInt(F2("Exp_date")) <= 0))
         Refuse(13);
+    // A scanned label or a typed cell may bring an expiry that is no day of the calendar.
+    if (!IsValidExpiryDate(FieldAsInt(F2("Exp_date")))) Refuse(13);
 }
 
 // The old reservation given back and the new one taken, each with its item-ledger outflow in

@@ -308,6 +308,14 @@ TEST_P(SalesFaultClasses, InputThatMakesNoSenseIsRefused) {
         EXPECT_EQ(Count("Trans_b", "Trans_type = 7 And Trans_id = ?", {invoice}), 1);
     }
     {
+        SCOPED_TRACE("an invoice line's expiry in month 13");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", "A1");
+        Ui().Run([&] { f.db2.FieldByName("Exp_date").SetValue(20251301); });
+        EXPECT_EQ(SaveQuoteLine(f), "Either batch number or expire date incorrect.");
+        EXPECT_EQ(Count("Trans_b", "Trans_type = 7 And Trans_id = ?", {invoice}), 1);
+    }
+    {
         SCOPED_TRACE("a booking's typed tax");
         auto& b = Open<TBookEdit>();
         ASSERT_EQ(NewDocument(b, "C1", "20240310"), "");

@@ -10,6 +10,7 @@
 #include "engine/Items.h"
 #include "engine/Stock.h"
 #include "lib/Tx11AdoConnection.h"
+#include "lib/IntDates.h"
 #include "masterdata/Select_Item_Stock.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
@@ -284,6 +285,8 @@ void TSalesDocument::ValidateLine() {
         const int32_t batch = FieldAsInt(F2("Batch_id")), expiry = FieldAsInt(F2("Exp_date"));
         if (rules_.ZeroBatchRefused ? (batch <= 0 || expiry <= 0) : (batch < 0 || expiry < 0)) Refuse(11);
     }
+    // A scanned label or a typed cell may bring an expiry that is no day of the calendar.
+    if (!IsValidExpiryDate(FieldAsInt(F2("Exp_date")))) Refuse(11);
     if (FieldAsInt(F2("Unit_id")) < 1 || FieldAsCurr(F2("Unit_qty")) <= Currency()) Refuse(12);
     const Currency qty = FieldAsCurr(F2("Qty")), price = FieldAsCurr(F2("Price")), disc = FieldAsCurr(F2("Disc_a")),
                    percent = FieldAsCurr(F2("Disc_b"));
