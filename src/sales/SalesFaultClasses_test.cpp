@@ -242,6 +242,7 @@ TEST_P(SalesFaultClasses, ARowDeletedUnderAnOpenForm) {
         if (Editing(f.db1)) Ui().Click(f.btnCancel);
         Ui().CloseForm(f);
     }
+    ExpectSound();
 }
 
 // Class: a session's copy of shared state. The firm's tax and its rounding of net costs,
