@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <stdexcept>
+#include <string>
 
 namespace tallyra {
 
@@ -53,9 +54,11 @@ const TQueryWindowSource::TWindow& TQueryWindowSource::WindowOf(int row) const {
         return windows_.front();
     }
     db::Params values = values_;
-    values.emplace_back(int64_t(windowRows_));
     values.emplace_back(int64_t(start));
-    std::string sql = select_ + (orderBy_.empty() ? "" : " Order By " + orderBy_) + " Limit ? Offset ?";
+    // The window's size is written into the text, so that a plan made for any values still
+    // knows it reads a window and not the whole list.
+    std::string sql = select_ + (orderBy_.empty() ? "" : " Order By " + orderBy_) + " Limit " +
+                      std::to_string(windowRows_) + " Offset ?";
     TWindow window{start, conn_->Query(sql, values)};
     ++statements_;
     windows_.push_front(std::move(window));

@@ -321,17 +321,41 @@ int CompareLowered(std::string_view lowered, std::string_view name) {
 }
 }  // namespace
 
-TField* Tx60ADODataSet::FindField(std::string_view name) {
-    if (fieldsByNameStale_) {
-        fieldsByName_.clear();
-        fieldsByName_.reserve(fields_.size());
-        for (size_t i = 0; i < fields_.size(); ++i)
-            fieldsByName_.emplace_back(LowerAscii(fields_[i]->FieldName()), int(i));
-        std::stable_sort(fieldsByName_.begin(), fieldsByName_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        fieldsByNameStale_ = false;
-        for (TNameHint& hint : nameHints_) hint.entry = -1;
+namespace {
+// A name's hash as its lower-case text's, so that names equal without regard to case meet.
+size_t CaseBlindHash(std::string_view name) {
+    uint64_t h = 1469598103934665603ull;
+    for (const char ch : name) {
+        const char c = ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch;
+        h = (h ^ uint64_t(static_cast<unsigned char>(c))) * 1099511628211ull;
     }
+    return size_t(h ^ (h >> 29));
+}
+}  // namespace
+
+void Tx60ADODataSet::IndexFieldNames() {
+    fieldsByName_.clear();
+    fieldsByName_.reserve(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) fieldsByName_.emplace_back(LowerAscii(fields_[i]->FieldName()), int(i));
+    size_t slots = 8;
+    while (slots < fieldsByName_.size() * 2) slots *= 2;
+    nameSlots_.assign(slots, -1);
+    for (size_t entry = 0; entry < fieldsByName_.size(); ++entry) {
+        // Of equal names the first field's is the one found.
+        for (size_t slot = CaseBlindHash(fieldsByName_[entry].first) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            if (nameSlots_[slot] < 0) {
+                nameSlots_[slot] = int(entry);
+                break;
+            }
+            if (fieldsByName_[size_t(nameSlots_[slot])].first == fieldsByName_[entry].first) break;
+        }
+    }
+    fieldsByNameStale_ = false;
+    for (TNameHint& hint : nameHints_) hint.entry = -1;
+}
+
+TField* Tx60ADODataSet::FindField(std::string_view name) {
+    if (fieldsByNameStale_) IndexFieldNames();
     // Screens ask for the same few names, mostly as the same literals, many times an event:
     // the entry a name's text was last found at is tried first. The address is only a guess
     // (a buffer holds one name after another); the text found there last time must match
@@ -340,22 +364,24 @@ TField* Tx60ADODataSet::FindField(std::string_view name) {
     TNameHint& hint = nameHints_[size_t(spread >> 32) % nameHints_.size()];
     if (hint.text == name.data() && hint.entry >= 0 && hint.asked == name)
         return fields_[size_t(fieldsByName_[size_t(hint.entry)].second)].get();
-    auto it =
-        std::lower_bound(fieldsByName_.begin(), fieldsByName_.end(), name,
-                         [](const auto& entry, std::string_view n) { return CompareLowered(entry.first, n) < 0; });
-    if (it == fieldsByName_.end() || CompareLowered(it->first, name) != 0) return nullptr;
-    hint.text = name.data();
-    hint.asked.assign(name);
-    hint.entry = int(it - fieldsByName_.begin());
-    return fields_[size_t(it->second)].get();
+    const size_t mask = nameSlots_.size() - 1;
+    for (size_t slot = CaseBlindHash(name) & mask;; slot = (slot + 1) & mask) {
+        const int entry = nameSlots_[slot];
+        if (entry < 0) return nullptr;
+        if (CompareLowered(fieldsByName_[size_t(entry)].first, name) != 0) continue;
+        hint.text = name.data();
+        hint.asked.assign(name);
+        hint.entry = entry;
+        return fields_[size_t(fieldsByName_[size_t(entry)].second)].get();
+    }
 }
 
 bool Tx60ADODataSet::IndexNamesTheFields() const {
     if (fieldsByName_.size() != fields_.size()) return false;
-    return std::all_of(fieldsByName_.begin(), fieldsByName_.end(), [&](const auto& entry) {
-        return size_t(entry.second) < fields_.size() &&
-               CompareLowered(entry.first, fields_[size_t(entry.second)]->FieldName()) == 0;
-    });
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fieldsByName_[i].second != int(i) || CompareLowered(fieldsByName_[i].first, fields_[i]->FieldName()) != 0)
+            return false;
+    return true;
 }
 
 TField& Tx60ADODataSet::FieldByName(std::string_view name) {

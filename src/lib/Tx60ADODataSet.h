@@ -396,11 +396,14 @@ private:
     Tx60DataSetRights* security_ = nullptr;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
-    // The fields' names in lower case with their indexes, in order of name (the first of
-    // equal names first): built by the first look-up after the fields change, as screens
-    // look their fields up by name on every event.
+    // The fields' names in lower case with their indexes, in the fields' order, and a table
+    // of them by a case-blind hash of the name (open addressing; -1 an empty slot): built by
+    // the first look-up after the fields change, as screens look their fields up by name on
+    // every event.
     std::vector<std::pair<std::string, int>> fieldsByName_;
+    std::vector<int> nameSlots_;
     bool fieldsByNameStale_ = true;
+    void IndexFieldNames();
     // Where in fieldsByName_ a name was last found, by the address of the name's text, with
     // the text as it was asked: the same text at the same address is the same field without
     // a case-blind comparison. Cleared whenever fieldsByName_ is rebuilt.

@@ -104,8 +104,9 @@ db::RecordSet TMasterLayOut::ReadRows(const std::string& where, db::Params param
         sql += " And (" + key + (backwards ? " < ?)" : " > ?)");
         params.emplace_back(*after);
     }
-    sql += " Order By " + key + (backwards ? " Desc" : "") + " Limit ?";
-    params.emplace_back(int64_t(limit));
+    // The limit is written into the text: a plan made for any values then still knows it
+    // reads a page, not the whole catalogue, and the server can keep one plan per page read.
+    sql += " Order By " + key + (backwards ? " Desc" : "") + " Limit " + std::to_string(limit);
     return db.Query(sql, params);
 }
 
