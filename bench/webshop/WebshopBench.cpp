@@ -39,6 +39,9 @@
 //   SQLite), refused requests (none), heap per session, and the database connections the
 //   sessions held (they share a pool while nobody has logged in); on PostgreSQL, its p95
 //   over SQLite's of the same run (x_sqlite_p95; target: within 2; SQLite's runs first).
+//   Each engine's run starts with no scaled photo in the process's cache, as a server just
+//   started: on both, the first visitors of a page wait for its photos' one decode (with the
+//   cache the earlier run left, the later engine's p95 would leave the decodes out).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -56,6 +59,7 @@
 #include "../ShopServer.h"
 #include "../SmallForm.h"
 #include "../Traffic.h"
+#include "common/ScaledPictures.h"
 #include "engine/Stock.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Transaction.h"
@@ -385,6 +389,8 @@ void BM_Page(benchmark::State& state) {
     // The next pages are timed as the shop serves them once their photos are in the process's
     // cache; their first showing, which decodes and scales each photo, is reported apart.
     if (move == kNext) {
+        // From no scaled photo, on either engine, whatever an earlier case left in the cache.
+        TScaledPictures::Process().Clear();
         for (int i = 0; i < samples && ShopOf(*t).HasNextPage(); ++i) {
             std::string answer;
             firstVisits.push_back(bench::Timed([&] { answer = t->ServeClick(ShopOf(*t).btnNext); }));
@@ -521,6 +527,7 @@ void BM_Visitors(benchmark::State& state) {
         db::ConnectionPool::Process().CloseIdle();
         db::ConnectionPool::Process().SetLimits({.maxOpen = size_t(http::WebServerOptions{}.threads)});
         bench::ShopServer shop(Program().folder.path());
+        TScaledPictures::Process().Clear();
         malloc_trim(0);
         const size_t heapBefore = HeapBytes();
         std::vector<TVisit> visits(kVisitors);
