@@ -8,9 +8,6 @@
 //   - A migration of an Access file killed while it reads the working copy: the wizard's
 //     next start removes the copy.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -24,6 +21,7 @@
 #include "shell/MainForm.h"
 #include "shell/MainModule.h"
 #include "shell/OrvinAdoConnection.h"
+#include "testing/ChildProcess.h"
 #include "testing/ProgramFolderScope.h"
 
 namespace tallyra {
@@ -37,33 +35,17 @@ using testing::TestDatabase;
 // Runs work in a child process until it calls its argument with a note for the parent;
 // the parent then kills the child with SIGKILL, reaps it and returns the note.
 std::string KillWhenReached(const std::function<void(const std::function<void(const std::string&)>&)>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("no pipe");
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("no fork");
-    if (pid == 0) {
-        ::close(fds[0]);
-        try {
+    const testing::TChildEnd end = testing::RunChild(
+        [&](const testing::TTell& tell) {
             work([&](const std::string& note) {
-                const std::string line = note + "\n";
-                if (::write(fds[1], line.data(), line.size()) < 0) ::_exit(4);
+                tell(note + "\n");
                 for (;;) ::pause();
             });
-        } catch (...) {
-        }
-        ::_exit(3);  // ended without reaching the moment: the parent reads no note
-    }
-    ::close(fds[1]);
-    std::string note;
-    pollfd ready{fds[0], POLLIN, 0};
-    for (char c; ::poll(&ready, 1, 120000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n';) note += c;
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself: " << status;
-    return note;
+            ::_exit(3);  // ended without reaching the moment: the parent reads no note
+        },
+        true);
+    EXPECT_TRUE(end.Killed()) << "the child ended by itself: " << end.status;
+    return end.told;
 }
 
 // The hidden files a killed build leaves in a folder.

@@ -4,21 +4,16 @@
 // killed with SIGKILL, nothing of it cleaned up. The shop's own sessions go on as after a
 // restart, and every check then runs: a unit killed halfway must leave nothing of itself,
 // a line either received whole (when the kill came after its save ended) or not at all.
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <stdexcept>
 
 #include "inventory/Stock_In.h"
 #include "platform/db/StatementWatch.h"
 #include "simulation/ShopWorld.h"
+#include "testing/ChildProcess.h"
 
 namespace tallyra::simulation {
 
@@ -31,55 +26,16 @@ struct TChildNotes {
 };
 
 // Runs work in a child process, which writes its notes to `note`; the notes it wrote and how
-// it ended. A child that ends by itself exits at once, nothing of the parent's run down.
+// it ended (a child silent for two minutes is stuck: it is killed, and said so).
 TChildNotes RunChild(const std::function<void(const std::function<void(const std::string&)>&)>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("no pipe for the killed program");
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("the killed program could not start");
-    if (pid == 0) {
-        ::close(fds[0]);
-        int code = 0;
-        try {
-            work([&](const std::string& note) {
-                const std::string line = note + "\n";
-                if (::write(fds[1], line.data(), line.size()) < 0) ::_exit(4);
-            });
-        } catch (...) {
-            code = 3;
-        }
-        ::_exit(code);
-    }
-    ::close(fds[1]);
+    const testing::TChildEnd end =
+        testing::RunChild([&](const testing::TTell& tell) { work([&](const std::string& note) { tell(note + "\n"); }); });
     TChildNotes notes;
-    std::string text;
-    char buffer[256];
-    // A program that neither ends nor writes for two minutes is stuck: it is killed, and said so.
-    bool stuck = false;
-    for (pollfd ready{fds[0], POLLIN, 0};;) {
-        const int polled = ::poll(&ready, 1, 120000);
-        if (polled < 0 && errno == EINTR) continue;
-        if (polled <= 0) {
-            stuck = true;
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, size_t(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    notes.killed = !stuck && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    std::istringstream lines(text);
+    notes.killed = end.Killed();
+    std::istringstream lines(end.told);
     for (std::string line; std::getline(lines, line);) notes.lines.push_back(line);
-    if (stuck) notes.lines.push_back("stuck");
-    if (!notes.killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        notes.lines.push_back("failed " + std::to_string(status));
+    if (end.stuck) notes.lines.push_back("stuck");
+    if (!notes.killed && !end.EndedWell()) notes.lines.push_back("failed " + std::to_string(end.status));
     return notes;
 }
 
