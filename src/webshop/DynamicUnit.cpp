@@ -244,25 +244,30 @@ void TMasterLayOut::BuildShopCards(const TShopFilter& searchFilter, int32_t grou
 void TMasterLayOut::ShowPage(TPageMove move) { BuildCards(OpenPage(move)); }
 
 void TMasterLayOut::BuildCards(bool opened) {
-    for (TCard& card : cards_) card.Panel->Release();
-    cards_.clear();
     if (!opened || columns_ < 1) {
+        ReleaseCardsFrom(0);
         pnlPager.Visible = false;
         SetBounds(0, 0, CardLeft(1), CardTop(1));
         return;
     }
     TUniMainModule& m = UniMainModule();
+    // A page move keeps the cards it finds and shows the new items in them: the browser is
+    // sent the texts and photos that changed, not a page of new controls.
+    ReleaseCardsFrom(shown_.size());
     int column = -1, line = 0;
-    for (const size_t row : shown_) {
-        const std::string itemId = TextOf(db1, row, "Item_id");
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        const size_t row = shown_[i];
         if (++column >= columns_) {
             column = 0;
             ++line;
         }
-        BuildCard(row, column, line);
-        TCard& card = cards_.back();
+        if (i == cards_.size()) cards_.push_back(NewCard());
+        TCard& card = cards_[i];
+        // A kept card moves too when the shop's columns changed since it was made.
+        card.Panel->SetBounds(CardLeft(column), CardTop(line), kCardWidth, kCardHeight);
+        ShowItemOnCard(card, row);
         Currency factor;
-        card.UnitPrice = GetUnitSalesPrice(m.Conn, itemId, int16_t(db1.Value(row, "Unit_id").AsInt()), factor, 0,
+        card.UnitPrice = GetUnitSalesPrice(m.Conn, card.ItemId, int16_t(db1.Value(row, "Unit_id").AsInt()), factor, 0,
                                            CurrencyOf(db1, row, "WebSitePrice"));
         card.Tax = TaxOf(settings_, card.UnitPrice);
         card.Price->Caption = m.BiText(TextOf(db1, row, "UnitNameA"), TextOf(db1, row, "UnitNameE")) + " : " +
@@ -292,45 +297,56 @@ void TMasterLayOut::ShowPagerCaption() {
                     (fromLast_ > 0 ? std::string(" - ") + std::to_string(fromLast_) : std::string());
 }
 
-void TMasterLayOut::BuildCard(size_t row, int column, int line) {
+void TMasterLayOut::ReleaseCardsFrom(size_t kept) {
+    while (cards_.size() > kept) {
+        cards_.back().Panel->Release();
+        cards_.pop_back();
+    }
+}
+
+TMasterLayOut::TCard TMasterLayOut::NewCard() {
     TUniMainModule& m = UniMainModule();
     TCard card;
-    card.ItemId = TextOf(db1, row, "Item_id");
     const std::string n = std::to_string(cards_.size());
     card.Panel = &Add<ui::TUniPanel>("card" + n);
-    card.Panel->SetBounds(CardLeft(column), CardTop(line), 205, 280);
     card.Panel->Color = ui::clWhite;
     card.Panel->HoverColor = kHoverColor;
-    // The clicks read the item from the clicked control's hint (a copy: what the click does
-    // may replace the cards): a handler that holds no text is kept within the control, where
-    // one holding the code would be allocated for each.
+    // The clicks read the item from the clicked control's hint, which follows the item the
+    // card shows (a copy: what the click does may replace the cards): a handler that holds
+    // no text is kept within the control, where one holding the code would be allocated for
+    // each.
     card.Photo = &card.Panel->Add<ui::TUniImage>("photo" + n);
     card.Photo->SetBounds(10, 10, 150, 140);
     card.Photo->Fit = ui::pfStretch;
-    card.Photo->Hint = card.ItemId;
     card.Photo->OnClick = [this, photo = card.Photo] { OpenItemClick(std::string(photo->Hint())); };
     card.Name = &card.Panel->Add<ui::TUniLabel>("name" + n);
     card.Name->SetBounds(0, 150, 200, 40);
     card.Name->Alignment = ui::taCenter;
     card.Name->WordWrap = true;
-    card.Name->Hint = card.ItemId;
     card.Name->HoverColor = kHoverColor;
     card.Name->OnClick = [this, name = card.Name] { OpenItemClick(std::string(name->Hint())); };
-    card.Name->Caption = m.BiText(TextOf(db1, row, "Name_a"), TextOf(db1, row, "Name_e"));
     card.Price = &card.Panel->Add<ui::TUniLabel>("price" + n);
     card.Price->SetBounds(0, 190, 200, 40);
     card.Price->Alignment = ui::taCenter;
     card.ShortDesc = &card.Panel->Add<ui::TUniLabel>("desc" + n);
     card.ShortDesc->SetBounds(0, 230, 200, 20);
     card.ShortDesc->Alignment = ui::taCenter;
-    card.ShortDesc->Caption = TextOf(db1, row, "WebSiteShotDesc");
     card.AddToCart = &card.Panel->Add<ui::TUniButton>("addToCart" + n);
     card.AddToCart->SetBounds(10, 250, 180, 20);
-    card.AddToCart->Hint = card.ItemId;
     card.AddToCart->Caption = m.BiText("اضف الى العربة", "Add to cart");
     card.AddToCart->OnClick = [this, button = card.AddToCart] { AddToCartClick(std::string(button->Hint())); };
+    return card;
+}
+
+void TMasterLayOut::ShowItemOnCard(TCard& card, size_t row) {
+    TUniMainModule& m = UniMainModule();
+    card.ItemId = TextOf(db1, row, "Item_id");
+    card.Photo->Hint = card.ItemId;
+    card.Name->Hint = card.ItemId;
+    card.AddToCart->Hint = card.ItemId;
+    card.Name->Caption = m.BiText(TextOf(db1, row, "Name_a"), TextOf(db1, row, "Name_e"));
+    card.ShortDesc->Caption = TextOf(db1, row, "WebSiteShotDesc");
     LoadPhoto(card, row);
-    cards_.push_back(card);
 }
 
 void TMasterLayOut::LoadPhoto(TCard& card, size_t row) {

@@ -91,7 +91,12 @@ private:
     void ShowPagerCaption();
     // The cards of db1's shown rows and the pager; no card when the page could not be read.
     void BuildCards(bool opened);
-    void BuildCard(size_t row, int column, int line);
+    // Releases the cards from the kept-th on.
+    void ReleaseCardsFrom(size_t kept);
+    // A card showing no item yet, placed by the caller.
+    TCard NewCard();
+    // The item of db1's row on the card: its name, description, photo and the clicks' item.
+    void ShowItemOnCard(TCard& card, size_t row);
     void LoadPhoto(TCard& card, size_t row);
     // The items of the search and the group that the shop offers.
     std::string CatalogueWhere(db::Params& params);
@@ -111,6 +116,7 @@ private:
 };
 
 // Card geometry: the card of column c and line r of the page.
+constexpr int kCardWidth = 205, kCardHeight = 280;
 inline int CardLeft(int column) { return 210 * column + 30; }
 inline int CardTop(int line) { return 310 * line + 40; }
 

@@ -602,6 +602,59 @@ TEST_P(CataloguePagesTest, AMoveIsOneStatementAndFollowsASave) {
     EXPECT_EQ(move(shop().btnNext), 1u) << "the settings read again at every move";
 }
 
+// A move shows its items in the cards the page had: the browser is sent what changed, and
+// each kept card's picture, name and button then stand for the item it now shows; a shorter
+// page gives up its extra cards, and a longer one makes them where they belong.
+TEST_P(CataloguePagesTest, AMoveShowsItsItemsInTheCardsItKeeps) {
+    SetSetting(253, "WebDStoreNo", "1");
+    AddCatalogue();
+    Refresh();
+    const std::vector<std::string> first = ShownItems();
+    ASSERT_EQ(first.size(), kPerPage);
+    PhotoFile("first.gif");
+    Db().Execute("Insert Into Items_Photos (Item_ID, Row_ID, Photo, IMainPhoto) Values (?, 1, 'first.gif', 1)",
+                 {first[0]});
+    Refresh();
+    ASSERT_FALSE(Shop().Cards()[0].Photo->PictureBytes().empty());
+    std::vector<const ui::TUniPanel*> panels;
+    for (const auto& card : Shop().Cards()) panels.push_back(card.Panel);
+
+    const std::string answer = Ui().ServeClick(Shop().btnNext);
+    Ui().TakeAnswer(answer);
+    EXPECT_EQ(answer.find("\"op\":\"new\""), std::string::npos) << "no control made for a page of as many cards";
+    EXPECT_EQ(Ui().ClientDifference(), "");
+    const std::vector<std::string> second = ShownItems();
+    ASSERT_EQ(second.size(), kPerPage);
+    EXPECT_NE(second[0], first[0]);
+    for (size_t i = 0; i < kPerPage; ++i) {
+        const auto& card = Shop().Cards()[i];
+        EXPECT_EQ(card.Panel, panels[i]) << i;
+        EXPECT_EQ(card.Photo->Hint(), second[i]) << i;
+        EXPECT_EQ(card.Name->Hint(), second[i]) << i;
+        EXPECT_EQ(card.AddToCart->Hint(), second[i]) << i;
+        const std::string name = Db().Scalar("Select Name_e From Items Where Item_id = ?", {second[i]}).AsString();
+        EXPECT_EQ(card.Name->Caption(), name) << i;
+    }
+    EXPECT_TRUE(Shop().Cards()[0].Photo->PictureBytes().empty()) << "the first page's photo does not stay";
+    Ui().Click(*Shop().Cards()[0].Name);
+    TItemWebEdit& page = Module().Form<TItemWebEdit>();
+    ASSERT_TRUE(Showing(page));
+    EXPECT_EQ(page.FormCap.Caption(), Shop().Cards()[0].Name->Caption()) << "the item the card shows now";
+    Ui().CloseForm(page);
+
+    // 63 offered items: the last page holds three cards, and the first page twelve again.
+    Ui().Click(Shop().btnLast);
+    EXPECT_EQ(ShownItems().size(), 3u);
+    EXPECT_EQ(Ui().ClientDifference(), "");
+    Ui().Click(Shop().btnFirst);
+    EXPECT_EQ(ShownItems(), first);
+    EXPECT_EQ(Ui().ClientDifference(), "");
+    for (size_t i = 0; i < kPerPage; ++i) {
+        EXPECT_EQ(Shop().Cards()[i].Panel->Left(), CardLeft(int(i % 3))) << i;
+        EXPECT_EQ(Shop().Cards()[i].Panel->Top(), CardTop(int(i / 3))) << i;
+    }
+}
+
 // The pager's count of the catalogue and of a group, shared by the sessions of the process:
 // a second visitor's page asks the database nothing more while nothing changed, and after each write that
 // changes what the shop offers, made by another session, the first page to come counts

@@ -143,6 +143,16 @@ TEST(Description, DiffOfTextsIsTheDiffOfTrees) {
          written([](TDescription& p) { p["a"] = 24.0; }), json::object()},
         {"escaped texts", written([](TDescription& p) { p["t"] = "tab\t \"q\" \\"; }),
          written([](TDescription& p) { p["t"] = "tab\t \"q\" \\ more"; }), json{{"t", "tab\t \"q\" \\ more"}}},
+        {"a quote after an escaped backslash, and a member after it",
+         written([](TDescription& p) {
+             p["t"] = "x\\\"y\\";
+             p["z"] = 1;
+         }),
+         written([](TDescription& p) {
+             p["t"] = "x\\\"y\\!";
+             p["z"] = 2;
+         }),
+         json{{"t", "x\\\"y\\!"}, {"z", 2}}},
         {"texts not as the writer leaves them are read as trees", R"({"b": 1,"a":[1, 2]})",
          R"({"a":[1,2],"c":{"x" : 3}})", nullptr},
         {"an escaped name", R"({"a\u0062":1})", R"({"ab":2})", nullptr},
@@ -151,6 +161,7 @@ TEST(Description, DiffOfTextsIsTheDiffOfTrees) {
     for (const Case& c : cases) {
         const json expected = c.expected.is_null() ? treeDiff(c.before, c.after) : c.expected;
         EXPECT_EQ(detail::DescriptionDiff(c.before, c.after), expected) << c.name;
+        EXPECT_EQ(json::parse(detail::DescriptionDiffText(c.before, c.after)), expected) << c.name;
         EXPECT_EQ(expected, treeDiff(c.before, c.after)) << c.name;
     }
 }

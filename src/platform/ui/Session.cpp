@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -583,12 +584,20 @@ size_t ValueEnd(std::string_view text, size_t at) {
     int depth = 0;
     for (size_t i = at; i < text.size(); ++i) {
         switch (text[i]) {
-            case '"':
-                for (++i; i < text.size() && text[i] != '"'; ++i)
-                    if (text[i] == '\\') ++i;
-                if (i >= text.size()) return std::string_view::npos;
+            case '"': {
+                // Texts are most of a description: the closing quote is looked for, not walked to.
+                const size_t open = i;
+                for (;;) {
+                    const size_t close = text.find('"', i + 1);
+                    if (close == std::string_view::npos) return std::string_view::npos;
+                    size_t escapes = 0;
+                    while (close - escapes > open + 1 && text[close - escapes - 1] == '\\') ++escapes;
+                    i = close;
+                    if (escapes % 2 == 0) break;
+                }
                 if (depth == 0) return i + 1;
                 break;
+            }
             case '{':
             case '[':
                 ++depth;
@@ -616,33 +625,47 @@ size_t ValueEnd(std::string_view text, size_t at) {
 // A description's members as the texts of their names and values, in the order written;
 // nullopt unless the text is an object written as the description writer writes one (no
 // blanks, plain names in increasing order), which the caller then reads as a tree.
+// The lists are the thread's own, kept from one control to the next: every control an event
+// changed is read twice.
 using TMemberTexts = std::vector<std::pair<std::string_view, std::string_view>>;
-std::optional<TMemberTexts> MemberTexts(std::string_view text) {
-    TMemberTexts members;
-    if (text.empty()) return members;
-    if (text.front() != '{') return std::nullopt;
-    // Room for a control's usual properties at once: two texts are read on every change.
-    members.reserve(16);
+const TMemberTexts* MemberTexts(std::string_view text, TMemberTexts& members) {
+    members.clear();
+    if (text.empty()) return &members;
+    if (text.front() != '{') return nullptr;
     size_t i = 1;
-    if (text.substr(i) == "}") return members;
+    if (text.substr(i) == "}") return &members;
     while (i < text.size()) {
-        if (text[i] != '"') return std::nullopt;
+        if (text[i] != '"') return nullptr;
         const size_t nameEnd = text.find('"', i + 1);
-        if (nameEnd == std::string_view::npos) return std::nullopt;
+        if (nameEnd == std::string_view::npos) return nullptr;
         const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
-        if (name.find('\\') != std::string_view::npos) return std::nullopt;
-        if (!members.empty() && !(members.back().first < name)) return std::nullopt;
-        if (nameEnd + 1 >= text.size() || text[nameEnd + 1] != ':') return std::nullopt;
+        if (name.find('\\') != std::string_view::npos) return nullptr;
+        if (!members.empty() && !(members.back().first < name)) return nullptr;
+        if (nameEnd + 1 >= text.size() || text[nameEnd + 1] != ':') return nullptr;
         const size_t valueStart = nameEnd + 2, valueEnd = ValueEnd(text, valueStart);
-        if (valueEnd == std::string_view::npos || valueEnd == valueStart) return std::nullopt;
+        if (valueEnd == std::string_view::npos || valueEnd == valueStart) return nullptr;
         members.emplace_back(name, text.substr(valueStart, valueEnd - valueStart));
-        if (valueEnd >= text.size()) return std::nullopt;
-        if (text[valueEnd] == '}')
-            return valueEnd + 1 == text.size() ? std::optional(std::move(members)) : std::nullopt;
-        if (text[valueEnd] != ',') return std::nullopt;
+        if (valueEnd >= text.size()) return nullptr;
+        if (text[valueEnd] == '}') return valueEnd + 1 == text.size() ? &members : nullptr;
+        if (text[valueEnd] != ',') return nullptr;
         i = valueEnd + 1;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+thread_local TMemberTexts wasTexts, isTexts;
+
+}  // namespace
+
+namespace {
+
+// Whether two texts of one member's value, as the description writer writes them, hold the
+// same value. A text is written one way only, so two texts of strings differ in their
+// values when they differ at all; numbers and trees are compared as read (24 and 24.0).
+bool SameValue(std::string_view before, std::string_view after) {
+    if (before == after) return true;
+    if (before.front() == '"' && after.front() == '"') return false;
+    return json::parse(before) == json::parse(after);
 }
 
 }  // namespace
@@ -651,7 +674,7 @@ std::optional<TMemberTexts> MemberTexts(std::string_view text) {
 // differ are turned into trees: a control that changed one property costs the parse of
 // that property, not of all it describes.
 json DescriptionDiff(const std::string& before, const std::string& after) {
-    const std::optional<TMemberTexts> was = MemberTexts(before), is = MemberTexts(after);
+    const TMemberTexts *was = MemberTexts(before, wasTexts), *is = MemberTexts(after, isTexts);
     if (!was || !is) return Diff(ParsedDescription(before), ParsedDescription(after));
     json changed = json::object();
     size_t w = 0;
@@ -662,13 +685,36 @@ json DescriptionDiff(const std::string& before, const std::string& after) {
             changed[std::string(name)] = json::parse(value);
             continue;
         }
-        const std::string_view old = (*was)[w++].second;
-        if (old == value) continue;
-        json now = json::parse(value);
-        if (json::parse(old) != now) changed[std::string(name)] = std::move(now);
+        if (!SameValue((*was)[w++].second, value)) changed[std::string(name)] = json::parse(value);
     }
     for (; w < was->size(); ++w) changed[std::string((*was)[w].first)] = nullptr;
     return changed;
+}
+
+// The same changes written as the text of an object, the members' texts copied as they
+// were written (in the order of their names, as a tree is dumped): a page whose cards show
+// other items changes a few texts of every card, and none of them is read into a tree.
+// "{}" when nothing changed.
+std::string DescriptionDiffText(const std::string& before, const std::string& after) {
+    const TMemberTexts *was = MemberTexts(before, wasTexts), *is = MemberTexts(after, isTexts);
+    if (!was || !is) return DescriptionDiff(before, after).dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string out = "{";
+    const auto member = [&](std::string_view name, std::string_view value) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        out.append(name);
+        out += "\":";
+        out.append(value);
+    };
+    size_t w = 0;
+    for (const auto& [name, value] : *is) {
+        for (; w < was->size() && (*was)[w].first < name; ++w) member((*was)[w].first, "null");
+        const bool known = w < was->size() && (*was)[w].first == name;
+        if (!known || !SameValue((*was)[w++].second, value)) member(name, value);
+    }
+    for (; w < was->size(); ++w) member((*was)[w].first, "null");
+    out += '}';
+    return out;
 }
 
 // A created control's op: its description is kept apart, so that the text answer can write
@@ -688,6 +734,8 @@ struct TSessionCore::TAnswerOps {
     // op is written straight as text rather than built as a tree of its own.
     std::vector<int> removed;
     std::vector<TNewOp> created;
+    // The controls' changes, each as the text of its changed members.
+    std::vector<std::pair<int, std::string>> changed;
     std::vector<json> tail;
 };
 
@@ -718,13 +766,22 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         std::string& before = c->sent_;
         c->known_ = true;
         // Most controls touched by an event show what they showed: their texts are the same.
-        json changed = p == before ? json::object() : DescriptionDiff(before, p);
-        if (auto* grid = dynamic_cast<TUniDBGrid*>(c); grid && changed.contains("dv") && grid->windowCount_ > 0) {
-            json rows = {{"op", "rows"}, {"id", id}};
-            Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });
-            rowPushes.push_back(std::move(rows));
+        if (p != before) {
+            std::string changed;
+            if (auto* grid = dynamic_cast<TUniDBGrid*>(c)) {
+                // A grid whose data version changed sends its window's rows again.
+                const json members = DescriptionDiff(before, p);
+                if (members.contains("dv") && grid->windowCount_ > 0) {
+                    json rows = {{"op", "rows"}, {"id", id}};
+                    Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });
+                    rowPushes.push_back(std::move(rows));
+                }
+                changed = members.dump(-1, ' ', false, json::error_handler_t::replace);
+            } else {
+                changed = DescriptionDiffText(before, p);
+            }
+            if (changed != "{}") ops.changed.emplace_back(id, std::move(changed));
         }
-        if (!changed.empty()) ops.tail.push_back({{"op", "set"}, {"id", id}, {"p", std::move(changed)}});
         before = std::move(p);
     }
     for (json& r : rowPushes) ops.tail.push_back(std::move(r));
@@ -749,6 +806,8 @@ json TSessionCore::Answer() {
         op["p"] = ParsedDescription(created.p);
         Sent(created.id, std::move(created.p));
     }
+    for (auto& [id, changed] : collected.changed)
+        ops.push_back({{"op", "set"}, {"id", id}, {"p", json::parse(changed)}});
     for (json& op : collected.tail) ops.push_back(std::move(op));
     return {{"ops", std::move(ops)}};
 }
@@ -790,7 +849,9 @@ std::string TSessionCore::AnswerText(const json& more) {
     TAnswerOps ops = CollectOps();
     std::string out;
     // About what a control's op takes, so that a first page grows the buffer seldom.
-    out.reserve(256 + 200 * ops.created.size() + 20 * ops.removed.size() + 100 * (ops.head.size() + ops.tail.size()));
+    out.reserve(256 + 200 * ops.created.size() + 20 * ops.removed.size() + 100 * (ops.head.size() + ops.tail.size()) +
+                std::accumulate(ops.changed.begin(), ops.changed.end(), size_t(0),
+                                [](size_t n, const auto& op) { return n + 32 + op.second.size(); }));
     TJsonText text(out);
     text.Raw("{\"ops\":[");
     bool first = true;
@@ -818,6 +879,15 @@ std::string TSessionCore::AnswerText(const json& more) {
         text.Text(*created.type);
         text.Raw("}");
         Sent(created.id, std::move(created.p));
+    }
+    // The members of a set op in the order of their names: id, op, p.
+    for (const auto& [id, changed] : ops.changed) {
+        next();
+        text.Raw("{\"id\":");
+        text.Number(id);
+        text.Raw(",\"op\":\"set\",\"p\":");
+        text.Raw(changed);
+        text.Raw("}");
     }
     for (const json& op : ops.tail) next(), text.Value(op);
     text.Raw("]");

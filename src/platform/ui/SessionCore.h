@@ -26,6 +26,9 @@ using nlohmann::json;
 // session sent them, the changed values as trees; removed members become null (the
 // browser's default).
 json DescriptionDiff(const std::string& before, const std::string& after);
+// The same members written as the text of a JSON object ("{}" when none changed), the
+// values' texts as the description writer wrote them.
+std::string DescriptionDiffText(const std::string& before, const std::string& after);
 
 struct TUiEvent {
     std::string type;
