@@ -670,34 +670,16 @@ bool SameValue(std::string_view before, std::string_view after) {
 
 }  // namespace
 
-// A member whose value's text is the same is the same, and only the members whose texts
-// differ are turned into trees: a control that changed one property costs the parse of
-// that property, not of all it describes.
-json DescriptionDiff(const std::string& before, const std::string& after) {
-    const TMemberTexts *was = MemberTexts(before, wasTexts), *is = MemberTexts(after, isTexts);
-    if (!was || !is) return Diff(ParsedDescription(before), ParsedDescription(after));
-    json changed = json::object();
-    size_t w = 0;
-    for (const auto& [name, value] : *is) {
-        for (; w < was->size() && (*was)[w].first < name; ++w) changed[std::string((*was)[w].first)] = nullptr;
-        const bool known = w < was->size() && (*was)[w].first == name;
-        if (!known) {
-            changed[std::string(name)] = json::parse(value);
-            continue;
-        }
-        if (!SameValue((*was)[w++].second, value)) changed[std::string(name)] = json::parse(value);
-    }
-    for (; w < was->size(); ++w) changed[std::string((*was)[w].first)] = nullptr;
-    return changed;
-}
-
-// The same changes written as the text of an object, the members' texts copied as they
-// were written (in the order of their names, as a tree is dumped): a page whose cards show
-// other items changes a few texts of every card, and none of them is read into a tree.
-// "{}" when nothing changed.
+// The changes written as the text of an object, the members' texts copied as they were
+// written (in the order of their names, as a tree is dumped): a member whose value's text
+// is the same is the same, and a page whose cards show other items changes a few texts of
+// every card, none of them read into a tree. "{}" when nothing changed; texts not as the
+// description writer leaves them are compared as trees.
 std::string DescriptionDiffText(const std::string& before, const std::string& after) {
     const TMemberTexts *was = MemberTexts(before, wasTexts), *is = MemberTexts(after, isTexts);
-    if (!was || !is) return DescriptionDiff(before, after).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (!was || !is)
+        return Diff(ParsedDescription(before), ParsedDescription(after))
+            .dump(-1, ' ', false, json::error_handler_t::replace);
     std::string out = "{";
     const auto member = [&](std::string_view name, std::string_view value) {
         if (out.size() > 1) out += ',';
@@ -715,6 +697,10 @@ std::string DescriptionDiffText(const std::string& before, const std::string& af
     for (; w < was->size(); ++w) member((*was)[w].first, "null");
     out += '}';
     return out;
+}
+
+json DescriptionDiff(const std::string& before, const std::string& after) {
+    return json::parse(DescriptionDiffText(before, after));
 }
 
 // A created control's op: its description is kept apart, so that the text answer can write
@@ -767,18 +753,13 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         c->known_ = true;
         // Most controls touched by an event show what they showed: their texts are the same.
         if (p != before) {
-            std::string changed;
-            if (auto* grid = dynamic_cast<TUniDBGrid*>(c)) {
-                // A grid whose data version changed sends its window's rows again.
-                const json members = DescriptionDiff(before, p);
-                if (members.contains("dv") && grid->windowCount_ > 0) {
-                    json rows = {{"op", "rows"}, {"id", id}};
-                    Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });
-                    rowPushes.push_back(std::move(rows));
-                }
-                changed = members.dump(-1, ' ', false, json::error_handler_t::replace);
-            } else {
-                changed = DescriptionDiffText(before, p);
+            std::string changed = DescriptionDiffText(before, p);
+            // A grid whose data version changed sends its window's rows again.
+            if (auto* grid = dynamic_cast<TUniDBGrid*>(c);
+                grid && grid->windowCount_ > 0 && changed != "{}" && json::parse(changed).contains("dv")) {
+                json rows = {{"op", "rows"}, {"id", id}};
+                Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });
+                rowPushes.push_back(std::move(rows));
             }
             if (changed != "{}") ops.changed.emplace_back(id, std::move(changed));
         }
