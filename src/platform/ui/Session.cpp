@@ -4,7 +4,6 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
-#include <numeric>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -313,14 +312,16 @@ void TSessionCore::Guard(const std::function<void()>& handler) {
     }
 }
 
-std::string TSessionCore::DescribeText(TUniControl& c) {
+const std::string& TSessionCore::DescribeInPlace(TUniControl& c) {
     described.Clear();
     c.Describe(described);
     describedText.clear();
     described.WriteTo(describedText);
-    // Written into room kept from the last control, and copied out at its own size.
     return describedText;
 }
+
+// Written into room kept from the last control, and copied out at its own size.
+std::string TSessionCore::DescribeText(TUniControl& c) { return DescribeInPlace(c); }
 
 void TSessionCore::Sent(int id, std::string description) {
     if (TUniControl* c = Find(id)) {
@@ -373,7 +374,7 @@ void TSessionCore::ApplyValues(const json& values) {
             continue;
         }
         // Accepted: the browser already shows this value, so it is not echoed back.
-        if (c->known_) c->sent_ = DescribeText(*c);
+        if (c->known_) c->sent_ = DescribeInPlace(*c);
     }
 }
 
@@ -675,14 +676,18 @@ bool SameValue(std::string_view before, std::string_view after) {
 // is the same is the same, and a page whose cards show other items changes a few texts of
 // every card, none of them read into a tree. "{}" when nothing changed; texts not as the
 // description writer leaves them are compared as trees.
-std::string DescriptionDiffText(const std::string& before, const std::string& after) {
+void AppendDescriptionDiff(const std::string& before, const std::string& after, std::string& out) {
     const TMemberTexts *was = MemberTexts(before, wasTexts), *is = MemberTexts(after, isTexts);
-    if (!was || !is)
-        return Diff(ParsedDescription(before), ParsedDescription(after))
-            .dump(-1, ' ', false, json::error_handler_t::replace);
-    std::string out = "{";
+    if (!was || !is) {
+        out += Diff(ParsedDescription(before), ParsedDescription(after))
+                   .dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
+    }
+    out += '{';
+    bool first = true;
     const auto member = [&](std::string_view name, std::string_view value) {
-        if (out.size() > 1) out += ',';
+        if (!first) out += ',';
+        first = false;
         out += '"';
         out.append(name);
         out += "\":";
@@ -696,6 +701,11 @@ std::string DescriptionDiffText(const std::string& before, const std::string& af
     }
     for (; w < was->size(); ++w) member((*was)[w].first, "null");
     out += '}';
+}
+
+std::string DescriptionDiffText(const std::string& before, const std::string& after) {
+    std::string out;
+    AppendDescriptionDiff(before, after, out);
     return out;
 }
 
@@ -720,8 +730,14 @@ struct TSessionCore::TAnswerOps {
     // op is written straight as text rather than built as a tree of its own.
     std::vector<int> removed;
     std::vector<TNewOp> created;
-    // The controls' changes, each as the text of its changed members.
-    std::vector<std::pair<int, std::string>> changed;
+    // The controls' changes, each as the text of its changed members, written one after
+    // the other into one text.
+    struct TSetOp {
+        int id;
+        size_t at, size;
+    };
+    std::vector<TSetOp> changed;
+    std::string changedText;
     std::vector<json> tail;
 };
 
@@ -748,22 +764,28 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         TUniControl* c = Find(id);
         if (!c || !c->touched_) continue;
         c->touched_ = false;
-        std::string p = DescribeText(*c);
+        // Described in the session's room and copied into the room of what was sent before:
+        // a page of cards changing their texts allocates nothing for it.
+        const std::string& p = DescribeInPlace(*c);
         std::string& before = c->sent_;
         c->known_ = true;
         // Most controls touched by an event show what they showed: their texts are the same.
-        if (p != before) {
-            std::string changed = DescriptionDiffText(before, p);
-            // A grid whose data version changed sends its window's rows again.
-            if (auto* grid = dynamic_cast<TUniDBGrid*>(c);
-                grid && grid->windowCount_ > 0 && changed != "{}" && json::parse(changed).contains("dv")) {
-                json rows = {{"op", "rows"}, {"id", id}};
-                Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });
-                rowPushes.push_back(std::move(rows));
-            }
-            if (changed != "{}") ops.changed.emplace_back(id, std::move(changed));
+        if (p == before) continue;
+        const size_t at = ops.changedText.size();
+        AppendDescriptionDiff(before, p, ops.changedText);
+        before = p;
+        const std::string_view changed = std::string_view(ops.changedText).substr(at);
+        // A grid whose data version changed sends its window's rows again.
+        if (auto* grid = dynamic_cast<TUniDBGrid*>(c);
+            grid && grid->windowCount_ > 0 && changed != "{}" && json::parse(changed).contains("dv")) {
+            json rows = {{"op", "rows"}, {"id", id}};
+            Guard([&] { grid->WriteRows(rows, grid->windowStart_, grid->windowCount_); });
+            rowPushes.push_back(std::move(rows));
         }
-        before = std::move(p);
+        if (changed == "{}")
+            ops.changedText.resize(at);
+        else
+            ops.changed.push_back({id, at, changed.size()});
     }
     for (json& r : rowPushes) ops.tail.push_back(std::move(r));
     for (json& op : std::exchange(extraOps, {})) ops.tail.push_back(std::move(op));
@@ -787,8 +809,10 @@ json TSessionCore::Answer() {
         op["p"] = ParsedDescription(created.p);
         Sent(created.id, std::move(created.p));
     }
-    for (auto& [id, changed] : collected.changed)
-        ops.push_back({{"op", "set"}, {"id", id}, {"p", json::parse(changed)}});
+    for (const auto& set : collected.changed)
+        ops.push_back({{"op", "set"},
+                       {"id", set.id},
+                       {"p", json::parse(std::string_view(collected.changedText).substr(set.at, set.size))}});
     for (json& op : collected.tail) ops.push_back(std::move(op));
     return {{"ops", std::move(ops)}};
 }
@@ -831,8 +855,7 @@ std::string TSessionCore::AnswerText(const json& more) {
     std::string out;
     // About what a control's op takes, so that a first page grows the buffer seldom.
     out.reserve(256 + 200 * ops.created.size() + 20 * ops.removed.size() + 100 * (ops.head.size() + ops.tail.size()) +
-                std::accumulate(ops.changed.begin(), ops.changed.end(), size_t(0),
-                                [](size_t n, const auto& op) { return n + 32 + op.second.size(); }));
+                32 * ops.changed.size() + ops.changedText.size());
     TJsonText text(out);
     text.Raw("{\"ops\":[");
     bool first = true;
@@ -862,12 +885,12 @@ std::string TSessionCore::AnswerText(const json& more) {
         Sent(created.id, std::move(created.p));
     }
     // The members of a set op in the order of their names: id, op, p.
-    for (const auto& [id, changed] : ops.changed) {
+    for (const auto& set : ops.changed) {
         next();
         text.Raw("{\"id\":");
-        text.Number(id);
+        text.Number(set.id);
         text.Raw(",\"op\":\"set\",\"p\":");
-        text.Raw(changed);
+        text.Raw(std::string_view(ops.changedText).substr(set.at, set.size));
         text.Raw("}");
     }
     for (const json& op : ops.tail) next(), text.Value(op);

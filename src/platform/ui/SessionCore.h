@@ -29,6 +29,8 @@ json DescriptionDiff(const std::string& before, const std::string& after);
 // The same members written as the text of a JSON object ("{}" when none changed), the
 // values' texts as the description writer wrote them.
 std::string DescriptionDiffText(const std::string& before, const std::string& after);
+// The same text appended to out.
+void AppendDescriptionDiff(const std::string& before, const std::string& after, std::string& out);
 
 struct TUiEvent {
     std::string type;
@@ -118,6 +120,8 @@ public:
 
     // A control's properties as the browser is sent them: as text, and as a tree.
     std::string DescribeText(TUniControl& c);
+    // The same text in the session's room for it, good until the next control is described.
+    const std::string& DescribeInPlace(TUniControl& c);
     json DescribeJson(TUniControl& c);
 
 private:
