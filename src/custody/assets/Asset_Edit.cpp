@@ -227,12 +227,13 @@ void TAssetEdit::LayOut() {
     btnPurchase_date.SetBounds(280, 106, 28, 24);
     PlaceRow(lblInvoice_1, xInvoice_1, 4, 120);
     pnlDep.Align = ui::alRight;
-    pnlDep.Width = 330;
+    // Room for the longest method's name in either language ("Double declining-balance").
+    pnlDep.Width = 390;
     G3.Align = ui::alClient;
     PlaceRow(lblValue_start, xValue_start, 0, 120);
     PlaceRow(lblLife_count, xLife_count, 1, 80);
     PlaceRow(lblLife_unit, cmbLife_unit, 2, 140);
-    PlaceRow(lblDep_method, cmbDep_method, 3, 160);
+    PlaceRow(lblDep_method, cmbDep_method, 3, 215);
     PlaceRow(lblDep_percent, xDep_percent, 4, 80);
     PlaceRow(lblDep_date, xDep_date, 5, 110);
     btnDep_date.SetBounds(280, 170, 28, 24);
