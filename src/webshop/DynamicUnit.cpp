@@ -250,30 +250,18 @@ void TMasterLayOut::BuildCards(bool opened) {
         SetBounds(0, 0, CardLeft(1), CardTop(1));
         return;
     }
-    TUniMainModule& m = UniMainModule();
     // A page move keeps the cards it finds and shows the new items in them: the browser is
     // sent the texts and photos that changed, not a page of new controls.
     ReleaseCardsFrom(shown_.size());
-    int column = -1, line = 0;
     for (size_t i = 0; i < shown_.size(); ++i) {
-        const size_t row = shown_[i];
-        if (++column >= columns_) {
-            column = 0;
-            ++line;
-        }
         if (i == cards_.size()) cards_.push_back(NewCard());
         TCard& card = cards_[i];
         // A kept card moves too when the shop's columns changed since it was made.
+        const int column = int(i) % columns_, line = int(i) / columns_;
         card.Panel->SetBounds(CardLeft(column), CardTop(line), kCardWidth, kCardHeight);
-        ShowItemOnCard(card, row);
-        Currency factor;
-        card.UnitPrice = GetUnitSalesPrice(m.Conn, card.ItemId, int16_t(db1.Value(row, "Unit_id").AsInt()), factor, 0,
-                                           CurrencyOf(db1, row, "WebSitePrice"));
-        card.Tax = TaxOf(settings_, card.UnitPrice);
-        card.Price->Caption = m.BiText(TextOf(db1, row, "UnitNameA"), TextOf(db1, row, "UnitNameE")) + " : " +
-                              ShopAmountText(card.UnitPrice + card.Tax);
+        ShowItemOnCard(card, shown_[i]);
     }
-    const int lines = cards_.empty() ? 0 : line + 1;
+    const int lines = (int(cards_.size()) + columns_ - 1) / columns_;
     pnlPager.SetBounds(CardLeft(0), CardTop(lines), std::max(480, CardLeft(columns_) - 30), 34);
     pnlPager.Visible = hasPrior_ || hasNext_;
     btnFirst.Enabled = hasPrior_;
@@ -346,6 +334,12 @@ void TMasterLayOut::ShowItemOnCard(TCard& card, size_t row) {
     card.AddToCart->Hint = card.ItemId;
     card.Name->Caption = m.BiText(TextOf(db1, row, "Name_a"), TextOf(db1, row, "Name_e"));
     card.ShortDesc->Caption = TextOf(db1, row, "WebSiteShotDesc");
+    Currency factor;
+    card.UnitPrice = GetUnitSalesPrice(m.Conn, card.ItemId, int16_t(db1.Value(row, "Unit_id").AsInt()), factor, 0,
+                                       CurrencyOf(db1, row, "WebSitePrice"));
+    card.Tax = TaxOf(settings_, card.UnitPrice);
+    card.Price->Caption = m.BiText(TextOf(db1, row, "UnitNameA"), TextOf(db1, row, "UnitNameE")) + " : " +
+                          ShopAmountText(card.UnitPrice + card.Tax);
     LoadPhoto(card, row);
 }
 

@@ -95,7 +95,8 @@ private:
     void ReleaseCardsFrom(size_t kept);
     // A card showing no item yet, placed by the caller.
     TCard NewCard();
-    // The item of db1's row on the card: its name, description, photo and the clicks' item.
+    // The item of db1's row on the card: its name, unit and price with tax, description,
+    // photo and the clicks' item.
     void ShowItemOnCard(TCard& card, size_t row);
     void LoadPhoto(TCard& card, size_t row);
     // The items of the search and the group that the shop offers.

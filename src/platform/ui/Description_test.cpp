@@ -160,7 +160,6 @@ TEST(Description, DiffOfTextsIsTheDiffOfTrees) {
     };
     for (const Case& c : cases) {
         const json expected = c.expected.is_null() ? treeDiff(c.before, c.after) : c.expected;
-        EXPECT_EQ(detail::DescriptionDiff(c.before, c.after), expected) << c.name;
         EXPECT_EQ(json::parse(detail::DescriptionDiffText(c.before, c.after)), expected) << c.name;
         EXPECT_EQ(expected, treeDiff(c.before, c.after)) << c.name;
     }

@@ -624,7 +624,7 @@ size_t ValueEnd(std::string_view text, size_t at) {
 }
 
 // A description's members as the texts of their names and values, in the order written;
-// nullopt unless the text is an object written as the description writer writes one (no
+// null unless the text is an object written as the description writer writes one (no
 // blanks, plain names in increasing order), which the caller then reads as a tree.
 // The lists are the thread's own, kept from one control to the next: every control an event
 // changed is read twice.
@@ -655,10 +655,6 @@ const TMemberTexts* MemberTexts(std::string_view text, TMemberTexts& members) {
 }
 
 thread_local TMemberTexts wasTexts, isTexts;
-
-}  // namespace
-
-namespace {
 
 // Whether two texts of one member's value, as the description writer writes them, hold the
 // same value. A text is written one way only, so two texts of strings differ in their
@@ -707,10 +703,6 @@ std::string DescriptionDiffText(const std::string& before, const std::string& af
     std::string out;
     AppendDescriptionDiff(before, after, out);
     return out;
-}
-
-json DescriptionDiff(const std::string& before, const std::string& after) {
-    return json::parse(DescriptionDiffText(before, after));
 }
 
 // A created control's op: its description is kept apart, so that the text answer can write

@@ -23,14 +23,12 @@ namespace tallyra::ui::detail {
 using nlohmann::json;
 
 // The members of a control's description that changed between two of its texts as the
-// session sent them, the changed values as trees; removed members become null (the
-// browser's default).
-json DescriptionDiff(const std::string& before, const std::string& after);
-// The same members written as the text of a JSON object ("{}" when none changed), the
-// values' texts as the description writer wrote them.
-std::string DescriptionDiffText(const std::string& before, const std::string& after);
-// The same text appended to out.
+// session sent them, written as the text of a JSON object ("{}" when none changed), the
+// values' texts as the description writer wrote them; removed members become null (the
+// browser's default). Appended to out.
 void AppendDescriptionDiff(const std::string& before, const std::string& after, std::string& out);
+// The same as a text of its own.
+std::string DescriptionDiffText(const std::string& before, const std::string& after);
 
 struct TUiEvent {
     std::string type;
