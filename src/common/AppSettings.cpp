@@ -255,9 +255,23 @@ std::vector<Row> BuildCatalogue(const std::filesystem::path& programFolder) {
     return rows;
 }
 
+// The rows built for one program folder, kept alive by whoever walks them: another folder's
+// rows may replace the cache's meanwhile (two servers, or two test sessions, of different
+// folders). Walked as a range (`for (const Row& row : Catalogue(folder))`), the handle lives
+// as long as the loop.
+class TCatalogue {
+public:
+    explicit TCatalogue(std::shared_ptr<const std::vector<Row>> rows) : rows_(std::move(rows)) {}
+    std::vector<Row>::const_iterator begin() const { return rows_->begin(); }
+    std::vector<Row>::const_iterator end() const { return rows_->end(); }
+
+private:
+    std::shared_ptr<const std::vector<Row>> rows_;
+};
+
 // The catalogue depends on the program folder alone (its defaults name folders below it), so
 // every session's loads and saves share the rows built for that folder.
-std::shared_ptr<const std::vector<Row>> Catalogue(const std::filesystem::path& programFolder) {
+TCatalogue Catalogue(const std::filesystem::path& programFolder) {
     static std::mutex lock;
     static std::string builtFor;
     static std::shared_ptr<const std::vector<Row>> rows;
@@ -266,7 +280,7 @@ std::shared_ptr<const std::vector<Row>> Catalogue(const std::filesystem::path& p
         rows = std::make_shared<const std::vector<Row>>(BuildCatalogue(programFolder));
         builtFor = programFolder.native();
     }
-    return rows;
+    return TCatalogue(rows);
 }
 
 int32_t ScopeUser(Scope scope, int32_t userId) {
@@ -364,7 +378,7 @@ void InsertMissing(db::Connection& db, const std::vector<std::pair<const Row*, i
 }
 
 void LoadCatalogue(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& rec, const TSettingsContext& context) {
-    const std::shared_ptr<const std::vector<Row>> catalogue = Catalogue(context.programFolder);
+    const TCatalogue catalogue = Catalogue(context.programFolder);
     // The stored rows by (id, user), sorted once and searched per catalogue row; the values
     // stay in the record set.
     using Key = std::pair<int, int32_t>;
@@ -386,7 +400,7 @@ void LoadCatalogue(Tx11AdoConnection& conn, int32_t userId, TAppSetupDataRec& re
     }
 
     std::vector<std::pair<const Row*, int32_t>> missing;
-    for (const Row& row : *catalogue) {
+    for (const Row& row : catalogue) {
         if (row.printer) continue;
         const int32_t user = ScopeUser(row.scope, userId);
         const Variant* value = &row.def;
@@ -438,7 +452,7 @@ void LoadSettingsFromConnection(Tx11AdoConnection& conn, int32_t userId, TAppSet
 
 std::vector<TSettingWriteFailure> CheckSettings(const TAppSetupDataRec& rec, const TSettingsContext& context) {
     std::vector<TSettingWriteFailure> failures;
-    for (const Row& row : *Catalogue(context.programFolder))
+    for (const Row& row : Catalogue(context.programFolder))
         if (!row.printer && CharacterCount(StoredText(row.get(rec))) > kSettingValueMax)
             failures.push_back({row.id, row.name, TooLongText(row.name)});
     return failures;
@@ -454,7 +468,7 @@ std::vector<TSettingWriteFailure> SaveSettings(Tx11AdoConnection& conn, int32_t 
             db::Connection& db = conn.Db();
             db::TransactionGuard unit(db);
             int written = 0;
-            for (const Row& row : *Catalogue(context.programFolder)) {
+            for (const Row& row : Catalogue(context.programFolder)) {
                 if (row.printer) continue;
                 // What the user left as it was shown stays as stored: another user may have
                 // saved it since.
@@ -524,7 +538,7 @@ std::optional<int64_t> StoredSettingsVersion(Tx11AdoConnection& conn) {
 
 void FollowStoredChanges(TAppSetupDataRec& rec, const TAppSetupDataRec& before, const TAppSetupDataRec& now,
                          const std::filesystem::path& programFolder) {
-    for (const Row& row : *Catalogue(programFolder)) {
+    for (const Row& row : Catalogue(programFolder)) {
         if (row.printer) continue;
         const Variant stored = row.get(now);
         if (StoredText(stored) != StoredText(row.get(before))) row.set(rec, stored);
@@ -533,7 +547,7 @@ void FollowStoredChanges(TAppSetupDataRec& rec, const TAppSetupDataRec& before, 
 
 std::vector<TSettingCatalogueEntry> SettingsCatalogue(const std::filesystem::path& programFolder) {
     std::vector<TSettingCatalogueEntry> entries;
-    for (const Row& row : *Catalogue(programFolder))
+    for (const Row& row : Catalogue(programFolder))
         entries.push_back({row.id, row.name, row.scope, row.def, row.printer});
     return entries;
 }

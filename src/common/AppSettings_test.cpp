@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -136,6 +137,26 @@ TEST_P(AppSettings, DefaultsFollowTheProgramFolder) {
             }
         }
     }
+}
+
+// Two servers with program folders of their own (or two test sessions) read the catalogue
+// at once: each walk sees whole rows, though the other folder's catalogue is built meanwhile.
+TEST(SettingsCatalogueTest, WalksStayWholeWhileAnotherFolderIsRead) {
+    const std::filesystem::path folders[2] = {"/srv/first-shop/", "/srv/second-shop-with-a-long-folder/"};
+    std::map<int, std::string> expected[2];
+    for (int f = 0; f < 2; ++f)
+        for (const TSettingCatalogueEntry& e : SettingsCatalogue(folders[f]))
+            expected[f][e.settingId] = e.settingName + "=" + e.defaultValue.AsString();
+    std::atomic<int> wrong = 0;
+    auto walk = [&](int f) {
+        for (int round = 0; round < 2000; ++round)
+            for (const TSettingCatalogueEntry& e : SettingsCatalogue(folders[f]))
+                if (expected[f][e.settingId] != e.settingName + "=" + e.defaultValue.AsString()) ++wrong;
+    };
+    std::thread first(walk, 0), second(walk, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 // Rows a new table gets, written out here from the stored format rather than taken from the

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "inventory/BarcodeLabelTestSupport.h"
+#include "testing/AppLogText.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -265,8 +266,8 @@ TEST_P(BarcodeOptionsRaceTest, TheLastSaveWinsInFileAndSettingsAlike) {
         Type(Other().Ui(), theirs->txthzBarcode, "40");
         Race([&] { Ui().Run([&] { mine.ApplyLabelLayout(); }); },
              [&] { Other().Ui().Run([&] { theirs->ApplyLabelLayout(); }); });
-        EXPECT_EQ(TakeMessage(), "");
-        EXPECT_EQ(tallyra::testing::TakeLastMessage(Other()), "");
+        EXPECT_EQ(TakeMessage(), "") << tallyra::testing::AppLogText(Session());
+        EXPECT_EQ(tallyra::testing::TakeLastMessage(Other()), "") << tallyra::testing::AppLogText(Other());
         const double left = Bounds(SavedLayout("460e.fr3"), "Bar1").left;
         ASSERT_TRUE(left == 113 || left == 151) << left;
         EXPECT_EQ(Setting(227), left == 113 ? "30" : "40") << round;
