@@ -408,14 +408,20 @@ void BM_Page(benchmark::State& state) {
             const std::string lastCard = shop->Cards().back().ItemId;
             ui::TUniButton& button = move == kFirst ? shop->btnFirst : move == kNext ? shop->btnNext : shop->btnLast;
             std::string answer;
+            // The hand-written read takes turns with the shop's move, before it and after it:
+            // whichever runs second reads the very rows the first just brought into the caches.
+            auto byHand = [&] {
+                raw.push_back(rawTraffic.Timed(
+                    *conn, [&] { CardsByHand(*conn, scope, move == kNext ? &lastCard : nullptr, move == kLast); }));
+            };
+            if (i % 2 == 0) byHand();
             const db::Traffic before = SentByThePool(params);
             const size_t allocated = testing::AllocationsOnThisThread();
             pages.push_back(bench::Timed([&] { answer = t->ServeClick(button); }));
             allocations.push_back(double(testing::AllocationsOnThisThread() - allocated));
             traffic.Add(SentByThePool(params) - before);
             t->TakeAnswer(answer);
-            raw.push_back(rawTraffic.Timed(
-                *conn, [&] { CardsByHand(*conn, scope, move == kNext ? &lastCard : nullptr, move == kLast); }));
+            if (i % 2 == 1) byHand();
             if (ShopOf(*t).Cards().empty()) return state.SkipWithError("a page without cards");
             reached = std::max(reached, ShopOf(*t).Page() + 1);
         }
