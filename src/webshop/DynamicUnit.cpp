@@ -79,6 +79,7 @@ TMasterLayOut::TMasterLayOut(ui::TUniControl& parent) : ui::TUniFrame(parent, "M
         .Caption(btnNext, "التالي", "Next")
         .Caption(btnLast, "الأخيرة", "Last");
     InitUniFrame(*this, Setup);
+    setUpRtl_ = Session().RTL();
     pnlPager.Visible = false;
 }
 
@@ -253,8 +254,12 @@ void TMasterLayOut::BuildCards(bool opened) {
     // A page move keeps the cards it finds and shows the new items in them: the browser is
     // sent the texts and photos that changed, not a page of new controls.
     ReleaseCardsFrom(shown_.size());
+    bool made = false;
     for (size_t i = 0; i < shown_.size(); ++i) {
-        if (i == cards_.size()) cards_.push_back(NewCard());
+        if (i == cards_.size()) {
+            cards_.push_back(NewCard());
+            made = true;
+        }
         TCard& card = cards_[i];
         // A kept card moves too when the shop's columns changed since it was made.
         const int column = int(i) % columns_, line = int(i) / columns_;
@@ -270,7 +275,12 @@ void TMasterLayOut::BuildCards(bool opened) {
     btnLast.Enabled = hasNext_;
     ShowPagerCaption();
     SetBounds(0, 0, CardLeft(columns_), CardTop(lines) + 50);
-    InitUniFrame(*this, Setup);
+    // The frame's set-up (the pager's captions in the visitor's language, the panels' style)
+    // again for a card made now or a language turned since; a kept card has it already.
+    if (made || setUpRtl_ != Session().RTL()) {
+        InitUniFrame(*this, Setup);
+        setUpRtl_ = Session().RTL();
+    }
 }
 
 void TMasterLayOut::ShowPagerCaption() {
@@ -293,7 +303,6 @@ void TMasterLayOut::ReleaseCardsFrom(size_t kept) {
 }
 
 TMasterLayOut::TCard TMasterLayOut::NewCard() {
-    TUniMainModule& m = UniMainModule();
     TCard card;
     const std::string n = std::to_string(cards_.size());
     card.Panel = &Add<ui::TUniPanel>("card" + n);
@@ -321,7 +330,6 @@ TMasterLayOut::TCard TMasterLayOut::NewCard() {
     card.ShortDesc->Alignment = ui::taCenter;
     card.AddToCart = &card.Panel->Add<ui::TUniButton>("addToCart" + n);
     card.AddToCart->SetBounds(10, 250, 180, 20);
-    card.AddToCart->Caption = m.BiText("اضف الى العربة", "Add to cart");
     card.AddToCart->OnClick = [this, button = card.AddToCart] { AddToCartClick(std::string(button->Hint())); };
     return card;
 }
@@ -332,6 +340,8 @@ void TMasterLayOut::ShowItemOnCard(TCard& card, size_t row) {
     card.Photo->Hint = card.ItemId;
     card.Name->Hint = card.ItemId;
     card.AddToCart->Hint = card.ItemId;
+    // In the language of this move: the visitor may have turned it since the card was made.
+    card.AddToCart->Caption = m.BiText("اضف الى العربة", "Add to cart");
     card.Name->Caption = m.BiText(TextOf(db1, row, "Name_a"), TextOf(db1, row, "Name_e"));
     card.ShortDesc->Caption = TextOf(db1, row, "WebSiteShotDesc");
     Currency factor;

@@ -113,6 +113,7 @@ private:
     int page_ = 0, pageCount_ = 0;
     int fromLast_ = kPageUnknown;  // the page's distance from the last page, when known
     bool hasPrior_ = false, hasNext_ = false;
+    bool setUpRtl_ = false;  // the language the frame's set-up was last applied in
     std::vector<TCard> cards_;
 };
 

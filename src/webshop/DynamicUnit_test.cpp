@@ -655,6 +655,26 @@ TEST_P(CataloguePagesTest, AMoveShowsItsItemsInTheCardsItKeeps) {
     }
 }
 
+// A visitor who turns the page's language and moves on reads the moved page in the new
+// language: the kept cards' buttons, the names and the pager alike.
+TEST_P(CataloguePagesTest, AMoveAfterTheLanguageTurnedShowsTheNewLanguage) {
+    SetSetting(253, "WebDStoreNo", "1");
+    AddCatalogue();
+    Refresh();
+    ASSERT_EQ(Shop().Cards()[0].AddToCart->Caption(), "Add to cart");
+    Module().SetRTL(true);
+    Ui().Click(Shop().btnNext);
+    ASSERT_EQ(ShownItems().size(), kPerPage);
+    for (const auto& card : Shop().Cards()) {
+        EXPECT_EQ(card.AddToCart->Caption(), "اضف الى العربة") << card.ItemId;
+        const std::string name = Db().Scalar("Select Name_a From Items Where Item_id = ?", {card.ItemId}).AsString();
+        EXPECT_EQ(card.Name->Caption(), name) << card.ItemId;
+    }
+    EXPECT_EQ(Shop().btnNext.Caption(), "التالي");
+    EXPECT_EQ(Shop().btnPrior.Caption(), "السابق");
+    EXPECT_EQ(Ui().ClientDifference(), "");
+}
+
 // The pager's count of the catalogue and of a group, shared by the sessions of the process:
 // a second visitor's page asks the database nothing more while nothing changed, and after each write that
 // changes what the shop offers, made by another session, the first page to come counts
