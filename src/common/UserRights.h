@@ -77,6 +77,11 @@ struct TSessionUser {
     // is stored, where another session changed them since this one read them; called before
     // a right is tested. The session module reads at most once per event.
     virtual void FollowStoredState() {}
+    // A customer logged in whose account still lets them in as stored now: one the staff
+    // ended since the login (expired, or its user name changed) logs the session out here,
+    // and the customer is told. What a customer does that writes, shows their own orders or
+    // takes them to the checkout asks this first.
+    virtual bool CustomerStillLoggedIn() { return CustomerLoggedIn(); }
     // Whether this event has yet to follow the stored state before its next test of a
     // right. A unit of the event that ends before such a test (a line save with the next
     // line to open) may read the counters with its own last statements instead and hand

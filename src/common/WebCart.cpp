@@ -28,7 +28,7 @@ int FindCartLine(const TCartList& cart, std::string_view itemId, int32_t storeId
 
 bool AddToCart(TCartList& cart, const TCart& line) {
     TSessionUser* user = CurrentSessionUser();
-    if (!user || !user->CustomerLoggedIn()) {
+    if (!user || !user->CustomerStillLoggedIn()) {
         if (CustomerLogin())
             CustomerLogin()();
         else

@@ -9,6 +9,7 @@
 #include "common/DateTexts.h"
 #include "common/ReportSession.h"
 #include "common/StoredVersions.h"
+#include "common/WebCart.h"
 #include "lib/DateTextFormat.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Random.h"
@@ -279,6 +280,29 @@ void TUniMainModule::FollowVersions(const TStoredVersions& now) {
     } catch (const std::exception& e) {
         WriteAppLog("FollowStoredState:" + std::string(e.what()));
     }
+}
+
+bool TUniMainModule::CustomerStillLoggedIn() {
+    if (!CustomerLoggedIn()) return false;
+    if (events_ % 2 == 1 && customerCheckedIn_ == events_) return true;
+    customerCheckedIn_ = events_;
+    TStoredCustomer account = TStoredCustomer::Open;
+    try {
+        account = StoredCustomerAccount(Conn, UserInfo.User_ID, UserInfo.User_name);
+    } catch (const std::exception& e) {
+        // A database that cannot answer ends no login: what the customer asked fails on its own.
+        WriteAppLog("CustomerStillLoggedIn:" + std::string(e.what()));
+    }
+    if (account == TStoredCustomer::Open) return true;
+    WriteAppLog("CustomerStillLoggedIn: the account of customer " + std::to_string(UserInfo.User_ID) +
+                " can no longer log in");
+    ClearUser();
+    CurrStore_id = 0;
+    ShowMsg(nullptr, account == TStoredCustomer::Gone
+                         ? CustomerAccountGoneText().Text(RTL())
+                         : BiText("انتهى حساب هذا العميل: سجّل الدخول من جديد.",
+                                  "This customer account has ended: log in again."));
+    return false;
 }
 
 void TUniMainModule::ApplyFormatSettings(std::string_view dateSeparator, std::string_view dateFormat) {

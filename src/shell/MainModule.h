@@ -267,6 +267,8 @@ public:
     void FollowStoredState() override;
     bool StoredStateDue() override;
     void FollowStoredVersions(const TStoredVersions& now) override;
+    // Read at most once per event.
+    bool CustomerStillLoggedIn() override;
 
 private:
     LibraryDialogSink* previousSink_ = nullptr;
@@ -289,6 +291,7 @@ private:
     uint64_t events_ = 0;
     uint64_t sharedSettingsCheckedIn_ = 0;
     uint64_t storedStateCheckedIn_ = 0;
+    uint64_t customerCheckedIn_ = 0;
     bool StoredStateFollowedInEvent() const { return events_ % 2 == 1 && storedStateCheckedIn_ == events_; }
     void FollowVersions(const TStoredVersions& now);
     struct TLogScope;

@@ -212,6 +212,14 @@ bool StoredStaffAccount(Tx11AdoConnection& conn, int32_t userId, std::string& us
     return true;
 }
 
+TStoredCustomer StoredCustomerAccount(Tx11AdoConnection& conn, int32_t customerId, std::string_view userName) {
+    const db::RecordSet rs = conn.Db().Query(
+        "Select User_name, Expires, Expire_date From Customers Where Cust_id = ? And Cust_id <> 0", {customerId});
+    if (rs.Empty()) return TStoredCustomer::Gone;
+    return TextOf(rs, "User_name") == userName && !AccountExpired(rs) ? TStoredCustomer::Open
+                                                                       : TStoredCustomer::Ended;
+}
+
 void TUserSecurity::GetUserInfo(int32_t pUserId, std::string& userGrPerm, std::string& userScrPerm) {
     userGrPerm.clear();
     userScrPerm.clear();

@@ -29,6 +29,10 @@ std::string DecodeTransport(std::string_view text);
 // (the group's number kept); false, both texts empty, when the account can no longer log
 // in: deleted, made a group, or expired. A session that is logged in with it follows it.
 bool StoredStaffAccount(Tx11AdoConnection& conn, int32_t userId, std::string& userText, std::string& rightsText);
+// What the customer's account is now to a session logged in with that (stored) user name:
+// open, ended (expired, or its user name changed) or gone (the customer deleted).
+enum class TStoredCustomer { Open, Ended, Gone };
+TStoredCustomer StoredCustomerAccount(Tx11AdoConnection& conn, int32_t customerId, std::string_view userName);
 
 class TOperationSecurity {
 public:

@@ -85,8 +85,10 @@ void TScreenSession::LoginCustomer(int32_t customerId, const std::string& name, 
             "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, EnableLogin) "
             "VALUES (?, ?, ?, ?, ?, 1)",
             {customerId, std::to_string(customerId), name, name, name});
-    // The shop reads the favourite store from the customer's row, as the login does.
-    db.Execute("UPDATE Customers SET Favourite_Store_id = ? WHERE Cust_id = ?", {favouriteStore, customerId});
+    // The shop reads the favourite store from the customer's row, as the login does; the
+    // login found the row by the name the session keeps.
+    db.Execute("UPDATE Customers SET Favourite_Store_id = ?, User_name = ? WHERE Cust_id = ?",
+               {favouriteStore, name, customerId});
     TzSecUserInfo user{true, customerId, name, 0, favouriteStore, {}};
     std::string userText, rightsText;
     PackUserPrivileges(user, {}, userText, rightsText);

@@ -65,7 +65,7 @@ void TCartForm::FillCart() {
 }
 
 void TCartForm::btnCartClick() {
-    if (!module_.CustomerLoggedIn()) {
+    if (!module_.CustomerStillLoggedIn()) {
         // A visitor logs in first; the cart stays as it is.
         if (TShopHost* host = SessionShopHost()) host->MakeCustLogin();
         return;

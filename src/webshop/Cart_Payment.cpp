@@ -167,7 +167,7 @@ void TCartPayment::OpenOrderLines() {
 }
 
 void TCartPayment::btnCartClick() {
-    if (!module_.CustomerLoggedIn()) return;
+    if (!module_.CustomerStillLoggedIn()) return;
     TCartList& cart = module_.CartList;
     if (cart.Cart.empty()) ShowErrorAbort(module_.BiText("العربة فارغة.", "The cart is empty."), this);
     // Booked is what the cart window showed, at the tax as saved now.
@@ -227,7 +227,7 @@ void TCartPayment::btnPrintClick() {
 
 void ShowCartPayment() {
     TUniMainModule& m = UniMainModule();
-    if (!m.CustomerLoggedIn()) return;
+    if (!m.CustomerStillLoggedIn()) return;
     m.Form<TCartPayment>().Show();
 }
 

@@ -4,6 +4,7 @@
 // booking's own store.
 #include "webshop/Cart_Payment.h"
 
+#include "common/DateTexts.h"
 #include "engine/StockTestSupport.h"
 #include "lib/TextUtils.h"
 #include "platform/mail/SmtpListener.h"
@@ -289,6 +290,54 @@ TEST_P(CheckoutTest, AnItemNoLongerOfferedIsTakenOutBeforeTheOrder) {
         Ui().CloseForm(*f);
     }
     EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// Staff end the customer's account while the customer shops: the next order, or the next
+// add to the cart, finds the session logged out and books nothing; an account whose end is
+// yet to come, or has no end, orders as before.
+TEST_P(CheckoutTest, AnAccountEndedMeanwhileOrdersNothing) {
+    struct Case {
+        const char* name;
+        const char* change;
+        bool ends;
+    };
+    const std::string today = std::to_string(TodayIntDate());
+    for (const Case& c : {Case{"expired today", "Expires = 1, Expire_date = ?", true},
+                          Case{"user name changed", "User_name = 'other'", true},
+                          Case{"expiry switched on without a date", "Expires = 1, Expire_date = 0", false},
+                          Case{"an end to come", "Expires = 1, Expire_date = 29991231", false}}) {
+        SCOPED_TRACE(c.name);
+        const int before = Count("Select Count(*) From Trans_a Where Trans_type = 9");
+        Db().Execute("Update Customers Set Expires = 0, Expire_date = 0, User_name = ? Where Cust_id = 15",
+                     {EncodeLetterPairs("mona")});
+        Session().LoginCustomer(15, EncodeLetterPairs("mona"), 1);
+        Module().CartList.Cart.clear();
+        Add("A2");
+        TCartPayment& f = Checkout();
+        const std::string change = "Update Customers Set " + std::string(c.change) + " Where Cust_id = 15";
+        if (std::string_view(c.change).find('?') != std::string_view::npos)
+            Db().Execute(change, {std::stoi(today)});
+        else
+            Db().Execute(change);
+        Ui().Click(f.btnCart);
+        const std::vector<std::string> messages = TakeMessages();
+        EXPECT_EQ(Count("Select Count(*) From Trans_a Where Trans_type = 9"), before + (c.ends ? 0 : 1))
+            << (messages.empty() ? std::string() : messages.front());
+        EXPECT_EQ(Module().CustomerLoggedIn(), !c.ends);
+        if (c.ends) {
+            EXPECT_EQ(messages, (std::vector<std::string>{"This customer account has ended: log in again."}));
+            EXPECT_EQ(Module().CartList.Cart.size(), 1u) << "the cart stays for the next login";
+            // An add to the cart from the shop page asks for a login and adds nothing.
+            Ui().CloseForm(f);
+            Add("A1");
+            EXPECT_EQ(Module().CartList.Cart.size(), 1u);
+            EXPECT_TRUE(Showing(Module().Form<TCustSecLogin>()));
+            Ui().CloseForm(Module().Form<TCustSecLogin>());
+        } else {
+            Ui().CloseForm(f);
+        }
+        EXPECT_TRUE(testing::Audited(Db()));
+    }
 }
 
 TALLYRA_DB_ENGINES(CheckoutTest);

@@ -42,7 +42,7 @@ TOrderListsEdit::TOrderListsEdit(TUniMainModule& module)
     BuildLayout();
     InitUniForm(*this, Setup);
     // Nobody, or no customer, logged in: no window.
-    if (!module_.CustomerLoggedIn()) Abort();
+    if (!module_.CustomerStillLoggedIn()) Abort();
 }
 
 void TOrderListsEdit::BuildLayout() {
@@ -234,7 +234,7 @@ void TOrderListsEdit::CancelOrder() {
 
 void ShowOrderLists() {
     TUniMainModule& m = UniMainModule();
-    if (!m.CustomerLoggedIn()) return;
+    if (!m.CustomerStillLoggedIn()) return;
     // Read at every opening: the customer may have ordered, or another one logged in.
     TOrderListsEdit& form = m.Form<TOrderListsEdit>();
     form.OpenForm();
