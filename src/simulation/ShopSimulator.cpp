@@ -56,12 +56,14 @@ TShop::TShop(EngineParam engine) : engine_(engine) {
         if (actors_.size() == 1) Seed();
         testing::TScreenSession& s = *actors_.back().session;
         if (spec.user == 0) {
-            // The shop page as her browser opens it, logged in.
+            // Her row, then her login as registration stores it, her name coded and a
+            // password: the staff's customers screen shows the one and keeps the other when
+            // its box is left empty.
             s.LoginCustomer(kWebCustomer, spec.name, spec.store);
-            // Her login as registration stores it, her name coded and a password: the staff's
-            // customers screen shows the one and keeps the other when its box is left empty.
             s.Conn().Db().Execute("Update Customers Set User_name = ?, User_pass = ? Where Cust_id = ?",
                                   {EncodeLetterPairs(spec.name), HashPassword("mona-web-1"), kWebCustomer});
+            // The shop page as her browser opens it, logged in as a login reads her row.
+            s.LoginCustomer(kWebCustomer, spec.name, spec.store);
             s.Ui().Run([&] {
                 TMainForm& main = s.Module().Form<TMainForm>();
                 main.Show();

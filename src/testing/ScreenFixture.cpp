@@ -86,10 +86,12 @@ void TScreenSession::LoginCustomer(int32_t customerId, const std::string& name, 
             "VALUES (?, ?, ?, ?, ?, 1)",
             {customerId, std::to_string(customerId), name, name, name});
     // The shop reads the favourite store from the customer's row, as the login does; the
-    // login found the row by the name the session keeps.
-    db.Execute("UPDATE Customers SET Favourite_Store_id = ?, User_name = ? WHERE Cust_id = ?",
-               {favouriteStore, name, customerId});
-    TzSecUserInfo user{true, customerId, name, 0, favouriteStore, {}};
+    // session keeps the user name the row holds, as a login reads it (sessions logged in as
+    // the same customer under other names in a test are all that customer).
+    db.Execute("UPDATE Customers SET Favourite_Store_id = ? WHERE Cust_id = ?", {favouriteStore, customerId});
+    const std::string stored =
+        db.Scalar("SELECT User_name FROM Customers WHERE Cust_id = ?", {customerId}).AsString();
+    TzSecUserInfo user{true, customerId, stored, 0, favouriteStore, {}};
     std::string userText, rightsText;
     PackUserPrivileges(user, {}, userText, rightsText);
     tester_->Run([&] {
