@@ -32,6 +32,9 @@ public:
     virtual void UpdateCartCaption() = 0;
     // Builds the shop page again (after the customer's store changed).
     virtual void RefreshShopView() = 0;
+    // The page's header and menus as for a visitor, once the session's customer was logged
+    // out under it (the account ended meanwhile).
+    virtual void CustomerLoggedOut() = 0;
 };
 
 // The calling session's main form as a shop host (else a shown form that is one); null

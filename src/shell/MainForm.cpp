@@ -286,6 +286,12 @@ void TMainForm::btnArabicClick() {
     module_.SaveLanguage(module_.RTL());
 }
 
+void TMainForm::CustomerLoggedOut() {
+    xLogedin.Caption = "";
+    btnCustLog.Caption = SessionBiText("مرحبا . دخول", "Hello . Log in");
+    ShowCustomerMenu();
+}
+
 void TMainForm::UpdateCartCaption() {
     btnCart.Caption = SessionBiText("عربة ", "Cart ") + "(" + std::to_string(module_.CartList.Cart.size()) + ")";
 }

@@ -55,6 +55,7 @@ public:
     void ApplySessionLanguage();
     void MakeCustLogin() override;
     void UpdateCartCaption() override;
+    void CustomerLoggedOut() override;
 
     void btnEmploginClick();
     void btnCurrStoreClick();

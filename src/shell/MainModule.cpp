@@ -8,6 +8,7 @@
 #include "common/DataFrTools.h"
 #include "common/DateTexts.h"
 #include "common/ReportSession.h"
+#include "common/ShopView.h"
 #include "common/StoredVersions.h"
 #include "common/WebCart.h"
 #include "lib/DateTextFormat.h"
@@ -298,6 +299,7 @@ bool TUniMainModule::CustomerStillLoggedIn() {
                 " can no longer log in");
     ClearUser();
     CurrStore_id = 0;
+    if (TShopHost* host = SessionShopHost()) host->CustomerLoggedOut();
     ShowMsg(nullptr, account == TStoredCustomer::Gone
                          ? CustomerAccountGoneText().Text(RTL())
                          : BiText("انتهى حساب هذا العميل: سجّل الدخول من جديد.",

@@ -327,6 +327,11 @@ TEST_P(CheckoutTest, AnAccountEndedMeanwhileOrdersNothing) {
         if (c.ends) {
             EXPECT_EQ(messages, (std::vector<std::string>{"This customer account has ended: log in again."}));
             EXPECT_EQ(Module().CartList.Cart.size(), 1u) << "the cart stays for the next login";
+            // The page's header and menu as a visitor's.
+            EXPECT_EQ(Form().xLogedin.Caption(), "");
+            EXPECT_EQ(Form().btnCustLog.Caption(), "Hello . Log in");
+            EXPECT_TRUE(Form().mnuCustLogin.Visible());
+            EXPECT_FALSE(Form().mnuMyOrders.Visible());
             // An add to the cart from the shop page asks for a login and adds nothing.
             Ui().CloseForm(f);
             Add("A1");
