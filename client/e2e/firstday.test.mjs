@@ -63,7 +63,8 @@ async function webCustomerOrders(page, arabic) {
   await page.fill(reg("xUser_pass"), "Pass-1");
   await page.fill(reg("xConfirm"), "Pass-1");
   await page.click(within("CustREgEdit", button("btnSave")));
-  await answerBox(page, 1);
+  // The registration's own message: any other (a refusal, a failure) is the fault to read.
+  assert.match(await answerBox(page, 1), arabic ? /تمت عملية التسجيل/ : /Registration done/);
   await page.locator(named("CustREgEdit")).waitFor({ state: "detached" });
 
   await panelOf(page, "MasterLayOut", arabic ? "شاي" : "Tea").locator("button").click();
