@@ -1,6 +1,9 @@
 #include "lib/DataSetSource.h"
 
+#include <utility>
+
 #include "lib/Tx11DateField.h"
+#include "platform/rtl/Text.h"
 
 namespace tallyra {
 
@@ -101,6 +104,36 @@ void TDataSetSource::SetValue(int row, int field, std::string_view text) {
         ++stamp_;
         throw;
     }
+}
+
+namespace {
+// The caption a field is shown under stands for it while a typed text goes in, where the
+// field has no label of its own: its name as stored (lower case on PostgreSQL, in English in
+// an Arabic session) is no word the user has seen.
+class TShownAs {
+public:
+    TShownAs(TField& field, std::string_view caption)
+        : field_(field), on_(!caption.empty() && SameText(field.DisplayLabel, field.FieldName())) {
+        if (on_) kept_ = std::exchange(field_.DisplayLabel, std::string(caption));
+    }
+    ~TShownAs() {
+        if (on_) field_.DisplayLabel = std::move(kept_);
+    }
+    TShownAs(const TShownAs&) = delete;
+    TShownAs& operator=(const TShownAs&) = delete;
+
+private:
+    TField& field_;
+    bool on_;
+    std::string kept_;
+};
+}  // namespace
+
+void TDataSetSource::SetValueShownAs(int row, int field, std::string_view text, std::string_view caption) {
+    TField* f = FieldAt(field);
+    if (!f) return SetValue(row, field, text);
+    TShownAs shown(*f, caption);
+    SetValue(row, field, text);
 }
 
 bool TDataSetSource::ReadOnly() const { return !dataSet_.Active() || dataSet_.ReadOnly; }

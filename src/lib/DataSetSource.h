@@ -44,6 +44,8 @@ public:
     int CurrentRow() const override;
     void SetCurrentRow(int row) override;
     void SetValue(int row, int field, std::string_view text) override;
+    // A field without a label of its own is named by the caption while the text goes in.
+    void SetValueShownAs(int row, int field, std::string_view text, std::string_view caption) override;
     bool ReadOnly() const override;
     uint64_t ChangeStamp() const override { return stamp_; }
     std::string FieldDisplayFormat(int field) const override;

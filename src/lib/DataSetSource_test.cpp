@@ -47,7 +47,7 @@ public:
 
         grid.AddColumn("Line_id", "No.").DisplayFormat = "000";
         grid.AddColumn("Item_name", "Item");
-        grid.AddColumn("Price", "Price");
+        grid.AddColumn("Price", "Unit price");
         grid.AddColumn("Trans_date", "Date").KeyFilter = TKeyFilter::Only(std::string(Tx11DateField::ValidChars));
         grid.SetDataSource(&ds1);
         lblName.BindField(ds1, "item_name");
@@ -192,8 +192,10 @@ TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
         t->Session().SetRTL(arabic);
         f->db1.RightToLeft = arabic;
         t->EditCell(f->grid, 0, 2, "abc");
-        EXPECT_EQ(OnlyDialog(), arabic ? "القيمة 'abc' ليست رقماً صالحاً للحقل 'Price'."
-                                       : "'abc' is not a valid number for field 'Price'.");
+        // The field named as its column is captioned: the column's name as stored ("price"
+        // on PostgreSQL) is never shown.
+        EXPECT_EQ(OnlyDialog(), arabic ? "القيمة 'abc' ليست رقماً صالحاً للحقل 'Unit price'."
+                                       : "'abc' is not a valid number for field 'Unit price'.");
         t->EditCell(f->grid, 0, 3, "31-4-2019");
         EXPECT_EQ(OnlyDialog(), DateTextRefusal({}).Text(arabic));
         t->EditCell(f->grid, 0, 3, "31-12-1440");
@@ -209,7 +211,7 @@ TEST_P(BoundWidgets, RefusedValuesReachTheUserAndLeaveTheTable) {
     // A refusal in the middle of a record keeps what the user typed before it.
     t->EditCell(f->grid, 1, 1, "Big nut");
     t->EditCell(f->grid, 1, 2, "1,2");
-    EXPECT_EQ(OnlyDialog(), "'1,2' is not a valid number for field 'Price'.");
+    EXPECT_EQ(OnlyDialog(), "'1,2' is not a valid number for field 'Unit price'.");
     EXPECT_EQ(f->db1.State(), TDataSetState::dsEdit);
 
     // A post the form refuses keeps the user on the row, in the grid too.

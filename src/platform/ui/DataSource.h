@@ -27,6 +27,11 @@ public:
     // Stores text typed by the user into a field of a row. Refusals are thrown (the silent
     // abort after a message, or an exception whose text the user sees).
     virtual void SetValue(int row, int field, std::string_view text) = 0;
+    // The same, typed into a widget that shows the field under this caption (a grid's column
+    // title): a refusal that names the field names it so.
+    virtual void SetValueShownAs(int row, int field, std::string_view text, std::string_view caption) {
+        SetValue(row, field, text);
+    }
     virtual bool ReadOnly() const { return false; }
     // The field's own display format for numbers, for grids and labels that set none.
     virtual std::string FieldDisplayFormat(int field) const { return {}; }

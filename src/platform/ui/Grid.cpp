@@ -224,7 +224,7 @@ void TUniDBGrid::EditCell(int row, int col, const std::string& typed) {
     if (source_->CurrentRow() != row) source_->SetCurrentRow(row);
     col_ = col;
     Invalidate();  // the edited row goes back to the browser as the data source shows it
-    source_->SetValue(row, source_->FieldIndex(c.FieldName), text);
+    source_->SetValueShownAs(row, source_->FieldIndex(c.FieldName), text, c.Title);
     if (OnCellEdited) OnCellEdited(row, col);
 }
 
