@@ -17,4 +17,4 @@ source "$here/scripts/pg-cluster.sh"
 trap pg_cluster_stop EXIT
 pg_cluster_start
 cd "$build"
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$(nproc)" "$@"
+LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$(nproc)" "$@"

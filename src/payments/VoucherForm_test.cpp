@@ -354,9 +354,10 @@ TEST_P(Vouchers, EachScreenStartsANewVoucherWithItsOwnValues) {
         EXPECT_EQ(text("Debits") + "/" + text("Credits"), "0/0");
         EXPECT_EQ(f.xParty_id.Text(), "");
         EXPECT_FALSE(f.Status.Visible);
-        // No voucher of the type yet: cancelling the new one closes the screen.
+        // No voucher of the type yet: cancelling the new one closes (and frees) the screen.
+        const std::string name = f.Name();
         Ui().Click(f.btnCancel);
-        EXPECT_EQ(tallyra::testing::ShownForm(Module(), f.Name()), nullptr);
+        EXPECT_EQ(tallyra::testing::ShownForm(Module(), name), nullptr);
     }
 }
 
@@ -445,8 +446,9 @@ TEST_P(Vouchers, ADeletedVoucherLeavesTheListWithoutTheSetting) {
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(v.Form().CurrentNumber(), 1);
     EXPECT_FALSE(v.Form().Status.Visible);
+    const std::string name = v.Form().Name();  // the last delete closes and frees the screen
     EXPECT_EQ(v.Delete(), "");
-    EXPECT_EQ(tallyra::testing::ShownForm(Module(), v.Form().Name()), nullptr);
+    EXPECT_EQ(tallyra::testing::ShownForm(Module(), name), nullptr);
     tallyra::testing::ExpectVouchersSound(Db());
 }
 

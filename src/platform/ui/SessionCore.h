@@ -1,6 +1,7 @@
 #pragma once
 // Inside the UI layer only: a session's widget registry, the event cycle and the answer
 // builder. Nothing outside src/platform/ui includes this header.
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -83,6 +84,10 @@ public:
     void Touch(TUniControl& c);
     void WantRefresh(TUniControl& c) { refreshers.insert(c.id_); }
     TUniControl* Find(int id) const;
+    // Whether the form is one the session still holds (not freed since), by its address alone.
+    bool HoldsForm(const TUniForm* form) const {
+        return std::any_of(forms.begin(), forms.end(), [&](const auto& held) { return held.get() == form; });
+    }
     TUniControl* FindByName(std::string_view name) const;
     bool Addressable(const TUniControl& c) const;
     TUniForm* TopModal() const;

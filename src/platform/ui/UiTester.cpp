@@ -109,7 +109,12 @@ void TUiTester::Send(const TUniControl& control, std::string type, json args) {
 void TUiTester::Click(TUniControl& c) { Send(c, "click"); }
 void TUiTester::Change(TUniControl& c) { Send(c, "change"); }
 void TUiTester::Exit(TUniControl& c) { Send(c, "exit"); }
-void TUiTester::CloseForm(TUniForm& f) { Send(f, "close"); }
+void TUiTester::CloseForm(TUniForm& f) {
+    // A form its own button already closed and freed (a cancel of a new record closes its
+    // screen) is closed: nothing is read from where it was.
+    if (!detail::TSessionCore::Of(*session_).HoldsForm(&f)) return;
+    Send(f, "close");
+}
 void TUiTester::FireTimer(TUniTimer& t) { Send(t, "timer"); }
 
 void TUiTester::Key(TUniControl& c, std::string key, bool shift, bool ctrl, bool alt) {
