@@ -1,11 +1,12 @@
 #include "common/FieldConversions.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/rtl/Random.h"
+#include "platform/rtl/StreamBytes.h"
 #include "lib/IntegerText.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Types.h"
@@ -96,7 +97,9 @@ Blob FileToMemoryStream(const std::filesystem::path& fileName) {
     if (!in)
         throw std::system_error(errno ? errno : ENOENT, std::generic_category(),
                                 "Cannot open file " + fileName.string());
-    Blob bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code sizeUnknown;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, sizeUnknown);
+    Blob bytes = ReadStreamBytes(in, sizeUnknown ? 0 : size);
     if (in.bad()) throw std::system_error(EIO, std::generic_category(), "Cannot read file " + fileName.string());
     return bytes;
 }

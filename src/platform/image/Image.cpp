@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/image/ImageCodecs.h"
+#include "platform/rtl/StreamBytes.h"
 
 namespace image {
 
@@ -165,13 +166,9 @@ void SaveFile(const Bitmap& bitmap, const std::string& path, Format format, cons
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ImageError("cannot open " + path);
-    // Read in blocks: a shop's photo of a megabyte taken a character at a time cost a fifth
-    // of its decode.
-    std::vector<std::uint8_t> bytes;
     std::error_code sizeUnknown;
-    if (const auto size = std::filesystem::file_size(path, sizeUnknown); !sizeUnknown) bytes.reserve(size);
-    char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeUnknown);
+    std::vector<std::uint8_t> bytes = tallyra::ReadStreamBytes(in, sizeUnknown ? 0 : size);
     if (in.bad()) throw ImageError("cannot read " + path);
     return bytes;
 }
