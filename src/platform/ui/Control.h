@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/MemberSpan.h"
 #include "platform/ui/Prop.h"
 #include "platform/ui/Types.h"
 
@@ -128,6 +129,9 @@ private:
     // What the browser was last sent of this control, as text (empty: nothing it can rely on,
     // so the next change sends every property); known_: whether it was sent at all.
     std::string sent_;
+    // Where sent_'s members lie, kept for a control whose changes were sent (most controls
+    // change seldom after their creation and keep none); empty: read from sent_ itself.
+    TMemberSpans sentSpans_;
     bool known_ = false;
     bool released_ = false;
     bool echo_ = false;

@@ -123,18 +123,23 @@ const TDescription::TNameOrder& TDescription::NameOrder() {
     return kept;
 }
 
-void TDescription::WriteTo(std::string& out) {
+void TDescription::WriteTo(std::string& out, TMemberSpans* spans) {
     // A tree's object keeps its members sorted by name, and so is it dumped. The entries stay
     // where they are: their order is sorted, not their values.
     if (size_ > 255) throw std::length_error("a control describes more than 255 properties");
+    if (spans) spans->clear();
     if (size_ == 0) {
         out += "{}";
         return;
     }
+    const size_t start = out.size();
     const TNameOrder& names = NameOrder();
     for (size_t k = 0; k < size_; ++k) {
         const Entry& e = entries_[names.order[k]];
+        // The prefix is the mark, the quoted name (names are plain literals) and the colon.
+        const size_t nameAt = out.size() + 2 - start;
         out += names.prefixes[k];
+        const size_t valueAt = out.size() - start;
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -152,6 +157,7 @@ void TDescription::WriteTo(std::string& out) {
                     out += Dumped(json(v));
             },
             e.value);
+        if (spans) spans->push_back({uint32_t(nameAt), uint32_t(valueAt), uint32_t(out.size() - start)});
     }
     out += '}';
 }

@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ui/MemberSpan.h"
+
 namespace tallyra::ui {
 
 class TDescription {
@@ -75,8 +77,9 @@ public:
     // control: a session describes hundreds of controls one after another.
     void Clear() { size_ = 0; }
 
-    // Appends the object's JSON text to out.
-    void WriteTo(std::string& out);
+    // Appends the object's JSON text to out; spans, when given, are set to where its
+    // members lie in what was appended (read back without parsing the text).
+    void WriteTo(std::string& out, TMemberSpans* spans = nullptr);
     // The same object as a tree, for the answers that are still built as one.
     nlohmann::json ToJson() const;
 
@@ -101,7 +104,7 @@ private:
     const TNameOrder& NameOrder();
     std::vector<Entry> entries_;  // the first size_ are this control's
     size_t size_ = 0;
-    std::array<TNameOrder, 16> orders_;
+    std::array<TNameOrder, 32> orders_;
 };
 
 namespace detail {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <limits>
 
 #include "platform/ui/SessionCore.h"
@@ -91,13 +92,16 @@ TEST(Description, TextIsTheTreesDump) {
 
 // What a control's answer says changed, read from the two texts the session kept, is what
 // comparing their whole trees member by member finds: the same members, the same values.
+// The same when the members are read from where the writer recorded them.
 TEST(Description, DiffOfTextsIsTheDiffOfTrees) {
     using nlohmann::json;
-    const auto written = [](const std::function<void(TDescription&)>& fill) {
+    std::map<std::string, TMemberSpans> spansOf;
+    const auto written = [&](const std::function<void(TDescription&)>& fill) {
         TDescription p;
         fill(p);
         std::string text;
-        p.WriteTo(text);
+        p.WriteTo(text, &spansOf[""]);
+        spansOf[text] = spansOf[""];
         return text;
     };
     const auto treeDiff = [](const std::string& before, const std::string& after) {
@@ -162,7 +166,19 @@ TEST(Description, DiffOfTextsIsTheDiffOfTrees) {
         const json expected = c.expected.is_null() ? treeDiff(c.before, c.after) : c.expected;
         EXPECT_EQ(json::parse(detail::DescriptionDiffText(c.before, c.after)), expected) << c.name;
         EXPECT_EQ(expected, treeDiff(c.before, c.after)) << c.name;
+        const auto spans = [&](const std::string& text) {
+            auto it = spansOf.find(text);
+            return it == spansOf.end() ? nullptr : &it->second;
+        };
+        std::string fromSpans;
+        detail::AppendDescriptionDiff(c.before, spans(c.before), c.after, spans(c.after), fromSpans);
+        EXPECT_EQ(json::parse(fromSpans), expected) << c.name << ", from the recorded spans";
     }
+    // Spans that do not fit a text (another text's) are not trusted: the text is read.
+    const std::string one = written(grid(1, "x")), other = written([](TDescription& p) { p["zz"] = "a long text"; });
+    std::string mixed;
+    detail::AppendDescriptionDiff(one, &spansOf[other], other, &spansOf[one], mixed);
+    EXPECT_EQ(json::parse(mixed), treeDiff(one, other));
 }
 
 }  // namespace

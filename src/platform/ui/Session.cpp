@@ -316,7 +316,7 @@ const std::string& TSessionCore::DescribeInPlace(TUniControl& c) {
     described.Clear();
     c.Describe(described);
     describedText.clear();
-    described.WriteTo(describedText);
+    described.WriteTo(describedText, &describedSpans);
     return describedText;
 }
 
@@ -326,6 +326,7 @@ std::string TSessionCore::DescribeText(TUniControl& c) { return DescribeInPlace(
 void TSessionCore::Sent(int id, std::string description) {
     if (TUniControl* c = Find(id)) {
         c->sent_ = std::move(description);
+        c->sentSpans_.clear();
         c->known_ = true;
     }
 }
@@ -370,11 +371,15 @@ void TSessionCore::ApplyValues(const json& values) {
         if (!accepted || std::exchange(c->echo_, false)) {
             // Refused: the browser gets all the server's values of the control again.
             c->sent_.clear();
+            c->sentSpans_.clear();
             Touch(*c);
             continue;
         }
         // Accepted: the browser already shows this value, so it is not echoed back.
-        if (c->known_) c->sent_ = DescribeInPlace(*c);
+        if (c->known_) {
+            c->sent_ = DescribeInPlace(*c);
+            c->sentSpans_ = describedSpans;
+        }
     }
 }
 
@@ -656,6 +661,64 @@ const TMemberTexts* MemberTexts(std::string_view text, TMemberTexts& members) {
 
 thread_local TMemberTexts wasTexts, isTexts;
 
+// A text's members as the description writer recorded where they lie.
+class TSpanMembers {
+public:
+    TSpanMembers(std::string_view text, const TMemberSpans& spans) : text_(text), spans_(spans) {}
+    size_t size() const { return spans_.size(); }
+    std::string_view Name(size_t i) const {
+        const TMemberSpan& s = spans_[i];
+        return text_.substr(s.name, s.value - 2 - s.name);
+    }
+    std::string_view Value(size_t i) const {
+        const TMemberSpan& s = spans_[i];
+        return text_.substr(s.value, s.end - s.value);
+    }
+    // Whether every span lies in the text where a member's name and value would: spans kept
+    // with another text than this are not trusted.
+    bool Fit() const {
+        for (const TMemberSpan& s : spans_)
+            if (!(s.name >= 2 && s.name + 2 <= s.value && s.value < s.end && s.end < text_.size() &&
+                  text_[s.name - 1] == '"' && text_[s.value - 2] == '"' && text_[s.value - 1] == ':'))
+                return false;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    const TMemberSpans& spans_;
+};
+
+// A text's members as MemberTexts read them.
+class TListedMembers {
+public:
+    explicit TListedMembers(const TMemberTexts& members) : members_(members) {}
+    size_t size() const { return members_.size(); }
+    std::string_view Name(size_t i) const { return members_[i].first; }
+    std::string_view Value(size_t i) const { return members_[i].second; }
+
+private:
+    const TMemberTexts& members_;
+};
+
+// Calls use with the text's members, from its spans where they are given and fit it, else
+// read from the text into room; false (use not called) when the text is not as the
+// description writer writes one.
+template <class F>
+bool WithMembers(std::string_view text, const TMemberSpans* spans, TMemberTexts& room, F&& use) {
+    if (spans && !spans->empty()) {
+        const TSpanMembers members(text, *spans);
+        if (members.Fit()) {
+            use(members);
+            return true;
+        }
+    }
+    const TMemberTexts* members = MemberTexts(text, room);
+    if (!members) return false;
+    use(TListedMembers(*members));
+    return true;
+}
+
 // Whether two texts of one member's value, as the description writer writes them, hold the
 // same value. A text is written one way only, so two texts of strings differ in their
 // values when they differ at all; numbers and trees are compared as read (24 and 24.0).
@@ -673,30 +736,42 @@ bool SameValue(std::string_view before, std::string_view after) {
 // every card, none of them read into a tree. "{}" when nothing changed; texts not as the
 // description writer leaves them are compared as trees.
 void AppendDescriptionDiff(const std::string& before, const std::string& after, std::string& out) {
-    const TMemberTexts *was = MemberTexts(before, wasTexts), *is = MemberTexts(after, isTexts);
-    if (!was || !is) {
+    AppendDescriptionDiff(before, nullptr, after, nullptr, out);
+}
+
+void AppendDescriptionDiff(const std::string& before, const TMemberSpans* beforeSpans, const std::string& after,
+                           const TMemberSpans* afterSpans, std::string& out) {
+    const size_t at = out.size();
+    const auto diff = [&](const auto& was, const auto& is) {
+        out += '{';
+        bool first = true;
+        const auto member = [&](std::string_view name, std::string_view value) {
+            if (!first) out += ',';
+            first = false;
+            out += '"';
+            out.append(name);
+            out += "\":";
+            out.append(value);
+        };
+        size_t w = 0;
+        for (size_t i = 0; i < is.size(); ++i) {
+            const std::string_view name = is.Name(i), value = is.Value(i);
+            for (; w < was.size() && was.Name(w) < name; ++w) member(was.Name(w), "null");
+            const bool known = w < was.size() && was.Name(w) == name;
+            if (!known || !SameValue(was.Value(w++), value)) member(name, value);
+        }
+        for (; w < was.size(); ++w) member(was.Name(w), "null");
+        out += '}';
+    };
+    bool read = false;
+    WithMembers(before, beforeSpans, wasTexts, [&](const auto& was) {
+        read = WithMembers(after, afterSpans, isTexts, [&](const auto& is) { diff(was, is); });
+    });
+    if (!read) {
+        out.resize(at);
         out += Diff(ParsedDescription(before), ParsedDescription(after))
                    .dump(-1, ' ', false, json::error_handler_t::replace);
-        return;
     }
-    out += '{';
-    bool first = true;
-    const auto member = [&](std::string_view name, std::string_view value) {
-        if (!first) out += ',';
-        first = false;
-        out += '"';
-        out.append(name);
-        out += "\":";
-        out.append(value);
-    };
-    size_t w = 0;
-    for (const auto& [name, value] : *is) {
-        for (; w < was->size() && (*was)[w].first < name; ++w) member((*was)[w].first, "null");
-        const bool known = w < was->size() && (*was)[w].first == name;
-        if (!known || !SameValue((*was)[w++].second, value)) member(name, value);
-    }
-    for (; w < was->size(); ++w) member((*was)[w].first, "null");
-    out += '}';
 }
 
 std::string DescriptionDiffText(const std::string& before, const std::string& after) {
@@ -764,8 +839,11 @@ TSessionCore::TAnswerOps TSessionCore::CollectOps() {
         // Most controls touched by an event show what they showed: their texts are the same.
         if (p == before) continue;
         const size_t at = ops.changedText.size();
-        AppendDescriptionDiff(before, p, ops.changedText);
+        AppendDescriptionDiff(before, &c->sentSpans_, p, &describedSpans, ops.changedText);
         before = p;
+        // A control that changed once mostly changes again (a card of a pager): where its
+        // members lie is kept, and its next change reads neither text.
+        c->sentSpans_ = describedSpans;
         const std::string_view changed = std::string_view(ops.changedText).substr(at);
         // A grid whose data version changed sends its window's rows again.
         if (auto* grid = dynamic_cast<TUniDBGrid*>(c);

@@ -28,6 +28,10 @@ using nlohmann::json;
 // values' texts as the description writer wrote them; removed members become null (the
 // browser's default). Appended to out.
 void AppendDescriptionDiff(const std::string& before, const std::string& after, std::string& out);
+// The same, each text's members read from where its writer recorded them (TDescription's
+// WriteTo) where spans are given and not empty.
+void AppendDescriptionDiff(const std::string& before, const TMemberSpans* beforeSpans, const std::string& after,
+                           const TMemberSpans* afterSpans, std::string& out);
 // The same as a text of its own.
 std::string DescriptionDiffText(const std::string& before, const std::string& after);
 
@@ -152,6 +156,7 @@ private:
     // The room one control's description and its text take, kept for the next control.
     TDescription described;
     std::string describedText;
+    TMemberSpans describedSpans;  // where describedText's members lie
     std::unordered_set<int> refreshers;
     std::vector<json> extraOps;
     std::vector<std::pair<int, TCloseAction>> closed;
