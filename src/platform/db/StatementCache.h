@@ -6,7 +6,8 @@
 #include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "platform/rtl/TextMap.h"
 
 namespace tallyra::db {
 
@@ -52,10 +53,6 @@ public:
     size_t Size() const { return map_.size(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
     struct Node {
         Entry entry;
         std::list<std::string>::iterator position;
@@ -63,7 +60,7 @@ private:
     size_t capacity_;
     Evict evict_;
     std::list<std::string> order_;  // most recent first
-    std::unordered_map<std::string, Node, Hash, std::equal_to<>> map_;
+    TTextMap<Node> map_;
 };
 
 }  // namespace tallyra::db

@@ -108,6 +108,7 @@ const TDescription::TNameOrder& TDescription::NameOrder() {
         same = kept.names[i].data() == entries_[i].key.data() && kept.names[i].size() == entries_[i].key.size();
     if (same) return kept;
     kept.names.clear();
+    kept.names.reserve(size_);
     for (size_t i = 0; i < size_; ++i) kept.names.push_back(entries_[i].key);
     kept.order.resize(size_);
     for (size_t i = 0; i < size_; ++i) kept.order[i] = uint8_t(i);
