@@ -45,16 +45,7 @@ void RecordSet::Reserve(size_t rows) {
 }
 
 int RecordSet::FieldIndex(std::string_view name) const {
-    // A screen reads each row's fields by name: a name of a usual length is lowered on the
-    // stack, not in a string of its own.
-    char lowered[64];
-    if (name.size() > sizeof lowered) {
-        auto it = byName_.find(LowerAscii(name));
-        return it == byName_.end() ? -1 : it->second;
-    }
-    for (size_t i = 0; i < name.size(); ++i)
-        lowered[i] = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] + 32) : name[i];
-    auto it = byName_.find(std::string_view(lowered, name.size()));
+    auto it = byName_.find(LowerAscii(name));
     return it == byName_.end() ? -1 : it->second;
 }
 

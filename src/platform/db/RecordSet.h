@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/db/Types.h"
-#include "platform/rtl/TextMap.h"
 #include "platform/rtl/Variant.h"
 
 namespace tallyra::db {
@@ -76,7 +75,7 @@ public:
 private:
     std::vector<FieldDef> fields_;
     size_t width_ = 0;  // fields_.size(), kept for reading values by row and field
-    TTextMap<int> byName_;  // lower-case name -> first index
+    std::unordered_map<std::string, int> byName_;  // lower-case name -> first index
     std::vector<Variant> values_;
 };
 

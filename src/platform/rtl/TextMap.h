@@ -10,7 +10,7 @@ namespace tallyra {
 
 struct TTextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
 template <class V>
