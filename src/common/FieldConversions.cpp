@@ -1,7 +1,6 @@
 #include "common/FieldConversions.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -97,9 +96,7 @@ Blob FileToMemoryStream(const std::filesystem::path& fileName) {
     if (!in)
         throw std::system_error(errno ? errno : ENOENT, std::generic_category(),
                                 "Cannot open file " + fileName.string());
-    std::error_code sizeUnknown;
-    const std::uintmax_t size = std::filesystem::file_size(fileName, sizeUnknown);
-    Blob bytes = ReadStreamBytes(in, sizeUnknown ? 0 : size);
+    Blob bytes = ReadStreamBytes(in, fileName);
     if (in.bad()) throw std::system_error(EIO, std::generic_category(), "Cannot read file " + fileName.string());
     return bytes;
 }

@@ -166,9 +166,7 @@ void SaveFile(const Bitmap& bitmap, const std::string& path, Format format, cons
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ImageError("cannot open " + path);
-    std::error_code sizeUnknown;
-    const std::uintmax_t size = std::filesystem::file_size(path, sizeUnknown);
-    std::vector<std::uint8_t> bytes = tallyra::ReadStreamBytes(in, sizeUnknown ? 0 : size);
+    std::vector<std::uint8_t> bytes = tallyra::ReadStreamBytes(in, path);
     if (in.bad()) throw ImageError("cannot read " + path);
     return bytes;
 }

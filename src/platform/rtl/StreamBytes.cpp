@@ -2,9 +2,10 @@
 
 namespace tallyra {
 
-std::vector<std::uint8_t> ReadStreamBytes(std::istream& in, std::uintmax_t sizeHint) {
+std::vector<std::uint8_t> ReadStreamBytes(std::istream& in, const std::filesystem::path& file) {
     std::vector<std::uint8_t> bytes;
-    if (sizeHint > 0) bytes.reserve(sizeHint);
+    std::error_code sizeUnknown;
+    if (const std::uintmax_t size = std::filesystem::file_size(file, sizeUnknown); !sizeUnknown) bytes.reserve(size);
     char block[1 << 16];
     while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
     return bytes;

@@ -3,12 +3,13 @@
 // time through a stream iterator cost a fifth of a photo's decode. The caller opens the
 // stream and tells its own errors (in.bad() after the read).
 #include <cstdint>
+#include <filesystem>
 #include <istream>
 #include <vector>
 
 namespace tallyra {
 
-// sizeHint: the bytes expected (a file's size), reserved at once; 0 when unknown.
-std::vector<std::uint8_t> ReadStreamBytes(std::istream& in, std::uintmax_t sizeHint = 0);
+// file: the stream's file, whose size is reserved at once (nothing when it cannot be told).
+std::vector<std::uint8_t> ReadStreamBytes(std::istream& in, const std::filesystem::path& file);
 
 }  // namespace tallyra

@@ -129,8 +129,8 @@ private:
     // What the browser was last sent of this control, as text (empty: nothing it can rely on,
     // so the next change sends every property); known_: whether it was sent at all.
     std::string sent_;
-    // Where sent_'s members lie, kept for a control whose changes were sent (most controls
-    // change seldom after their creation and keep none); empty: read from sent_ itself.
+    // Where sent_'s members lie, kept once the control was described again after its
+    // creation (most controls never are, and keep none); empty: read from sent_ itself.
     TMemberSpans sentSpans_;
     bool known_ = false;
     bool released_ = false;

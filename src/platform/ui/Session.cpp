@@ -628,43 +628,11 @@ size_t ValueEnd(std::string_view text, size_t at) {
     return std::string_view::npos;
 }
 
-// A description's members as the texts of their names and values, in the order written;
-// null unless the text is an object written as the description writer writes one (no
-// blanks, plain names in increasing order), which the caller then reads as a tree.
-// The lists are the thread's own, kept from one control to the next: every control an event
-// changed is read twice.
-using TMemberTexts = std::vector<std::pair<std::string_view, std::string_view>>;
-const TMemberTexts* MemberTexts(std::string_view text, TMemberTexts& members) {
-    members.clear();
-    if (text.empty()) return &members;
-    if (text.front() != '{') return nullptr;
-    size_t i = 1;
-    if (text.substr(i) == "}") return &members;
-    while (i < text.size()) {
-        if (text[i] != '"') return nullptr;
-        const size_t nameEnd = text.find('"', i + 1);
-        if (nameEnd == std::string_view::npos) return nullptr;
-        const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
-        if (name.find('\\') != std::string_view::npos) return nullptr;
-        if (!members.empty() && !(members.back().first < name)) return nullptr;
-        if (nameEnd + 1 >= text.size() || text[nameEnd + 1] != ':') return nullptr;
-        const size_t valueStart = nameEnd + 2, valueEnd = ValueEnd(text, valueStart);
-        if (valueEnd == std::string_view::npos || valueEnd == valueStart) return nullptr;
-        members.emplace_back(name, text.substr(valueStart, valueEnd - valueStart));
-        if (valueEnd >= text.size()) return nullptr;
-        if (text[valueEnd] == '}') return valueEnd + 1 == text.size() ? &members : nullptr;
-        if (text[valueEnd] != ',') return nullptr;
-        i = valueEnd + 1;
-    }
-    return nullptr;
-}
-
-thread_local TMemberTexts wasTexts, isTexts;
-
-// A text's members as the description writer recorded where they lie.
-class TSpanMembers {
+// A description's members: where their names and values lie in its text, in the order
+// written (a text's writer records them as it writes, TDescription::WriteTo).
+class TMembers {
 public:
-    TSpanMembers(std::string_view text, const TMemberSpans& spans) : text_(text), spans_(spans) {}
+    TMembers(std::string_view text, const TMemberSpans& spans) : text_(text), spans_(spans) {}
     size_t size() const { return spans_.size(); }
     std::string_view Name(size_t i) const {
         const TMemberSpan& s = spans_[i];
@@ -674,49 +642,57 @@ public:
         const TMemberSpan& s = spans_[i];
         return text_.substr(s.value, s.end - s.value);
     }
-    // Whether every span lies in the text where a member's name and value would: spans kept
-    // with another text than this are not trusted.
-    bool Fit() const {
-        for (const TMemberSpan& s : spans_)
-            if (!(s.name >= 2 && s.name + 2 <= s.value && s.value < s.end && s.end < text_.size() &&
-                  text_[s.name - 1] == '"' && text_[s.value - 2] == '"' && text_[s.value - 1] == ':'))
-                return false;
-        return true;
-    }
 
 private:
     std::string_view text_;
     const TMemberSpans& spans_;
 };
 
-// A text's members as MemberTexts read them.
-class TListedMembers {
-public:
-    explicit TListedMembers(const TMemberTexts& members) : members_(members) {}
-    size_t size() const { return members_.size(); }
-    std::string_view Name(size_t i) const { return members_[i].first; }
-    std::string_view Value(size_t i) const { return members_[i].second; }
-
-private:
-    const TMemberTexts& members_;
-};
-
-// Calls use with the text's members, from its spans where they are given and fit it, else
-// read from the text into room; false (use not called) when the text is not as the
-// description writer writes one.
-template <class F>
-bool WithMembers(std::string_view text, const TMemberSpans* spans, TMemberTexts& room, F&& use) {
-    if (spans && !spans->empty()) {
-        const TSpanMembers members(text, *spans);
-        if (members.Fit()) {
-            use(members);
-            return true;
-        }
-    }
-    const TMemberTexts* members = MemberTexts(text, room);
-    if (!members) return false;
-    use(TListedMembers(*members));
+// Whether every span lies in the text where a member's name and value would: spans kept
+// with another text than this are not trusted.
+bool SpansFit(std::string_view text, const TMemberSpans& spans) {
+    for (const TMemberSpan& s : spans)
+        if (!(s.name >= 2 && s.name + 2 <= s.value && s.value < s.end && s.end < text.size() &&
+              text[s.name - 1] == '"' && text[s.value - 2] == '"' && text[s.value - 1] == ':'))
+            return false;
     return true;
+}
+
+// Reads where a text's members lie into spans; false unless the text is an object written
+// as the description writer writes one (no blanks, plain names in increasing order), which
+// the caller then reads as a tree.
+bool ReadMemberSpans(std::string_view text, TMemberSpans& spans) {
+    spans.clear();
+    if (text.empty() || text == "{}") return true;
+    if (text.front() != '{') return false;
+    std::string_view last;
+    for (size_t i = 1; i < text.size();) {
+        if (text[i] != '"') return false;
+        const size_t nameEnd = text.find('"', i + 1);
+        if (nameEnd == std::string_view::npos) return false;
+        const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
+        if (name.find('\\') != std::string_view::npos) return false;
+        if (!spans.empty() && !(last < name)) return false;
+        if (nameEnd + 1 >= text.size() || text[nameEnd + 1] != ':') return false;
+        const size_t valueStart = nameEnd + 2, valueEnd = ValueEnd(text, valueStart);
+        if (valueEnd == std::string_view::npos || valueEnd == valueStart || valueEnd >= text.size()) return false;
+        spans.push_back({uint32_t(i + 1), uint32_t(valueStart), uint32_t(valueEnd)});
+        last = name;
+        if (text[valueEnd] == '}') return valueEnd + 1 == text.size();
+        if (text[valueEnd] != ',') return false;
+        i = valueEnd + 1;
+    }
+    return false;
+}
+
+// The text's members: from the spans kept with it where they fit it, else read from the
+// text into the thread's room (kept from one control to the next: every control an event
+// changed is read twice); null when the text is not as the description writer writes one.
+thread_local TMemberSpans wasRoom, isRoom;
+std::optional<TMembers> MembersOf(std::string_view text, const TMemberSpans* kept, TMemberSpans& room) {
+    if (kept && !kept->empty() && SpansFit(text, *kept)) return TMembers(text, *kept);
+    if (!ReadMemberSpans(text, room)) return std::nullopt;
+    return TMembers(text, room);
 }
 
 // Whether two texts of one member's value, as the description writer writes them, hold the
@@ -741,37 +717,32 @@ void AppendDescriptionDiff(const std::string& before, const std::string& after, 
 
 void AppendDescriptionDiff(const std::string& before, const TMemberSpans* beforeSpans, const std::string& after,
                            const TMemberSpans* afterSpans, std::string& out) {
-    const size_t at = out.size();
-    const auto diff = [&](const auto& was, const auto& is) {
-        out += '{';
-        bool first = true;
-        const auto member = [&](std::string_view name, std::string_view value) {
-            if (!first) out += ',';
-            first = false;
-            out += '"';
-            out.append(name);
-            out += "\":";
-            out.append(value);
-        };
-        size_t w = 0;
-        for (size_t i = 0; i < is.size(); ++i) {
-            const std::string_view name = is.Name(i), value = is.Value(i);
-            for (; w < was.size() && was.Name(w) < name; ++w) member(was.Name(w), "null");
-            const bool known = w < was.size() && was.Name(w) == name;
-            if (!known || !SameValue(was.Value(w++), value)) member(name, value);
-        }
-        for (; w < was.size(); ++w) member(was.Name(w), "null");
-        out += '}';
-    };
-    bool read = false;
-    WithMembers(before, beforeSpans, wasTexts, [&](const auto& was) {
-        read = WithMembers(after, afterSpans, isTexts, [&](const auto& is) { diff(was, is); });
-    });
-    if (!read) {
-        out.resize(at);
+    const std::optional<TMembers> was = MembersOf(before, beforeSpans, wasRoom),
+                                  is = MembersOf(after, afterSpans, isRoom);
+    if (!was || !is) {
         out += Diff(ParsedDescription(before), ParsedDescription(after))
                    .dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
     }
+    out += '{';
+    bool first = true;
+    const auto member = [&](std::string_view name, std::string_view value) {
+        if (!first) out += ',';
+        first = false;
+        out += '"';
+        out.append(name);
+        out += "\":";
+        out.append(value);
+    };
+    size_t w = 0;
+    for (size_t i = 0; i < is->size(); ++i) {
+        const std::string_view name = is->Name(i), value = is->Value(i);
+        for (; w < was->size() && was->Name(w) < name; ++w) member(was->Name(w), "null");
+        const bool known = w < was->size() && was->Name(w) == name;
+        if (!known || !SameValue(was->Value(w++), value)) member(name, value);
+    }
+    for (; w < was->size(); ++w) member(was->Name(w), "null");
+    out += '}';
 }
 
 std::string DescriptionDiffText(const std::string& before, const std::string& after) {
