@@ -220,8 +220,9 @@ void TCartPayment::btnCartClick() {
                   this);
 }
 
-// Each booking of the order is printed from its own store.
+// Each booking of the order is printed from its own store, while the customer's login stands.
 void TCartPayment::btnPrintClick() {
+    if (!module_.CustomerStillLoggedIn()) return;
     for (const TTStock::TWebBooking& b : bookings_) PrintRep442_1(b.store, b.number);
 }
 

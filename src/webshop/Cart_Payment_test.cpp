@@ -345,6 +345,21 @@ TEST_P(CheckoutTest, AnAccountEndedMeanwhileOrdersNothing) {
     }
 }
 
+// The account ends after the order was made: the window's print finds the session logged
+// out and prints nothing.
+TEST_P(CheckoutTest, AnAccountEndedMeanwhilePrintsNothing) {
+    Add("A2");
+    TCartPayment& f = Checkout();
+    Ui().Click(f.btnCart);
+    TakeMessages();
+    ASSERT_EQ(f.BookingNumber(), 1);
+    Db().Execute("Update Customers Set Expires = 1, Expire_date = ? Where Cust_id = 15", {TodayIntDate()});
+    EXPECT_EQ(testing::ShownPdfText(Ui(), [&] { Ui().Click(f.btnPrint); }), "");
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"This customer account has ended: log in again."}));
+    EXPECT_FALSE(Module().CustomerLoggedIn());
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
 TALLYRA_DB_ENGINES(CheckoutTest);
 
 }  // namespace

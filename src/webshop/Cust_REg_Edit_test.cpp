@@ -3,6 +3,7 @@
 #include <latch>
 #include <thread>
 
+#include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "common/UniMiscellaneousGoogleMaps.h"
 #include "lib/TextUtils.h"
@@ -257,6 +258,27 @@ TEST_P(RegistrationTest, ACustomerEditsTheAccountWithoutSeeingThePassword) {
     Ui().Click(again.btnSave);
     Messages(Ui());
     EXPECT_TRUE(VerifyPassword(Db().Scalar("Select User_pass From Customers Where Cust_id = 16").AsString(), "New-2"));
+}
+
+// Staff end the customer's account while her account window is open: its save finds the
+// session logged out, writes nothing (a new password neither) and closes the window.
+TEST_P(RegistrationTest, AnAccountEndedMeanwhileSavesNothing) {
+    Session().LoginCustomer(15, EncodeLetterPairs("mona"), 1);
+    TCustREgEdit& f = Open();
+    ASSERT_TRUE(Showing(f));
+    Type(Ui(), f.xPhone_1, "011-999");
+    Type(Ui(), f.xEMail, "mona@example.com");
+    Type(Ui(), f.xUser_pass, "New-2");
+    Type(Ui(), f.xConfirm, "New-2");
+    Db().Execute("Update Customers Set Expires = 1, Expire_date = ? Where Cust_id = 15", {TodayIntDate()});
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(Messages(Ui()), (std::vector<std::string>{"This customer account has ended: log in again."}));
+    EXPECT_FALSE(Module().CustomerLoggedIn());
+    EXPECT_FALSE(Showing(f));
+    db::RecordSet row = Db().Query("Select Phone_1, User_pass From Customers Where Cust_id = 15");
+    EXPECT_TRUE(row.Value(0, "Phone_1").IsNull() || row.Value(0, "Phone_1").AsString().empty());
+    EXPECT_TRUE(VerifyPassword(row.Value(0, "User_pass").AsString(), "Secret1"));
+    EXPECT_TRUE(testing::Audited(Db()));
 }
 
 TEST_P(RegistrationTest, TheAreaAndTheLocationComeFromTheirPickers) {
