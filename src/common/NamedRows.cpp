@@ -38,20 +38,27 @@ TNamedRow NamedCollector(std::string column) {
 
 namespace {
 
-bool NamedRowRead(db::Connection& conn, const TNamedRow& named, const Variant& value, bool byRow) {
-    if (NamesNothing(value)) return !named.Required;
+TNamedRowRead NamedRowQuery(db::EngineType engine, const TNamedRow& named, const Variant& value, bool byRow) {
+    if (NamesNothing(value)) return {.answer = !named.Required};
     const Currency key = VarAsCurr(value);
-    if (key.Raw() % Currency::Scale != 0 || key.Trunc() > named.MaxKey || key.Trunc() < -named.MaxKey - 1) return false;
-    if (!byRow) conn.LockForUnit(named.Table);
-    std::string sql = "SELECT 1 FROM " + named.Table + " WHERE " + named.KeyColumn + " = ?";
-    db::Params params{Variant(key.Trunc())};
+    if (key.Raw() % Currency::Scale != 0 || key.Trunc() > named.MaxKey || key.Trunc() < -named.MaxKey - 1)
+        return {.answer = false};
+    TNamedRowRead read{.sql = "SELECT 1 FROM " + named.Table + " WHERE " + named.KeyColumn + " = ?",
+                       .params = {Variant(key.Trunc())}};
     if (!named.Scope.empty()) {
-        sql += " AND " + named.Scope;
-        params.insert(params.end(), named.ScopeValues.begin(), named.ScopeValues.end());
+        read.sql += " AND " + named.Scope;
+        read.params.insert(read.params.end(), named.ScopeValues.begin(), named.ScopeValues.end());
     }
-    sql += " LIMIT 1";
-    if (byRow && conn.Engine() == db::EngineType::Postgres) sql += " FOR KEY SHARE";
-    return !conn.Query(sql, params).Empty();
+    read.sql += " LIMIT 1";
+    if (byRow && engine == db::EngineType::Postgres) read.sql += " FOR KEY SHARE";
+    return read;
+}
+
+bool NamedRowRead(db::Connection& conn, const TNamedRow& named, const Variant& value, bool byRow) {
+    const TNamedRowRead read = NamedRowQuery(conn.Engine(), named, value, byRow);
+    if (read.answer) return *read.answer;
+    if (!byRow) conn.LockForUnit(named.Table);
+    return !conn.Query(read.sql, read.params).Empty();
 }
 
 }  // namespace
@@ -62,6 +69,10 @@ bool NamedRowExists(db::Connection& conn, const TNamedRow& named, const Variant&
 
 bool NamedRowExistsByRow(db::Connection& conn, const TNamedRow& named, const Variant& value) {
     return NamedRowRead(conn, named, value, true);
+}
+
+TNamedRowRead NamedRowReadByRow(db::EngineType engine, const TNamedRow& named, const Variant& value) {
+    return NamedRowQuery(engine, named, value, true);
 }
 
 void LockRowForDeletion(db::Connection& conn, std::string_view table, std::string_view keyColumn, const Variant& key) {

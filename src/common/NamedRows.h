@@ -15,6 +15,7 @@
 //
 // A value of 0 or none names nothing and is not read (unless the row is Required).
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/db/Connection.h"
@@ -57,6 +58,14 @@ bool NamedRowExists(db::Connection& conn, const TNamedRow& named, const Variant&
 // for the deletion of their own row alone and not for each other. The file database's
 // write lock keeps the deletion out of the unit by itself.
 bool NamedRowExistsByRow(db::Connection& conn, const TNamedRow& named, const Variant& value);
+// NamedRowExistsByRow's read as a query to send in one round trip with others: its text and
+// values; or, where the value names no row to read, the answer itself.
+struct TNamedRowRead {
+    std::optional<bool> answer;
+    std::string sql;
+    db::Params params;
+};
+TNamedRowRead NamedRowReadByRow(db::EngineType engine, const TNamedRow& named, const Variant& value);
 // A deletion's hold on the row it deletes, taken before it tests whether the row is in
 // use: it waits for the units that read the row with NamedRowExistsByRow, and they for it.
 void LockRowForDeletion(db::Connection& conn, std::string_view table, std::string_view keyColumn, const Variant& key);

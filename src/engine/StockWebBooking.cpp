@@ -131,16 +131,20 @@ constexpr const char* kBatchesSql =
 // together in the rows' order. A portion its row no longer holds (another session took from
 // it since the read) stays unreserved and marks its line lost. Locked: the batches are read
 // for update, so nothing changes under the round. reservedAt: what the connection had sent
-// before its first reservation.
-void ReserveRound(db::Connection& db, std::vector<TWantedLine>& lines, const std::vector<size_t>& which, bool locked,
-                  std::vector<TPortion>& portions, std::optional<db::Traffic>& reservedAt) {
+// before its first reservation. leading: a row read ahead of the batches, in their round
+// trip; when it finds nothing, nothing is reserved and the round answers false.
+bool ReserveRound(db::Connection& db, std::vector<TWantedLine>& lines, const std::vector<size_t>& which, bool locked,
+                  std::vector<TPortion>& portions, std::optional<db::Traffic>& reservedAt,
+                  const TNamedRowRead* leading = nullptr) {
     const std::string readSql =
         std::string(kBatchesSql) + (locked && db.Engine() == db::EngineType::Postgres ? " FOR UPDATE" : "");
     db::QueryBatch reads(db);
+    const size_t lead = leading ? reads.Add(leading->sql, leading->params) : 0;
     std::vector<size_t> asked;
     for (size_t i : which)
         asked.push_back(reads.Add(readSql, {Variant(lines[i].line->Item_id), Variant(lines[i].line->Store_id)}));
     reads.Run();
+    if (leading && reads.Rows(lead).RowCount() == 0) return false;
     std::map<std::tuple<int16_t, std::string, int32_t, int32_t>, Currency> held;  // what each row still holds
     const size_t first = portions.size();
     for (size_t k = 0; k < which.size(); ++k) {
@@ -166,7 +170,7 @@ void ReserveRound(db::Connection& db, std::vector<TWantedLine>& lines, const std
     }
     std::vector<size_t> order(portions.size() - first);
     std::iota(order.begin(), order.end(), first);
-    if (order.empty()) return;
+    if (order.empty()) return true;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return RowKey(portions[a]) < RowKey(portions[b]); });
     db::QueryBatch reserve(db);
@@ -189,6 +193,7 @@ void ReserveRound(db::Connection& db, std::vector<TWantedLine>& lines, const std
         else
             lines[p.line].lost = true;
     }
+    return true;
 }
 
 }  // namespace
@@ -204,10 +209,12 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         db::TransactionGuard unit(db);
         // The customer's account may have been deleted since the login: an order naming no
         // customer is refused. Under the customer's own lock, which the deletion takes too,
-        // so checkouts of other customers do not wait for this one.
+        // so checkouts of other customers do not wait for this one; read in the round trip
+        // of the first batches' read, before any stock is reserved.
         TNamedRow customer = NamedCustomer("Cust_id");
         customer.Required = true;
-        if (!NamedRowExistsByRow(db, customer, Variant(customerId))) throw TStockError(CustomerAccountGoneText());
+        const TNamedRowRead account = NamedRowReadByRow(db.Engine(), customer, Variant(customerId));
+        if (account.answer && !*account.answer) throw TStockError(CustomerAccountGoneText());
         const TDateTime now = Now();
         const int32_t today = DateToInt(now);
         std::vector<TWantedLine> lines;
@@ -220,7 +227,8 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         std::optional<db::Traffic> reservedAt;
         std::vector<size_t> all(lines.size());
         std::iota(all.begin(), all.end(), size_t(0));
-        ReserveRound(db, lines, all, false, portions, reservedAt);
+        if (!ReserveRound(db, lines, all, false, portions, reservedAt, account.answer ? nullptr : &account))
+            throw TStockError(CustomerAccountGoneText());
         // Lines whose rows others took from since they were read are read again, locked:
         // what they find then stays theirs.
         std::vector<size_t> lost;
