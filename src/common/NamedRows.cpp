@@ -54,21 +54,13 @@ TNamedRowRead NamedRowQuery(db::EngineType engine, const TNamedRow& named, const
     return read;
 }
 
-bool NamedRowRead(db::Connection& conn, const TNamedRow& named, const Variant& value, bool byRow) {
-    const TNamedRowRead read = NamedRowQuery(conn.Engine(), named, value, byRow);
-    if (read.answer) return *read.answer;
-    if (!byRow) conn.LockForUnit(named.Table);
-    return !conn.Query(read.sql, read.params).Empty();
-}
-
 }  // namespace
 
 bool NamedRowExists(db::Connection& conn, const TNamedRow& named, const Variant& value) {
-    return NamedRowRead(conn, named, value, false);
-}
-
-bool NamedRowExistsByRow(db::Connection& conn, const TNamedRow& named, const Variant& value) {
-    return NamedRowRead(conn, named, value, true);
+    const TNamedRowRead read = NamedRowQuery(conn.Engine(), named, value, false);
+    if (read.answer) return *read.answer;
+    conn.LockForUnit(named.Table);
+    return !conn.Query(read.sql, read.params).Empty();
 }
 
 TNamedRowRead NamedRowReadByRow(db::EngineType engine, const TNamedRow& named, const Variant& value) {

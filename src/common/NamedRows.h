@@ -56,10 +56,9 @@ bool NamedRowExists(db::Connection& conn, const TNamedRow& named, const Variant&
 // the server the row is read with a share lock, which a record browser's deletion waits
 // for before it tests whether the row is in use (LockRowForDeletion), so those units wait
 // for the deletion of their own row alone and not for each other. The file database's
-// write lock keeps the deletion out of the unit by itself.
-bool NamedRowExistsByRow(db::Connection& conn, const TNamedRow& named, const Variant& value);
-// NamedRowExistsByRow's read as a query to send in one round trip with others: its text and
-// values; or, where the value names no row to read, the answer itself.
+// write lock keeps the deletion out of the unit by itself. Given as a query, for the unit
+// to send in one round trip with its other reads: its text and values; or, where the value
+// names no row to read, the answer itself.
 struct TNamedRowRead {
     std::optional<bool> answer;
     std::string sql;
@@ -67,7 +66,7 @@ struct TNamedRowRead {
 };
 TNamedRowRead NamedRowReadByRow(db::EngineType engine, const TNamedRow& named, const Variant& value);
 // A deletion's hold on the row it deletes, taken before it tests whether the row is in
-// use: it waits for the units that read the row with NamedRowExistsByRow, and they for it.
+// use: it waits for the units that read the row with NamedRowReadByRow, and they for it.
 void LockRowForDeletion(db::Connection& conn, std::string_view table, std::string_view keyColumn, const Variant& key);
 
 // "The chosen location (no. 5) no longer exists. Choose another." in both languages.

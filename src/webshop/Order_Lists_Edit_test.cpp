@@ -3,6 +3,7 @@
 // refused when the shop has moved the order on since the list was read.
 #include "webshop/Order_Lists_Edit.h"
 
+#include "common/DateTexts.h"
 #include "engine/StockTestSupport.h"
 #include "webshop/DeliveryStates.h"
 #include "webshop/ShopTestSupport.h"
@@ -91,6 +92,35 @@ TEST_P(OrdersTest, AnOrderSentMeanwhileIsNotCancelled) {
     EXPECT_FALSE(f.btnDel.Enabled());
     EXPECT_EQ(f.xOredrSatatus_.Text(), "Send to Customer");
     EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// Staff end her account while her orders window is open: neither its cancel nor its refresh
+// acts for her any more; the session is logged out, says why, and the window closes.
+TEST_P(OrdersTest, AnAccountEndedMeanwhileCancelsNothing) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "refresh");
+        Db().Execute("Update Customers Set Expires = 0, Expire_date = 0 Where Cust_id = 15");
+        LoginCustomer(1);
+        const int32_t number = Order(15);
+        TOrderListsEdit& f = OpenOrders();
+        ASSERT_TRUE(Showing(f));
+        Ui().Click(f.btnLast);
+        ASSERT_EQ(f.xTrans_id.Text(), std::to_string(number));
+        Db().Execute("Update Customers Set Expires = 1, Expire_date = ? Where Cust_id = 15", {TodayIntDate()});
+        if (cancel) {
+            Ui().Click(f.btnDel);
+            ASSERT_EQ(Ui().Dialogs().size(), 1u);
+            Ui().Answer(ui::mrYes);
+        } else {
+            Ui().Click(f.btnRefresh);
+        }
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"This customer account has ended: log in again."}));
+        EXPECT_FALSE(Module().CustomerLoggedIn());
+        EXPECT_FALSE(Showing(f));
+        EXPECT_EQ(Header(number, "DeliveryStatus_id").AsInt(), kWaitingProcessing);
+        EXPECT_FALSE(Header(number, "Deleted").AsBool());
+        EXPECT_TRUE(testing::Audited(Db()));
+    }
 }
 
 TEST_P(OrdersTest, NoWindowWithoutOrdersAndNoneForStaff) {
