@@ -5,6 +5,7 @@
 
 #include "common/AppLog.h"
 #include "common/UserRights.h"
+#include "platform/ui/Form.h"
 #include "lib/IntegerText.h"
 #include "platform/rtl/Text.h"
 
@@ -24,6 +25,13 @@ int FindCartLine(const TCartList& cart, std::string_view itemId, int32_t storeId
     for (size_t i = 0; i < cart.Cart.size(); ++i)
         if (cart.Cart[i].Item_id == itemId && cart.Cart[i].Store_id == storeId) return int(i);
     return -1;
+}
+
+bool CustomerWindowStands(ui::TUniForm& window) {
+    TSessionUser* user = CurrentSessionUser();
+    if (user && user->CustomerStillLoggedIn()) return true;
+    window.Close();
+    return false;
 }
 
 bool AddToCart(TCartList& cart, const TCart& line) {

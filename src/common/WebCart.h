@@ -14,6 +14,10 @@
 
 namespace tallyra {
 
+namespace ui {
+class TUniForm;
+}
+
 struct TCart {
     Currency CurrentQty;  // stock on hand in the line's store when the line was filled
     int32_t Cust_ID = 0;
@@ -71,6 +75,9 @@ int FindCartLine(const TCartList& cart, std::string_view itemId, int32_t storeId
 // one while the stock seen allows (in base units: the quantity times the line's factor). A session without a logged-in customer gets the
 // customer login instead and an unchanged cart; false then.
 bool AddToCart(TCartList& cart, const TCart& line);
+// Whether a customer's open window still acts for her: her login stands. If it does not,
+// the session is logged out and says why, and the window closes.
+bool CustomerWindowStands(ui::TUniForm& window);
 // Removes every line of the item, in every store.
 void RemoveFromCart(TCartList& cart, std::string_view itemId);
 // The cart screen's key store + "|" + item + "|" + type: sets the line's Store_id (0 when

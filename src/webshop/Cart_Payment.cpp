@@ -167,7 +167,7 @@ void TCartPayment::OpenOrderLines() {
 }
 
 void TCartPayment::btnCartClick() {
-    if (!module_.CustomerStillLoggedIn()) return;
+    if (!CustomerWindowStands(*this)) return;
     TCartList& cart = module_.CartList;
     if (cart.Cart.empty()) ShowErrorAbort(module_.BiText("العربة فارغة.", "The cart is empty."), this);
     // Booked is what the cart window showed, at the tax as saved now.
@@ -222,7 +222,7 @@ void TCartPayment::btnCartClick() {
 
 // Each booking of the order is printed from its own store, while the customer's login stands.
 void TCartPayment::btnPrintClick() {
-    if (!module_.CustomerStillLoggedIn()) return;
+    if (!CustomerWindowStands(*this)) return;
     for (const TTStock::TWebBooking& b : bookings_) PrintRep442_1(b.store, b.number);
 }
 

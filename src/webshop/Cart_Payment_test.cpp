@@ -332,8 +332,8 @@ TEST_P(CheckoutTest, AnAccountEndedMeanwhileOrdersNothing) {
             EXPECT_EQ(Form().btnCustLog.Caption(), "Hello . Log in");
             EXPECT_TRUE(Form().mnuCustLogin.Visible());
             EXPECT_FALSE(Form().mnuMyOrders.Visible());
+            EXPECT_FALSE(Showing(f));
             // An add to the cart from the shop page asks for a login and adds nothing.
-            Ui().CloseForm(f);
             Add("A1");
             EXPECT_EQ(Module().CartList.Cart.size(), 1u);
             EXPECT_TRUE(Showing(Module().Form<TCustSecLogin>()));
@@ -346,7 +346,7 @@ TEST_P(CheckoutTest, AnAccountEndedMeanwhileOrdersNothing) {
 }
 
 // The account ends after the order was made: the window's print finds the session logged
-// out and prints nothing.
+// out, prints nothing and closes the window.
 TEST_P(CheckoutTest, AnAccountEndedMeanwhilePrintsNothing) {
     Add("A2");
     TCartPayment& f = Checkout();
@@ -357,6 +357,7 @@ TEST_P(CheckoutTest, AnAccountEndedMeanwhilePrintsNothing) {
     EXPECT_EQ(testing::ShownPdfText(Ui(), [&] { Ui().Click(f.btnPrint); }), "");
     EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"This customer account has ended: log in again."}));
     EXPECT_FALSE(Module().CustomerLoggedIn());
+    EXPECT_FALSE(Showing(f)) << "no button left that would do nothing";
     EXPECT_TRUE(testing::Audited(Db()));
 }
 

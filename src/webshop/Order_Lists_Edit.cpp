@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/WebCart.h"
 #include "lib/Tx11DateField.h"
 #include "platform/rtl/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -202,7 +203,7 @@ void TOrderListsEdit::Button_BDClick(ui::TUniButton& sender) {
     } else if (&sender == &btnLast) {
         db1.Last();
     } else if (&sender == &btnRefresh) {
-        if (!StillHers()) return;
+        if (!CustomerWindowStands(*this)) return;
         // Read again, so a state set by the shop since shows.
         const int32_t number = db1.FieldByName("Trans_ID").AsInteger();
         OpenData();
@@ -221,14 +222,8 @@ void TOrderListsEdit::Button_BDClick(ui::TUniButton& sender) {
     db1AfterScroll();
 }
 
-bool TOrderListsEdit::StillHers() {
-    if (module_.CustomerStillLoggedIn()) return true;
-    Close();
-    return false;
-}
-
 void TOrderListsEdit::CancelOrder() {
-    if (!db1.Active() || db1.IsEmpty() || !StillHers()) return;
+    if (!db1.Active() || db1.IsEmpty() || !CustomerWindowStands(*this)) return;
     const int16_t store = Current("Store_id");
     const int32_t number = db1.FieldByName("Trans_ID").AsInteger();
     const bool cancelled = CancelWebOrder(module_.Conn.Db(), *module_.Stock, store, number, module_.UserInfo.User_ID);

@@ -33,9 +33,6 @@ public:
     [[noreturn]] void FailAt(const std::string& text, ui::TUniControl* control);
     // "Delete order" answered Yes: the cancellation, then the list read again.
     void CancelOrder();
-    // Whether the list still acts for its customer: her login stands. If not, the session
-    // is logged out and says why, and the window closes.
-    bool StillHers();
 
     Tx60ADODataSet db1;
     TDataSetSource ds1{db1};
