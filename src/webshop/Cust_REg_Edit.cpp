@@ -401,11 +401,10 @@ void TCustREgEdit::SaveClick() {
     if (!db_.Active() || (db_.State() != TDataSetState::dsEdit && db_.State() != TDataSetState::dsInsert)) return;
     const bool inserting = db_.State() == TDataSetState::dsInsert;
     // A customer's own account is saved only while her login stands: staff may have ended
-    // the account since the window opened. The session is then logged out and says why.
-    if (!inserting && !module_.CustomerStillLoggedIn()) {
+    // the account since the window opened.
+    if (!inserting && !CustomerWindowStands(*this)) {
         db_.Cancel();
         db_.Close();
-        SetModalResult(ui::mrCancel);
         Abort();
     }
     // Staff register customers in their own screens; the limit is for the shop's visitors.
