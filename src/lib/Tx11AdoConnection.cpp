@@ -25,6 +25,7 @@ void Tx11AdoConnection::DoConnect() {
     // A shared connection is borrowed now, so that a database that cannot be opened says
     // so here, as an own connection would.
     db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
+    if (arm_) arm_(*db_);
     open_ = true;
     ++totalUsers_;
 }
@@ -88,9 +89,17 @@ void Tx11AdoConnection::GiveBackShared() {
 }
 
 db::Connection& Tx11AdoConnection::Db() {
-    if (!db_ && open_) db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
+    if (!db_ && open_) {
+        db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
+        if (arm_) arm_(*db_);
+    }
     if (!db_) throw db::DbError("The database connection is closed");
     return *db_;
+}
+
+void Tx11AdoConnection::ArmEveryConnection(std::function<void(db::Connection&)> arm) {
+    arm_ = std::move(arm);
+    if (db_ && arm_) arm_(*db_);
 }
 
 std::string Tx11AdoConnection::QuoteText(std::string_view text) const { return db::QuoteText(text); }

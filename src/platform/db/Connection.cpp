@@ -143,7 +143,9 @@ void Connection::Refuse(const std::string& message) {
 
 void Connection::BeginUnit(TxMode mode) {
     if (depth_ == 0) {
+        if (gate_ && mode == TxMode::Write) gate_->BeforeBegin(*this);
         BeginOutermost(mode);
+        outerMode_ = mode;
     } else {
         BeginNested("tallyra_unit_" + std::to_string(depth_));
     }
@@ -187,9 +189,10 @@ void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
         RollbackUnit();
         Refuse("The unit of work was rolled back: a statement in it had failed");
     }
-    if (depth_ == 1 && !commitChecks_.empty()) {
+    if (depth_ == 1 && (!commitChecks_.empty() || (gate_ && outerMode_ == TxMode::Write))) {
         try {
             RunCommitChecks();
+            if (gate_ && outerMode_ == TxMode::Write) gate_->AtCommit(*this);
         } catch (...) {
             std::string message = lastError_;
             RollbackUnit();
@@ -215,10 +218,12 @@ void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
             else
                 CommitNested("tallyra_unit_" + std::to_string(depth_ - 1));
         }
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         std::string message = lastError_;
+        const bool outermost = depth_ == 1;
         RollbackUnit();
         lastError_ = message;
+        if (outermost && gate_) gate_->CommitFailed(error);
         throw;
     }
     --depth_;
