@@ -34,7 +34,7 @@ SqlCondition BuildPOSCriteria(int32_t posId) {
 
 void TCashLedger::CreateUser(Tx11AdoConnection& Conn1) {
     DBCashConn = &Conn1;
-    Conn1.ArmEveryConnection(ArmRuleGate);
+    ArmProgramConnections(Conn1);
 }
 
 db::Connection& TCashLedger::Db() { return DBCashConn->Db(); }

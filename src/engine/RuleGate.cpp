@@ -6,6 +6,8 @@
 #include <set>
 
 #include "engine/RuleGateRules.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/UnitGate.h"
 #include "platform/rtl/Currency.h"
 
 namespace tallyra {
@@ -242,12 +244,17 @@ private:
     bool serverReady_ = false;
 };
 
-TRuleGate* GateOf(db::Connection& conn) { return dynamic_cast<TRuleGate*>(conn.Gate()); }
+TRuleGate* GateOf(db::Connection& conn) { return dynamic_cast<TRuleGate*>(db::UnitGateOf(conn)); }
 
 }  // namespace
 
 void ArmRuleGate(db::Connection& conn) {
-    if (!GateOf(conn)) conn.SetUnitGate(std::make_shared<TRuleGate>());
+    if (!GateOf(conn)) db::SetUnitGate(conn, std::make_shared<TRuleGate>());
+}
+
+void ArmProgramConnections(Tx11AdoConnection& session) {
+    db::SetProgramConnectionArmer(ArmRuleGate);
+    if (session.HoldsConnection()) ArmRuleGate(session.Db());
 }
 
 TRuleGateOff::TRuleGateOff(db::Connection& conn) : conn_(conn) {

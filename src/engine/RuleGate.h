@@ -42,6 +42,10 @@ private:
 // Puts the gate on the connection (nothing when it has one). Costs nothing until the
 // connection's first unit that writes, which installs what the gate records with.
 void ArmRuleGate(db::Connection& conn);
+// Every connection the program's sessions open or borrow from now on gets the gate, and so
+// does the one the session's connection holds now.
+class Tx11AdoConnection;
+void ArmProgramConnections(Tx11AdoConnection& session);
 
 // While it lives, the connection's units commit unchecked: for tools that copy a database
 // as it stands and for test fixtures that write a forbidden state on purpose. Scopes nest.

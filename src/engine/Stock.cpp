@@ -77,7 +77,7 @@ Currency RescaleQuantity(Currency q, Currency oldFactor, Currency newFactor) {
 
 TTStock::TTStock(Tx11AdoConnection& conn1)
     : CashAdm(std::make_unique<TCashLedger>(conn1)), DBStockCon(conn1) {
-    conn1.ArmEveryConnection(ArmRuleGate);
+    ArmProgramConnections(conn1);
 }
 
 std::unique_ptr<TTStock> TTStock::CreateUser(Tx11AdoConnection& conn1) { return std::make_unique<TTStock>(conn1); }

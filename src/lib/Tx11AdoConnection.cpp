@@ -8,6 +8,7 @@
 #include "lib/Tx60ADODataSet.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/UnitGate.h"
 #include "platform/rtl/Text.h"
 
 namespace tallyra {
@@ -25,7 +26,7 @@ void Tx11AdoConnection::DoConnect() {
     // A shared connection is borrowed now, so that a database that cannot be opened says
     // so here, as an own connection would.
     db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
-    if (arm_) arm_(*db_);
+    db::ArmProgramConnection(*db_);
     open_ = true;
     ++totalUsers_;
 }
@@ -91,15 +92,10 @@ void Tx11AdoConnection::GiveBackShared() {
 db::Connection& Tx11AdoConnection::Db() {
     if (!db_ && open_) {
         db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
-        if (arm_) arm_(*db_);
+        db::ArmProgramConnection(*db_);
     }
     if (!db_) throw db::DbError("The database connection is closed");
     return *db_;
-}
-
-void Tx11AdoConnection::ArmEveryConnection(std::function<void(db::Connection&)> arm) {
-    arm_ = std::move(arm);
-    if (db_ && arm_) arm_(*db_);
 }
 
 std::string Tx11AdoConnection::QuoteText(std::string_view text) const { return db::QuoteText(text); }

@@ -19,7 +19,6 @@
 // called inside a unit holds a lock on the numbered column until the unit ends, so two
 // sessions never take the same number.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,9 +72,6 @@ public:
     // The open connection, for statements with bound values and units of work; raises
     // db::DbError when the connection is closed.
     db::Connection& Db();
-    // Runs arm on every database connection this object holds, the one held now and each
-    // it opens or borrows later (the engines put their rule gate on it this way).
-    void ArmEveryConnection(std::function<void(db::Connection&)> arm);
 
     // Shared: the connection is the pool's (db::ConnectionPool::Process()): Db() borrows
     // one when it needs it, and GiveBackShared() returns it (a session does so at the end
@@ -163,7 +159,6 @@ public:
     void DetachDataSet(Tx60ADODataSet* dataSet);
 
 private:
-    std::function<void(db::Connection&)> arm_;
     Variant Aggregate(std::string_view expression, std::string_view tableName, std::string_view criteria,
                       const db::Params& params);
     void DoConnect();

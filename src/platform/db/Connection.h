@@ -98,23 +98,6 @@ struct BatchedQuery {
 // REPEATABLE READ on PostgreSQL), so a header and its lines read in one unit agree.
 enum class TxMode { Write, Read };
 
-class Connection;
-
-// What a connection runs around every outermost unit that writes, for the business's rules
-// that must hold whatever statement of the unit broke them: the engine installs one on the
-// connections the program works on (this layer knows no rule). BeforeBegin runs before the
-// unit's BEGIN, outside any transaction; AtCommit once everything the unit wrote is in
-// place, before its COMMIT (it may throw to refuse the unit, which then rolls back);
-// CommitFailed when the engine refused the COMMIT's round trip, the unit rolled back, and
-// may throw a clearer error in place of the engine's own words.
-class UnitGate {
-public:
-    virtual ~UnitGate() = default;
-    virtual void BeforeBegin(Connection& conn) = 0;
-    virtual void AtCommit(Connection& conn) = 0;
-    virtual void CommitFailed(const DbError& error) = 0;
-};
-
 class Connection {
 public:
     // Opens a connection of the engine named in params; throws DbError.
@@ -217,13 +200,6 @@ public:
     // there is no commit to run it at.
     bool CheckAtCommit(std::string key, std::function<void()> check);
 
-    // The gate run around every outermost write unit (see UnitGate); one per connection,
-    // kept until the connection closes.
-    void SetUnitGate(std::shared_ptr<UnitGate> gate) { gate_ = std::move(gate); }
-    UnitGate* Gate() const { return gate_.get(); }
-    // Whether the outermost unit open now writes.
-    bool InWriteUnit() const { return depth_ > 0 && outerMode_ == TxMode::Write; }
-
     const Traffic& Sent() const { return traffic_; }
     // The statements held back for the next round trip (ExecuteLater, a unit's commands),
     // which Sent() counts once they go; none where every statement runs at once.
@@ -296,8 +272,6 @@ private:
     std::function<void()> noRowWhyNot_;
     std::vector<std::pair<std::string, std::function<void()>>> commitChecks_;
     std::unordered_set<std::string> facts_;
-    std::shared_ptr<UnitGate> gate_;
-    TxMode outerMode_ = TxMode::Write;
     int depth_ = 0;
     int failedLevel_ = 0;  // outermost unit level in which a statement failed, 0 for none
 };
