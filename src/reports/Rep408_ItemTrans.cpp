@@ -30,8 +30,8 @@ struct TLineKind {
     const char* table;
     const char* qtyIn;
     const char* qtyOut;
-    const char* from;                              // after "From": the table and its joins
-    const char* where;                             // the store ("?") and the kinds counted
+    const char* from;   // after "From": the table and its joins
+    const char* where;  // the store ("?") and the kinds counted
     std::optional<TLineName> name = std::nullopt;  // else the type's own name
 };
 
@@ -82,8 +82,9 @@ std::string ListedMember(const TLineKind& kind, bool arabic, const TLineDates& d
                       nameE = kind.name ? "'" + std::string(kind.name->english) + "'" : "LTType.Name_e";
     return "Select " + t + ".Store_id, " + t + ".Trans_date, " + t + ".Trans_type, " + nameA + " As TypeNameA, " +
            nameE + " As TypeNameE, " + (arabic ? nameA : nameE) + " As TypeName, " + t + ".Trans_id, " + t +
-           ".Row_id, " + t + ".Batch_id, " + t + ".Exp_date, " + in + " As Qty_in, " + out + " As Qty_out, " + t +
-           ".Unit_qty, " + t + ".Unit_id, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, " +
+           ".Row_id, " + t +
+           ".Batch_id, " + t + ".Exp_date, " + in + " As Qty_in, " + out + " As Qty_out, " + t + ".Unit_qty, " + t +
+           ".Unit_id, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, " +
            (arabic ? "LUnit.Name_a" : "LUnit.Name_e") + " As LineUnit, Round(" + in + " / NullIf(" + t +
            ".Unit_qty, 0), 4) As oinqty, Round(" + out + " / NullIf(" + t + ".Unit_qty, 0), 4) As ooutqty From " +
            kind.from + " Left Join LTType On LTType.Item_id = " + t +

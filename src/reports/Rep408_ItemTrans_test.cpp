@@ -287,13 +287,13 @@ TEST_P(Rep408Test, PrintsAgreeWithTheStockWhileOthersPost) {
                     started.wait(lock, [&] { return printing > i / kLinesPerPrint; });
                 }
                 SaveStockLine(other.conn.Db(), *other.stock,
-                              {.type = type,
-                               .store = 1,
-                               .trans = first + i,
-                               .row = 1,
-                               .qty = "1",
-                               .date = i % 3 ? 20240301 + i % 20 : 20240215,
-                               .tstore = type == 4 ? 2 : 0});
+                         {.type = type,
+                          .store = 1,
+                          .trans = first + i,
+                          .row = 1,
+                          .qty = "1",
+                          .date = i % 3 ? 20240301 + i % 20 : 20240215,
+                          .tstore = type == 4 ? 2 : 0});
             }
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();

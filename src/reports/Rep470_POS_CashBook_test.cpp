@@ -197,14 +197,8 @@ TEST_P(Rep470Test, TodayAndPeriodPrintsOfTheSessionsTerminal) {
 // dated after its day.
 TEST_P(Rep470Test, InTheBoxIsTheBoxAtTheEndOfThePrintedDay) {
     const int32_t today = DateToInt(Today());
-    tallyra::testing::InsertPosVoucher(
-        Db(), {.id = 30, .date = IncIntDateDays(DateToInt(Today()), 1), .credits = Money("1000")});
-    struct Case {
-        const char* name;
-        int32_t from, to;
-        Rows rows;
-        const char* inTheBox;
-    };
+    tallyra::testing::InsertPosVoucher(Db(), {.id = 30, .date = IncIntDateDays(DateToInt(Today()), 1), .credits = Money("1000")});
+    struct Case { const char* name; int32_t from, to; Rows rows; const char* inTheBox; };
     for (const Case& c : {
              Case{"the first day", kDay, kDay, {"1", "2", "3", "4"}, "120.00"},
              Case{"the next day: 120 before it and the deposit of 40", 20240306, 20240306, {"5"}, "160.00"},
