@@ -175,6 +175,25 @@ TEST_P(DeliveryListTest, StateButtonsChangeWhatTheyShowed) {
     EXPECT_TRUE(testing::Audited(Db()));
 }
 
+// The store is taken from the user while the list is open: the state buttons refuse the
+// booking's store and change nothing, and Find lists none of its bookings (nor their
+// customers' contacts).
+TEST_P(DeliveryListTest, AStoreTakenMidListIsNeitherWorkedNorListed) {
+    Find(-1, "", "", "3", "");
+    ASSERT_EQ(Listed(), (std::vector<int>{3}));
+    Db().Execute("Delete From Stores_user Where User_id = 2 And Store_id = 1");
+    Ui().Click(F().UniSpeedButton4);  // Send to Customer
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Store 1 is not one of your stores."}));
+    EXPECT_EQ(Db().Scalar("Select DeliveryStatus_id From Trans_a Where Store_id = 1 And Trans_type = 9 And Trans_ID = 3")
+                  .AsInt(),
+              3);
+    EXPECT_EQ(LogRows(3), 0);
+    Ui().Click(F().btnEmpty);
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(Listed(), std::vector<int>{});
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
 // Column titles and states read as words, not as the columns' names or misspelt.
 TEST_P(DeliveryListTest, CaptionsReadAsWords) {
     for (const auto& column : F().G.Columns()) EXPECT_EQ(column.Title.find('_'), std::string::npos) << column.Title;
