@@ -131,7 +131,8 @@ TEST_P(DeliveryListTest, BadInputIsRefusedAndTheListKept) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].substr(0, std::string(c.message).size()), c.message) << shown[0];
         EXPECT_EQ(Listed(), (std::vector<int>{2}));
-        EXPECT_EQ(F().Filter().params.size(), 2u);
+        // The filter as it was: the session's store, the user's stores, the booking number.
+        EXPECT_EQ(F().Filter().params.size(), 3u);
     }
 }
 
