@@ -118,7 +118,8 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
         rights.emplace_back(btnSave, [saveRight] { return saveRight().empty() ? std::string() : "Add"; });
         rights.emplace_back(btnSave, [saveRight] { return saveRight().empty() ? std::string() : "Edit"; });
     }
-    DeclareWriteRights(member_.ScreenKey, std::move(rights));
+    // The record browsers tell every missing right alike (RequireScreenRight).
+    DeclareWriteRights(member_.ScreenKey, std::move(rights), {}, TRightRefusal::ScreenWide);
     pnlData.Align = ui::alClient;
     G.Align = ui::alClient;
     pnlData.Visible = !member_.Grid;

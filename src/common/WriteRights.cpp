@@ -8,13 +8,19 @@
 
 namespace tallyra {
 
-void RequireWriteRight(std::string_view screenKey, std::string_view action) {
+void RequireWriteRight(std::string_view screenKey, std::string_view action, TRightRefusal refusal) {
     TSessionUser* session = CurrentSessionUser();
     if (session) session->FollowStoredState();
     // An account deleted, expired or made a group since the login logged the session out.
     if (!session || !session->StaffLoggedIn())
         ShowErrorAbort(SessionBiText("انتهى حسابك أو لم يعد يسمح له بالدخول: سجّل الدخول من جديد.",
                                      "Your account has ended or may no longer log in: log in again."));
+    if (refusal == TRightRefusal::ScreenWide) {
+        if (!HasPermission(screenKey, action))
+            ShowErrorAbort(
+                SessionBiText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+        return;
+    }
     if (SameText(action, "Add"))
         CheckAddPermission(screenKey);
     else if (SameText(action, "Edit"))
@@ -25,12 +31,13 @@ void RequireWriteRight(std::string_view screenKey, std::string_view action) {
         CheckOpenPermission(screenKey);
 }
 
-void DeclareWriteRights(std::string screenKey, std::vector<TWriteRight> rights, TWriteStores stores) {
+void DeclareWriteRights(std::string screenKey, std::vector<TWriteRight> rights, TWriteStores stores,
+                        TRightRefusal refusal) {
     for (TWriteRight& right : rights)
-        ui::GuardClick(*right.control, [screenKey, action = std::move(right.action), stores] {
+        ui::GuardClick(*right.control, [screenKey, action = std::move(right.action), stores, refusal] {
             const std::string needed = action();
             if (needed.empty()) return;  // the click writes nothing now
-            RequireWriteRight(screenKey, needed);
+            RequireWriteRight(screenKey, needed, refusal);
             if (!stores) return;
             if (const auto refused = FirstStoreNotAllowed(stores())) ShowErrorAbort(StoreNotAllowedText(*refused));
         });

@@ -38,11 +38,17 @@ struct TWriteRight {
 // The stores a click is about to write in or read from (a booking's store); empty: none.
 using TWriteStores = std::function<std::vector<int64_t>()>;
 
+// How a missing right is told: by the action's own text ("Sorry, you are not permitted to
+// edit."), or, for the screens that tell every right alike (the record browsers), "You do
+// not have permission to do this task".
+enum class TRightRefusal { PerAction, ScreenWide };
+
 void DeclareWriteRights(std::string screenKey, std::vector<TWriteRight> rights,
-                        TWriteStores stores = {});
+                        TWriteStores stores = {}, TRightRefusal refusal = TRightRefusal::PerAction);
 
 // The test every declared click runs, for a path that writes without a control (a key the
 // screen handles itself): the account, then the right; refusal shown, then the silent abort.
-void RequireWriteRight(std::string_view screenKey, std::string_view action);
+void RequireWriteRight(std::string_view screenKey, std::string_view action,
+                       TRightRefusal refusal = TRightRefusal::PerAction);
 
 }  // namespace tallyra

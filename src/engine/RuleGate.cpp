@@ -218,18 +218,24 @@ private:
                 .AsInt64();
         };
         if (installed() < int64_t(present.size())) {
+            // Once per database: the first connection installs while the others wait for the
+            // lock and then find it done. A trigger's table busy in another session's unit
+            // gives the install up at once rather than wait into a deadlock with it; the next
+            // unit tries again.
             conn.ExecuteDirect("BEGIN");
             try {
+                conn.ExecuteDirect("SET LOCAL lock_timeout = '500ms'");
                 conn.ExecuteDirect("SELECT pg_advisory_xact_lock(7263501)");
-                for (const TRecordedTable* table : present)
-                    for (const std::string& sql : ServerTrigger(*table)) conn.ExecuteDirect(sql);
+                if (installed() < int64_t(present.size()))
+                    for (const TRecordedTable* table : present)
+                        for (const std::string& sql : ServerTrigger(*table)) conn.ExecuteDirect(sql);
                 conn.ExecuteDirect("COMMIT");
-            } catch (...) {
+            } catch (const db::DbError&) {
                 try {
                     conn.ExecuteDirect("ROLLBACK");
                 } catch (...) {
                 }
-                throw;
+                return;
             }
         }
         conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns +

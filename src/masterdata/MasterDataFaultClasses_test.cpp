@@ -346,6 +346,8 @@ TEST_P(MasterDataFaultClasses, CheckedWhenOpenedNotWhenWritten) {
         };
     };
     const char* const kEditRefused = "Sorry, you are not permitted to edit.";
+    // The record browsers tell every missing right alike.
+    const char* const kListRefused = "You do not have permission to do this task";
     const char* const kAccountEnded = "Your account has ended or may no longer log in: log in again.";
     struct Case {
         const char* name;
@@ -377,10 +379,10 @@ TEST_P(MasterDataFaultClasses, CheckedWhenOpenedNotWhenWritten) {
          "Item_id = 'P1' And Name_a = 'صنف P1' And Coalesce(WebSitePrice, 0) <> 99"},
         {"the vendors' Edit taken mid-edit", listEdit([&]() -> TMasterListForm& { return Open<TVendorEdit>(); },
                                                       "xVendor_name"),
-         leaveRights("Vendor_Edit", 1 | 2 | 8), kEditRefused, "Vendors", "Vendor_id = 5 And Vendor_name = 'عمر'"},
+         leaveRights("Vendor_Edit", 1 | 2 | 8), kListRefused, "Vendors", "Vendor_id = 5 And Vendor_name = 'عمر'"},
         {"the banks' Edit taken mid-edit", listEdit([&]() -> TMasterListForm& { return Open<TBankEdit>(); },
                                                     "xBank_name"),
-         leaveRights("Bank_Edit", 1 | 2 | 8), kEditRefused, "Banks", "Bank_id = 5 And Bank_name = 'Alpha'"},
+         leaveRights("Bank_Edit", 1 | 2 | 8), kListRefused, "Banks", "Bank_id = 5 And Bank_name = 'Alpha'"},
         {"the groups tree's Edit taken mid-edit",
          [&]() -> TUniButton& {
              auto& t = Open<TGroupTree>();
