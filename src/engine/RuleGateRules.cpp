@@ -17,7 +17,7 @@ constexpr const char* kLineHeaderSerial =
 // A line's tax as its invoice charges it: its quantity times its unit's tax to four decimals.
 constexpr const char* kLineTax = "b.Qty * ROUND(CAST(COALESCE(b.TaxAmount, 0) AS NUMERIC), 4)";
 
-std::string LineFactorPart(const char* table, const char* bonus, const std::string& from) {
+std::string LineFactorPart(const char* bonus, const std::string& from) {
     // Stock is kept in base units: a line that moves stock moves its quantity (with its bonus)
     // times its unit's factor. An invoice's line counts what came back in its other column, so
     // the side that moved is the larger; an adjustment is typed in base units.
@@ -25,7 +25,6 @@ std::string LineFactorPart(const char* table, const char* bonus, const std::stri
     const std::string larger = "(CASE WHEN ABS(" + in + ") >= ABS(" + out + ") THEN " + in + " ELSE " + out + " END)";
     const std::string both = "(" + in + " + " + out + ")";
     const std::string base = std::string("(COALESCE(b.Qty, 0) + ") + bonus + ") * u.Qty";
-    (void)table;
     return "SELECT b.Item_id AS v1, " + both + " AS v2, " + base + " AS v3, u.Qty AS v4 " + from +
            " JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id WHERE b.Deleted = 0 AND "
            "b.Trans_type <> 3 AND ABS(" +
@@ -140,15 +139,15 @@ std::vector<TGateRule> MakeRules() {
     rules.push_back(
         {"line-base-quantity-by-unit-factor",
          {"Trans_b", "Trans_pos_b", "Items_units"},
-         LineFactorPart("Trans_b", "COALESCE(b.Bonus_Qty, 0)",
+         LineFactorPart("COALESCE(b.Bonus_Qty, 0)",
                         "FROM gate_keys k JOIN Trans_b b ON b.Store_id = k.k1 AND b.Trans_type = k.k2 AND b.Trans_id "
                         "= k.k3 AND b.Row_id = k.k4 AND k.kind = 'tb'") +
              " UNION ALL " +
-             LineFactorPart("Trans_pos_b", "0",
+             LineFactorPart("0",
                             "FROM gate_keys k JOIN Trans_pos_b b ON b.Store_id = k.k1 AND b.Trans_type = k.k2 AND "
                             "b.Cashier_id = k.k3 AND b.Trans_id = k.k4 AND b.Row_id = k.k5 AND k.kind = 'pb'") +
              " UNION ALL " +
-             LineFactorPart("Trans_b", "COALESCE(b.Bonus_Qty, 0)",
+             LineFactorPart("COALESCE(b.Bonus_Qty, 0)",
                             "FROM gate_keys k JOIN Trans_b b ON b.Item_id = k.t AND b.Unit_id = k.k1 AND k.kind = "
                             "'iu'"),
          {"سيُحرّك سطر للصنف @1 من المخزون @2 بالوحدة الأساسية وعامل وحدته يجعلها @3.",
