@@ -56,6 +56,7 @@ enum TFx {
     kNegativeCash = 22,
     kPrinter = 23,
     kBadAmount = 24,
+    kOtherTerminal = 25,
 };
 
 }  // namespace
@@ -100,6 +101,8 @@ TPosInvoice::TPosInvoice(TUniMainModule& m)
                "Cash becomes negative amount. Can'' T Continue this process."},
               {kPrinter, "من فضلك تأكد من توصيل الطابعة.", "Please check printer connection."},
               {kBadAmount, "المبلغ المدفوع غير صحيح.", "Invalid paid amount."},
+              {kOtherTerminal, "هذه الفاتورة لنقطة بيع أخرى: يُستلم مبلغها في نقطة البيع تلك.",
+               "This sale is another terminal's: its payment is taken at that terminal."},
               {112, "رقم الفاتورة", "Invoice no."},
               {113, "العميل", "Customer"},
           }) {
@@ -383,6 +386,9 @@ void TPosInvoice::ValidateHeader() {
 void TPosInvoice::UpdatePayVoucher() {
     const bool amountsKept = FieldAsCurr(F1("Amount_Cash")) == FieldAsCurr(F1("Amount_Cash"), true) &&
                              FieldAsCurr(F1("Amount_Credit")) == FieldAsCurr(F1("Amount_Credit"), true);
+    // A sale's money goes into its own terminal's box, and is taken there: another till may
+    // show the sale, not take its payment.
+    if (!amountsKept && FieldAsInt(F1("Cashier_id")) != PosNo()) Refuse(kOtherTerminal);
     paidSave_ = !TotalsFlag() && Paid(false) && !amountsKept;
     // A line's totals that leave the amounts paid as they were leave their vouchers as the
     // sale's last save made them.

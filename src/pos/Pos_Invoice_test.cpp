@@ -186,6 +186,31 @@ TEST_P(PosInvoiceTest, PaymentsBecomeTheSalesVouchersAndFollowTheirAmounts) {
     ExpectSound();
 }
 
+// Till 2 reaches till 1's unpaid sale through its list and presses F11: the payment is
+// refused, for the sale's money goes into its own terminal's box and is taken there; neither
+// box moves and the sale stays unpaid.
+TEST_P(PosInvoiceTest, APaymentIsTakenAtTheSalesOwnTerminal) {
+    auto& f = SaleOfFive();
+    ASSERT_EQ(f.CurrentNumber(), 1);
+    Ui().CloseForm(f);
+    Module().SetupData.POSNo = 2;
+    auto& g = Till();
+    Ui().Click(g.btnFirst);
+    ASSERT_EQ(g.db1.FieldByName("Cashier_id").AsInteger(), 1);
+    Ui().Key(g.G, "F11");
+    EXPECT_EQ(TakeMessage(), "This sale is another terminal's: its payment is taken at that terminal.");
+    Ui().Click(g.btnCancel);
+    TakeMessage();
+    EXPECT_EQ(Db().Scalar("Select Coalesce(Amount_Cash, 0) From Trans_pos_a Where Trans_type = 7 And Cashier_id = 1 "
+                          "And Trans_id = 1")
+                  .AsCurrency(),
+              Currency());
+    EXPECT_EQ(Count("POS_Vouchers"), 0);
+    EXPECT_EQ(Box(1, Month()), Currency());
+    EXPECT_EQ(Box(2, Month()), Currency());
+    ExpectSound();
+}
+
 TEST_P(PosInvoiceTest, BadInputIsRefusedAndWritesNothing) {
     Receive("A1", 10);
     auto& f = Till();

@@ -571,6 +571,20 @@ TEST_P(ReportsFaultClasses, AUserOfOneStoreReadsNothingOfAnother) {
              Ui().CloseForm(f);
              return ids;
          }},
+        {"433 (the customers' balances)",
+         [&] {
+             // The ledger holds the whole account: both stores' invoices.
+             Db().Execute("Update Customers Set Debits = 100, Credits = 0 Where Cust_id = 5");
+             auto& f = Open<TRep433>();
+             if (!Confirm(f).printed) return Rows{};
+             const Rows ids = Column(f, "Cust_id"), cd = Column(f, "CD");
+             Ui().CloseForm(f);
+             Currency owed;
+             for (size_t i = 0; i < ids.size(); ++i)
+                 if (ids[i] == "5") owed = -*Currency::Parse(cd[i]);
+             // Store 1's invoice of 50 alone, as 430 and 445 read it.
+             return owed == Money("50") ? Rows{"1"} : Rows{"200"};
+         }},
         {"445 (the customer's debts)",
          [&] {
              Currency owed;
