@@ -723,6 +723,10 @@ TMonthCriterion::TMonthCriterion(TCriteriaReportForm& form)
     Month_id.SetItemIndex(today / 100 % 100 - 1);
 }
 
+void TMonthCriterion::CheckYear(TCriteriaReportForm& form, std::string_view yearMessage) {
+    CheckLedgerYear(form, Year_id, yearMessage);
+}
+
 int32_t TMonthCriterion::Year() const { return ReadInteger32(TrimCopy(Year_id.Text())).value_or(0); }
 
 int TMonthCriterion::Month() const { return Month_id.ItemIndex() < 0 ? 0 : Month_id.ItemIndex() + 1; }
@@ -1030,14 +1034,28 @@ SqlCondition TCountryCriterion::Criteria(std::string_view column) const {
 
 namespace {
 
-// A year typed into a period: a whole number from 1420 (Hijri years pass) to 2099.
-std::optional<int32_t> PeriodYear(const std::string& text) {
+// Month lists name Gregorian months and the ledgers file every posting under its Gregorian
+// month, so a year that could only be Hijri would select nothing: it is refused in words that
+// say so.
+const TBiText kGregorianYear{"السنة تُكتب بالتقويم الميلادي (مثل 2024): الدفاتر تحفظ الأشهر الميلادية.",
+                             "Type the year in the Gregorian calendar (as 2024): the ledgers keep Gregorian months."};
+
+bool HijriRangeYear(int32_t year) { return year >= 1300 && year <= 1599; }
+
+}  // namespace
+
+std::optional<int32_t> LedgerYear(const std::string& text) {
     const std::optional<int32_t> year = ReadInteger32(TrimCopy(text));
-    if (!year || *year < 1420 || *year > 2099) return std::nullopt;
+    if (!year || *year < 1980 || *year > 2099) return std::nullopt;
     return year;
 }
 
-}  // namespace
+void CheckLedgerYear(TCriteriaReportForm& form, ui::TUniEdit& edit, std::string_view yearMessage) {
+    if (LedgerYear(edit.Text())) return;
+    const std::optional<int32_t> year = ReadInteger32(TrimCopy(edit.Text()));
+    if (year && HijriRangeYear(*year)) form.Refuse(kGregorianYear.Text(IsArabicSession()), &edit);
+    form.Refuse(yearMessage, &edit);
+}
 
 TMonthRangeCriterion::TMonthRangeCriterion(TCriteriaReportForm& form)
     : lblFrom(form.pnlCriteria, "lblFrom"),
@@ -1082,26 +1100,28 @@ int TMonthRangeCriterion::Month(const ui::TUniComboBox& list) {
 void TMonthRangeCriterion::Check(std::string_view monthMessage, std::string_view yearMessage,
                                  std::string_view durationMessage) {
     if (Month(F6) == 0) form_.Refuse(monthMessage, &F6);
-    const std::optional<int32_t> first = PeriodYear(F7.Text());
-    if (!first) form_.Refuse(yearMessage, &F7);
+    CheckLedgerYear(form_, F7, yearMessage);
+    const int32_t first = *LedgerYear(F7.Text());
     std::optional<int32_t> last;
     if (!IsBlank(F9.Text())) {
-        last = PeriodYear(F9.Text());
-        if (!last) form_.Refuse(yearMessage, &F9);
-        if (*last < *first) form_.Refuse(durationMessage, &F9);
+        CheckLedgerYear(form_, F9, yearMessage);
+        last = LedgerYear(F9.Text());
+        if (*last < first) form_.Refuse(durationMessage, &F9);
     }
-    if (Month(F8) != 0 && (!last || *last == *first) && Month(F8) < Month(F6)) form_.Refuse(durationMessage, &F8);
+    if (Month(F8) != 0 && (!last || *last == first) && Month(F8) < Month(F6)) form_.Refuse(durationMessage, &F8);
 }
 
 SqlCondition TMonthRangeCriterion::Criteria(std::string_view prefix) const {
     const std::string month = std::string(prefix) + ".Month_id", year = std::string(prefix) + ".Year_id";
     const std::string m1 = std::to_string(Month(F6)), m2 = std::to_string(Month(F8));
-    const int32_t y1 = PeriodYear(F7.Text()).value_or(0);
-    const std::optional<int32_t> last = IsBlank(F9.Text()) ? std::nullopt : PeriodYear(F9.Text());
+    const int32_t y1 = LedgerYear(F7.Text()).value_or(0);
+    const std::optional<int32_t> last = IsBlank(F9.Text()) ? std::nullopt : LedgerYear(F9.Text());
     const auto inYear = [&](const std::string& months, int32_t y) {
         return "(" + months + ") And (" + year + "=" + std::to_string(y) + ")";
     };
-    if (Month(F8) == 0 || !last) return {inYear(month + "=" + m1, y1), {}};
+    // A blank last year is the first year: January to March of 2024 with the second year
+    // left blank is those three months.
+    if (Month(F8) == 0) return {inYear(month + "=" + m1, y1), {}};
     const int32_t y2 = last.value_or(y1);
     if (y2 == y1) return {inYear(month + " Between " + m1 + " And " + m2, y1), {}};
     std::string text = "(" + inYear(month + " Between " + m1 + " And 12", y1) + ") Or (" +

@@ -505,11 +505,20 @@ private:
     TMatch match_;
 };
 
+// A ledger's year as typed, in any script's digits: the ledgers keep Gregorian months, so a
+// year is Gregorian, 1980 to 2099 (nullopt otherwise). CheckLedgerYear refuses any other
+// text in the form's YearMessage, and a year of the Hijri range in words that ask for the
+// Gregorian year.
+std::optional<int32_t> LedgerYear(const std::string& text);
+void CheckLedgerYear(TCriteriaReportForm& form, ui::TUniEdit& edit, std::string_view yearMessage);
+
 // One month of a year: Year_id (the year typed, four digits; this year at first) and
 // Month_id (the months of LMonth as "code: name"; this month at first).
 class TMonthCriterion {
 public:
     explicit TMonthCriterion(TCriteriaReportForm& form);
+    // The year typed must be a ledger year (CheckLedgerYear).
+    void CheckYear(TCriteriaReportForm& form, std::string_view yearMessage);
     // The year typed (0 when it is no number).
     int32_t Year() const;
     // The chosen month by its place in the list (1 for the first) and by the code its
@@ -670,9 +679,9 @@ protected:
 };
 
 // A period of ledger months: from a month (F6) of a year (F7) to a month (F8) of a year
-// (F9). The months are chosen from LMonth ("1: January"); the years are typed (four
-// digits, 1420 to 2099, so Hijri years pass too); F7 starts with this year. Without a
-// last month or year the period is the first month alone.
+// (F9). The months are chosen from LMonth ("1: January"); the years are typed, Gregorian
+// ledger years (CheckLedgerYear); F7 starts with this year. Without a last month the period
+// is the first month alone; a blank last year is the first year.
 class TMonthRangeCriterion {
 public:
     explicit TMonthRangeCriterion(TCriteriaReportForm& form);

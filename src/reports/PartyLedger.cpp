@@ -18,8 +18,7 @@ TPartyLedgerForm::TPartyLedgerForm(TUniMainModule& module, std::string name, std
 
 void TPartyLedgerForm::CheckCriteria() {
     if (Month.Month() == 0) Refuse(Fx.GetItem(4), &Month.Month_id);
-    const int32_t year = Month.Year();
-    if (!(year >= 1980 && year <= 2099) && !(year >= 1400 && year <= 1499)) Refuse(Fx.GetItem(5), &Month.Year_id);
+    Month.CheckYear(*this, Fx.GetItem(5));
     Party.Check(Fx.GetItem(6));
     if (Status.Index() < 0) Refuse(Fx.GetItem(7), &Status.Combo);
 }

@@ -97,12 +97,13 @@ TEST_P(PartyLedgerTest, AMonthListsEveryAccountThatMovedBeforeIt) {
         ASSERT_TRUE(Confirm(f).printed);
         EXPECT_EQ(Column(f, Id(customers)), (Rows{"2"}));
         EXPECT_EQ(f.LastVariables().back().second.ToText(), "March 2024");
-        // A Hijri year is accepted; no ledger is kept in it.
+        // A Hijri year would select months no ledger keeps: it is refused in words that ask
+        // for the Gregorian year, and nothing is written.
         Ui().SetChecked(f.Party.C, false);
-        Month(f, "1440", 3);
+        Month(f, "1445", 3);
         run = Confirm(f);
-        ASSERT_TRUE(run.printed) << run.message;
-        EXPECT_EQ(Column(f, Id(customers)), Rows{});
+        EXPECT_FALSE(run.printed);
+        EXPECT_EQ(run.message, "Type the year in the Gregorian calendar (as 2024): the ledgers keep Gregorian months.");
         EXPECT_EQ(LedgerRows(customers), rows);
         ExpectSoundLedgers();
         Ui().CloseForm(f);

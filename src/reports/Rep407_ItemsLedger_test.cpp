@@ -16,6 +16,9 @@ using tallyra::testing::TPrintRun;
 
 namespace {
 
+const char* const kGregorianYear =
+    "Type the year in the Gregorian calendar (as 2024): the ledgers keep Gregorian months.";
+
 using Rows = std::vector<std::string>;
 
 class Rep407Test : public tallyra::testing::CriteriaReportTest {
@@ -36,15 +39,15 @@ protected:
         db.Execute(
             "Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 1, 1, 2, 3), "
             "('A1', 2, 12, 24, 36), ('A2', 1, 1, 5, 6)");
-        // Both items in both stores in months of three Hijri years and of 2024.
+        // Both items in both stores in months of three years and of 2024.
         for (int store : {1, 2})
             for (const char* item : {"A1", "A2"})
-                for (auto [year, month] : {std::pair{1440, 9},
-                                           {1440, 10},
-                                           {1440, 12},
-                                           {1441, 6},
-                                           {1442, 3},
-                                           {1442, 4},
+                for (auto [year, month] : {std::pair{2019, 9},
+                                           {2019, 10},
+                                           {2019, 12},
+                                           {2020, 6},
+                                           {2021, 3},
+                                           {2021, 4},
                                            {2024, 3},
                                            {2024, 5}})
                     db.Execute(
@@ -84,16 +87,16 @@ TEST_P(Rep407Test, TheMonthsOfThePeriod) {
         std::function<void(TRep407_&)> set;
         Rows rows;
     } cases[] = {
-        {"over three Hijri years, one group: the group and the store hold in every year",
+        {"over three years, one group: the group and the store hold in every year",
          [&](auto& f) {
-             Period(f, 10, 1440, 3, 1442);
+             Period(f, 10, 2019, 3, 2021);
              Ui().SetChecked(f.Group.C, true);
              Ui().SetText(f.Group.F, "2");
          },
-         {"1440/10 1 A2", "1440/12 1 A2", "1441/6 1 A2", "1442/3 1 A2"}},
+         {"2019/10 1 A2", "2019/12 1 A2", "2020/6 1 A2", "2021/3 1 A2"}},
         {"into the next year",
-         [&](auto& f) { Period(f, 10, 1440, 6, 1441); },
-         {"1440/10 1 A1", "1440/10 1 A2", "1440/12 1 A1", "1440/12 1 A2", "1441/6 1 A1", "1441/6 1 A2"}},
+         [&](auto& f) { Period(f, 10, 2019, 6, 2020); },
+         {"2019/10 1 A1", "2019/10 1 A2", "2019/12 1 A1", "2019/12 1 A2", "2020/6 1 A1", "2020/6 1 A2"}},
         {"within one year, both stores",
          [&](auto& f) {
              Period(f, 3, 2024, 5, 2024);
@@ -104,9 +107,9 @@ TEST_P(Rep407Test, TheMonthsOfThePeriod) {
         {"without a last month: the first alone",
          [&](auto& f) { Period(f, 3, 2024, 0, 2024); },
          {"2024/3 1 A1", "2024/3 1 A2"}},
-        {"without a last year: the first alone",
+        {"without a last year: the months of the first year",
          [&](auto& f) { Period(f, 3, 2024, 5, 0); },
-         {"2024/3 1 A1", "2024/3 1 A2"}},
+         {"2024/3 1 A1", "2024/3 1 A2", "2024/5 1 A1", "2024/5 1 A2"}},
         {"from the tenth month of one year to the third of the next",
          [&](auto& f) { Period(f, 10, 2023, 3, 2024); },
          {"2024/3 1 A1", "2024/3 1 A2"}},
@@ -137,11 +140,13 @@ TEST_P(Rep407Test, RefusalsOpenNothing) {
          },
          "Incorrect item number."},
         {"no first month", [&](auto& f) { Period(f, 0, 2024); }, "Incorrect month."},
-        {"the year 1419", [&](auto& f) { Period(f, 3, 1419); }, "Incorrect year."},
+        {"the year 1979", [&](auto& f) { Period(f, 3, 1979); }, "Incorrect year."},
+        {"a Hijri year", [&](auto& f) { Period(f, 3, 1445); }, kGregorianYear},
+        {"a last year in Hijri", [&](auto& f) { Period(f, 3, 2024, 5, 1445); }, kGregorianYear},
         {"the year 2100", [&](auto& f) { Period(f, 3, 2100); }, "Incorrect year."},
         {"no first year", [&](auto& f) { Period(f, 3, 0); }, "Incorrect year."},
-        {"a last year of 1419", [&](auto& f) { Period(f, 3, 1440, 5, 1419); }, "Incorrect year."},
-        {"a last year before the first", [&](auto& f) { Period(f, 3, 1441, 5, 1440); }, "Invalid duration ."},
+        {"a last year of 1979", [&](auto& f) { Period(f, 3, 2019, 5, 1979); }, "Incorrect year."},
+        {"a last year before the first", [&](auto& f) { Period(f, 3, 2020, 5, 2019); }, "Invalid duration ."},
         {"from month 5 to 3 of one year", [&](auto& f) { Period(f, 5, 2024, 3, 2024); }, "Invalid duration ."},
         {"from month 5 to 3, no last year", [&](auto& f) { Period(f, 5, 2024, 3, 0); }, "Invalid duration ."},
     });
@@ -150,7 +155,7 @@ TEST_P(Rep407Test, RefusalsOpenNothing) {
 TEST_P(Rep407Test, AChosenUnitAndTheMonthsName) {
     auto& f = Open<TRep407_>();
     EXPECT_EQ(f.Period.F7.Text(), std::to_string(YearOfIntDate(TodayIntDate())));
-    Period(f, 10, 1440);
+    Period(f, 10, 2019);
     Ui().SetChecked(f.Item.C, true);
     Ui().SetText(f.Item.F, "A1");
     Ui().Change(f.Item.F);
@@ -159,10 +164,9 @@ TEST_P(Rep407Test, AChosenUnitAndTheMonthsName) {
     Ui().SetChecked(f.C5, true);
     const TPrintRun run = Confirm(f);
     ASSERT_TRUE(run.printed) << run.message;
-    EXPECT_EQ(Keys(f), (Rows{"1440/10 1 A1"}));
+    EXPECT_EQ(Keys(f), (Rows{"2019/10 1 A1"}));
     EXPECT_EQ(f.LastLayout(), "407-2");
-    // The Gregorian names serve a Hijri year too.
-    EXPECT_EQ(Variable(f, "DateName"), "October 1440");
+    EXPECT_EQ(Variable(f, "DateName"), "October 2019");
     EXPECT_EQ(Variable(f, "QTYUNIT"), "12");
     EXPECT_EQ(Variable(f, "Unitnam"), "Carton");
     // 60 pieces are 5 cartons.
