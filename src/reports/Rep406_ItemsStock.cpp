@@ -43,13 +43,26 @@ std::string TransfersIn(const std::string& keys) {
            keys + ") K ";
 }
 
+// The undeleted till sales (POS) and till returns (POSReject) of the store ("?"), summed per
+// Keys of Trans_pos_b.
+std::string TillMovements(const std::string& keys) {
+    return "Left Join (Select " + keys +
+           ", Sum(Trans_pos_b.Qty_out) Filter (Where Trans_pos_b.Trans_type = 7) As POS, "
+           "Sum(Trans_pos_b.Qty_in) Filter (Where Trans_pos_b.Trans_type = 8) As POSReject "
+           "From Trans_pos_b Where Trans_pos_b.Deleted = 0 And Trans_pos_b.Store_id = ? "
+           "Group By " +
+           keys + ") P ";
+}
+
 std::string SessionColumns(bool arabic) {
     return std::string(arabic ? "Items.Name_a" : "Items.Name_e") + " As ItemName, " +
            (arabic ? "IGroups.Group_name" : "IGroups.Group_name_e") + " As GroupName, " +
            (arabic ? "LUnit.Name_a" : "LUnit.Name_e") + " As UnitName, ";
 }
 
-// Per item of the store.
+// Per item of the store. Having no columns of the till's own, the totals count its sales
+// among the issues and its returns among the sales returns, so that what came in less what
+// went out is the balance, as the detailed view shows it.
 std::string TotalsSql(bool arabic) {
     return "Select Items_stock.Store_id, Items.Group_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, "
            "IGroups.Group_name, " +
@@ -57,22 +70,25 @@ std::string TotalsSql(bool arabic) {
            "Round(Sum(Items_stock.Qty_in), 4) As Total_in, Round(Sum(Items_stock.Qty_out), 4) As Total_out, "
            "Round(Sum(Items_stock.Qty_book), 4) As Total_book, "
            "Round(Sum(Items_stock.Qty_in - Items_stock.Qty_out), 4) As Balance, Items.Unit_id, "
-           "LUnit.Name_a As UnitnameA, LUnit.Name_E As UnitnameE, Round(Coalesce(M.StockOut, 0), 4) As StockOut, "
+           "LUnit.Name_a As UnitnameA, LUnit.Name_E As UnitnameE, "
+           "Round(Coalesce(M.StockOut, 0) + Coalesce(P.POS, 0), 4) As StockOut, "
            "Round(Coalesce(M.PurReject, 0), 4) As PurReject, "
            "Round(Coalesce(M.StockIn, 0) + Coalesce(K.TransferIn, 0), 4) As StockIn, "
-           "Round(Coalesce(M.SalesReject, 0), 4) As SalesReject, Items_units.Cost, Items_units.Price "
+           "Round(Coalesce(M.SalesReject, 0) + Coalesce(P.POSReject, 0), 4) As SalesReject, Items_units.Cost, "
+           "Items_units.Price "
            "From Items_stock " +
            std::string(kItemJoins) + "Left Join (Select Trans_b.Store_id, Trans_b.Item_id, " + kMovements +
            " From Trans_b Where Trans_b.Deleted = 0 And Trans_b.Store_id = ? "
            "Group By Trans_b.Store_id, Trans_b.Item_id) M "
            "On M.Store_id = Items_stock.Store_id And M.Item_id = Items_stock.Item_id " +
+           TillMovements("Trans_pos_b.Item_id") + "On P.Item_id = Items_stock.Item_id " +
            TransfersIn("Trans_b.Item_id") + "On K.Item_id = Items_stock.Item_id And Items_stock.Store_id = ?";
 }
 
 constexpr const char* kTotalsGroupBy =
     " Group By Items_stock.Store_id, Items.Group_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, "
     "IGroups.Group_name, IGroups.Group_name_e, Items.Unit_id, LUnit.Name_a, LUnit.Name_e, M.StockOut, M.PurReject, "
-    "M.StockIn, K.TransferIn, M.SalesReject, Items_units.Cost, Items_units.Price, Items.Qty_order";
+    "M.StockIn, K.TransferIn, M.SalesReject, P.POS, P.POSReject, Items_units.Cost, Items_units.Price, Items.Qty_order";
 
 // Per stock row (batch and expiry date) of the store, with the point-of-sale movements,
 // the transfers into the store and the prices of the batch.
@@ -102,13 +118,9 @@ std::string DetailedSql(bool arabic) {
            " From Trans_b Where Trans_b.Deleted = 0 And Trans_b.Store_id = ? "
            "Group By Trans_b.Store_id, Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date) M "
            "On M.Store_id = Items_stock.Store_id And M.Item_id = Items_stock.Item_id "
-           "And M.Batch_id = Items_stock.Batch_id And M.Exp_date = Items_stock.Exp_date "
-           "Left Join (Select Trans_pos_b.Store_id, Trans_pos_b.Item_id, Trans_pos_b.Batch_id, Trans_pos_b.Exp_date, "
-           "Sum(Trans_pos_b.Qty_out) Filter (Where Trans_pos_b.Trans_type = 7) As POS, "
-           "Sum(Trans_pos_b.Qty_in) Filter (Where Trans_pos_b.Trans_type = 8) As POSReject "
-           "From Trans_pos_b Where Trans_pos_b.Deleted = 0 And Trans_pos_b.Store_id = ? "
-           "Group By Trans_pos_b.Store_id, Trans_pos_b.Item_id, Trans_pos_b.Batch_id, Trans_pos_b.Exp_date) P "
-           "On P.Store_id = Items_stock.Store_id And P.Item_id = Items_stock.Item_id "
+           "And M.Batch_id = Items_stock.Batch_id And M.Exp_date = Items_stock.Exp_date " +
+           TillMovements("Trans_pos_b.Item_id, Trans_pos_b.Batch_id, Trans_pos_b.Exp_date") +
+           "On P.Item_id = Items_stock.Item_id "
            "And P.Batch_id = Items_stock.Batch_id And P.Exp_date = Items_stock.Exp_date " +
            TransfersIn("Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date") +
            "On K.Item_id = Items_stock.Item_id And K.Batch_id = Items_stock.Batch_id "
@@ -170,7 +182,7 @@ TPrintDataSet TRep406::ReportQuery(const SqlCondition& where) {
         if (C8.Checked)
             sql += " Having Round(Sum(Items_stock.Qty_in - Items_stock.Qty_out), 4) <= Coalesce(Items.Qty_order, 0)";
         sql += order;
-        params = {store, store, store};
+        params = {store, store, store, store};
     }
     params.insert(params.end(), where.params.begin(), where.params.end());
     return {"dbx", sql, params};

@@ -145,6 +145,8 @@ TEST_P(Rep406Test, RowsByTheCriteria) {
          },
          "Item_id",
          {"A1", "A1", "A2"}},
+        // The till's 2 are issued beside the invoices' 38: the totals have no till column.
+        {"totals issue the invoices and the till", [](auto&) {}, "StockOut", {"40", "0"}},
         {"detailed movements: invoices, the till and transfers in",
          [&](auto& f) { Ui().SetItemIndex(f.G1, 1); },
          "StockOut",
