@@ -98,6 +98,10 @@ TEST_P(AssetCriteriaReports, SalesAndRemovals) {
     Range(sale.Dates, 20240301, 20240331);
     EXPECT_EQ(Rows(sale, "Price"), Texts{"450"});
 
+    // The laptop's removal is saved, not confirmed: nothing of it is removed yet.
+    Db().Execute(
+        "Insert Into Trans_4 (Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked) Values "
+        "(1, 2, 20230701, 0, 1, 0)");
     auto& removal = Open<TC_Rep417>();
     EXPECT_EQ(Rows(removal, "Asset_name"), Texts{"Server"});
     ExpectLayouts(removal);

@@ -1,5 +1,7 @@
 #include "custody/reports/C_Rep_417.h"
 
+#include "common/Criteria.h"
+
 #include "common/Registries.h"
 
 namespace tallyra {
@@ -17,9 +19,12 @@ TC_Rep417::TC_Rep417(TUniMainModule& module)
 }
 
 TPrintDataSet TC_Rep417::ReportQuery(const SqlCondition& where) {
+    // A removal saved and not yet confirmed has removed nothing.
+    SqlCondition confirmed{"Trans_4.Locked <> 0", {}};
+    AppendCriteria(where, confirmed, true);
     TPrintDataSet query = WhereQuery(
         "Select Assets.Asset_name, Trans_4.* From Assets Inner Join Trans_4 On Assets.Asset_id = Trans_4.Asset_id",
-        where, " Order By Assets.Asset_id, Trans_4.Trans_id");
+        confirmed, " Order By Assets.Asset_id, Trans_4.Trans_id");
     query.Name = "db";
     return query;
 }

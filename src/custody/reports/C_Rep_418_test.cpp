@@ -29,9 +29,14 @@ TEST_P(DepreciationTable, ShowsTheLatestPeriodUpToTheDay) {
     Db().Execute(
         "Insert Into Trans_4 (Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked) Values "
         "(1, 2, 20240301, 0, 1, 0)");
+    // The server's first period (700) was planned for its four pieces: from the removal of one
+    // in June 2023 until the next period, three quarters of it remain. The printer is worth
+    // nothing from its sale in March 2024 on.
     for (const Case& c : {Case{20221231, {"3000", "800", "600", "150", "1000"}, {"0", "0", "0", "0", "0"}},
-                          Case{20240615, {"1000", "800", "600", "150", "300"}, {"2000", "0", "0", "0", "525"}},
-                          Case{20250101, {"0", "800", "600", "150", "75"}, {"3000", "0", "0", "0", "750"}}}) {
+                          Case{20230301, {"2000", "800", "600", "150", "700"}, {"1000", "0", "0", "0", "300"}},
+                          Case{20230615, {"2000", "800", "600", "150", "525"}, {"1000", "0", "0", "0", "300"}},
+                          Case{20240615, {"1000", "800", "0", "150", "300"}, {"2000", "0", "0", "0", "525"}},
+                          Case{20250101, {"0", "800", "0", "150", "75"}, {"3000", "0", "0", "0", "750"}}}) {
         SCOPED_TRACE(c.day);
         const TPrintData table = Read([&] { return C_Rep418Print(c.day); });
         EXPECT_EQ(Column(table, "db", "Asset_id"), (Texts{"1", "2", "3", "4", "5"}));
@@ -50,7 +55,7 @@ TEST_P(DepreciationTable, PrintsInBothLanguages) {
         const TPrintRun run = RunPrint([] { return RunDocumentPrint(C_Rep418Print(20240615)); });
         ASSERT_TRUE(run.printed) << run.message;
         for (const char* text : {arabic ? "الكمية" : "Asset table report", arabic ? "القيمة الحالية" : "Current value",
-                                 "Server", "300.00", "525.00", "5,550.00", "2,850.00"})
+                                 "Server", "300.00", "525.00", "5,550.00", "2,250.00"})
             EXPECT_NE(run.text.find(text), std::string::npos) << text << "\n" << run.text;
     }
     // Today's table from the catalogue's routine.
