@@ -679,13 +679,15 @@ void TPosInvoice::PrintReceipt(bool atOnce) {
         .ScreenKey = "Pos_Invoice",
         .Right = TPrintRight::Silent,
         .Keys = {store, number},
+        // A line's tax is recorded, not charged at the till: its line shows what the sale
+        // charges for it, as the sale's items cost sums it.
         .DataSets = {{"db1",
                       "Select a.*, u.User_name From Trans_pos_a a Left Join secUsers u On u.User_id = a.User_id "
                       "Where a.Store_id = ? And a.Trans_type = 7 And a.Cashier_id = ? And a.Trans_id = ?",
                       key},
                      {"db2",
                       "Select b.*, i.Name_a As ItemNameA, i.Name_e As ItemNameE, u.Name_a As UnitNameA, u.Name_e As "
-                      "UnitNameE, (b.Price - b.Disc_a + b.TaxAmount) * b.Qty As Gross From Trans_pos_b b Left Join "
+                      "UnitNameE, (b.Price - b.Disc_a) * b.Qty As Gross From Trans_pos_b b Left Join "
                       "Items i On i.Item_id = b.Item_id Left Join LUnit u On u.Item_id = b.Unit_id Where b.Store_id = "
                       "? And b.Trans_type = 7 And b.Cashier_id = ? And b.Trans_id = ? Order By b.Row_id",
                       key}},

@@ -554,6 +554,28 @@ TEST_P(PosInvoiceTest, ATypedCodeFillsTheLineFromOneRead) {
 // being set), the extra cost, the net, the cash handed over and the card amount only when
 // there is one, and what is due as an amount: the cash and card taken and the change given
 // back (negative) make the net.
+// A tax typed on a till line is recorded, not charged: the sale's net leaves it out, and so
+// does the receipt's line, so that its lines add up to the net they stand under.
+TEST_P(PosInvoiceTest, TheReceiptsLinesChargeWhatTheSaleCharges) {
+    Receive("A1", 10);
+    auto& f = Till();
+    Ui().SetChecked(f.chkPrint, true);
+    TypeCell(Ui(), f, "Item_id", "A1");
+    TypeCell(Ui(), f, "Qty", "2");
+    TypeCell(Ui(), f, "Price", "3");
+    TypeCell(Ui(), f, "TaxAmount", "7.5");
+    Ui().Key(f.G, "F12");
+    ASSERT_EQ(TakeMessage(), "");
+    Pay(f, "6");
+    ASSERT_EQ(TakeMessage(), "");
+    const tallyra::testing::TPrintedPage page = tallyra::testing::ReadPrintedPage(f.pdfReceipt.File());
+    const std::string text = tallyra::testing::PdfText(f.pdfReceipt.File());
+    EXPECT_EQ(page.Figure("Net"), Currency(6)) << text;
+    EXPECT_NE(text.find("6.00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("21.00"), std::string::npos) << text;
+    ExpectSound();
+}
+
 TEST_P(PosInvoiceTest, TheReceiptShowsWhatWasTakenAndWhatIsDueAsAmounts) {
     Module().SetupData.FirmInfo.FirmName = "Corner Shop";
     auto& f = SaleOfFive();
