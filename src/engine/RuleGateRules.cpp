@@ -52,6 +52,27 @@ std::string ReturnedUnitsSql(int invoiceType, int returnType) {
            "0.00005";
 }
 
+// The sales invoices the unit touched (an invoice, a return of it, a line of either).
+constexpr const char* kTouchedSalesInvoices = "(SELECT DISTINCT k2 FROM gate_keys WHERE kind = 'inv' AND k1 = 7)";
+
+// Live sales returns' live lines (r) of the touched invoices, each with the invoice line it
+// takes back (s) and that line's invoice (i).
+std::string ReturnedSaleLines() {
+    return std::string("Trans_a i JOIN Trans_b s ON s.Store_id = i.Store_id AND s.Trans_type = 7 AND s.Trans_id = "
+                       "i.Trans_ID JOIN Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND h.Serial_id = "
+                       "s.Trans_id AND h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND "
+                       "r.Trans_id = h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE i.Trans_type = 7 AND "
+                       "i.Trans_ID IN ") +
+           kTouchedSalesInvoices;
+}
+
+// What the invoice charges now for one paid unit of line s: its price with its tax (to four
+// decimals) less its discount, times the share of the items cost that the invoice's goods
+// charge (net cost less extra cost) is.
+constexpr const char* kChargedEach =
+    "(s.Price + ROUND(CAST(COALESCE(s.TaxAmount, 0) AS NUMERIC), 4) - COALESCE(s.Disc_a, 0)) * CASE WHEN "
+    "i.Items_cost > 0 THEN (COALESCE(i.Net_cost, 0) - COALESCE(i.Extra_cost, 0)) * 1.0 / i.Items_cost ELSE 1 END";
+
 std::vector<TGateRule> MakeRules() {
     std::vector<TGateRule> rules;
     // A debt raised beyond its limit; a limit lowered under a standing debt stops nothing
@@ -96,13 +117,13 @@ std::vector<TGateRule> MakeRules() {
                      ReturnedUnitsSql(5, 6),
                      {"ستُرجع مرتجعات فاتورة الشراء @1 من السطر @2 أكثر مما فيه (@4 من @3).",
                       "The returns of purchase invoice @1 would take back @4 of the @3 its line @2 holds."},
-                     {}});
+                     {false, false, true, true}});
     rules.push_back({"sales-return-within-sold",
                      {"Trans_a", "Trans_b"},
                      ReturnedUnitsSql(7, 8),
                      {"ستُرجع مرتجعات فاتورة المبيعات @1 من السطر @2 أكثر مما فيه (@4 من @3).",
                       "The returns of sales invoice @1 would take back @4 of the @3 its line @2 holds."},
-                     {}});
+                     {false, false, true, true}});
     rules.push_back(
         {"sales-return-within-invoice",
          {"Trans_a"},
@@ -174,6 +195,51 @@ std::vector<TGateRule> MakeRules() {
          "h.DeliveryStatus_id",
          {"سيبقى الحجز الملغى @1 حاجزاً @3 من المخزون.", "Cancelled booking @1 would still hold @3 of stock."},
          {}});
+    // The paid units a line's returns took back credit at most what the invoice charges for
+    // them; an invoice with returns keeps what it charged for the goods they took back.
+    rules.push_back({"sales-return-credit-within-charge",
+                     {"Trans_a", "Trans_b"},
+                     "SELECT s.Trans_id AS v1, s.Row_id AS v2, SUM(r.Qty * r.Price) AS v3, SUM(r.Qty * " +
+                         std::string(kChargedEach) + ") AS v4 FROM " + ReturnedSaleLines() +
+                         " GROUP BY s.Store_id, s.Trans_id, s.Row_id HAVING SUM(r.Qty * r.Price) > 0.00005 + SUM(r.Qty "
+                         "* " +
+                         kChargedEach + ")",
+                     {"ستُحسب لمرتجعات السطر @2 من فاتورة المبيعات @1 قيمة @3 وما تحسبه الفاتورة لها @4.",
+                      "The returns of line @2 of sales invoice @1 would credit @3 where the invoice charges @4 for "
+                      "them."},
+                     {false, false, true, true}});
+    rules.push_back(
+        {"sales-invoice-with-return-keeps-header",
+         {"Trans_a", "Trans_b"},
+         std::string("SELECT c.Serial_id AS v1, c.credited AS v2, COALESCE(u.charged, 0) AS v3, NULL AS v4 FROM "
+                     "(SELECT h.Store_id, h.Serial_id, SUM(h.Items_cost) AS credited FROM Trans_a h WHERE "
+                     "h.Trans_type = 8 AND h.Deleted = 0 AND h.Serial_id IN ") +
+             kTouchedSalesInvoices +
+             " GROUP BY h.Store_id, h.Serial_id) c LEFT JOIN (SELECT h.Store_id, h.Serial_id, SUM(r.Qty * " +
+             kChargedEach + ") AS charged FROM " + ReturnedSaleLines() +
+             " GROUP BY h.Store_id, h.Serial_id) u ON u.Store_id = c.Store_id AND u.Serial_id = c.Serial_id WHERE "
+             "c.credited > 0.00005 + COALESCE(u.charged, 0)",
+         {"ستُحسب لمرتجعات فاتورة المبيعات @1 قيمة بضاعة @2 والفاتورة تحسب لها الآن @3.",
+          "The returns of sales invoice @1 would credit @2 for goods the invoice now charges @3 for."},
+         {false, true, true, false}});
+    // A till return takes back no more of a sale's line than it sold; a return line or a sale
+    // line the unit touched holds its sale to it.
+    rules.push_back(
+        {"pos-return-within-sale-line",
+         {"Trans_pos_a", "Trans_pos_b"},
+         "SELECT s.Trans_id AS v1, s.Row_id AS v2, s.Qty_out AS v3, SUM(r.Qty_in) AS v4 FROM (SELECT DISTINCT CASE "
+         "WHEN k.k2 = 7 THEN k.k1 ELSE h.Rej_Store_id END AS st, CASE WHEN k.k2 = 7 THEN k.k3 ELSE h.Rej_Cashier_id "
+         "END AS ca, CASE WHEN k.k2 = 7 THEN k.k4 ELSE h.Rej_Trans_id END AS tr FROM gate_keys k LEFT JOIN Trans_pos_a h ON k.k2 = 8 AND h.Store_id = k.k1 AND h.Trans_type = 8 "
+         "AND h.Cashier_id = k.k3 AND h.Trans_id = k.k4 WHERE k.kind = 'pb' AND k.k2 IN (7, 8) UNION SELECT k1, k2, "
+         "k3 FROM gate_keys WHERE kind = 'sale') t JOIN Trans_pos_b s ON s.Store_id = t.st AND s.Trans_type = 7 AND "
+         "s.Cashier_id = t.ca AND s.Trans_id = t.tr JOIN Trans_pos_a h ON h.Rej_Store_id = s.Store_id AND "
+         "h.Trans_type = 8 AND h.Rej_Cashier_id = s.Cashier_id AND h.Rej_Trans_id = s.Trans_id AND h.Deleted = 0 "
+         "JOIN Trans_pos_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Cashier_id = h.Cashier_id AND "
+         "r.Trans_id = h.Trans_id AND r.Return_id = s.Row_id AND r.Deleted = 0 GROUP BY s.Store_id, s.Cashier_id, "
+         "s.Trans_id, s.Row_id, s.Qty_out HAVING SUM(r.Qty_in) > 0.00005 + COALESCE(s.Qty_out, 0)",
+         {"ستُرجع مرتجعات البيع @1 من السطر @2 أكثر مما بيع فيه (@4 من @3).",
+          "The returns of sale @1 would take back @4 of the @3 its line @2 sold."},
+         {false, false, true, true}});
     return rules;
 }
 

@@ -56,6 +56,29 @@ protected:
     }
 };
 
+namespace {
+
+// Line 1 of sales invoice 5 (store 1): ten at 100.
+void SoldTenAt100(db::Connection& c) {
+    c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+              "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) VALUES (1, 7, 5, 1, 'A1', 0, 20240310, 0, 1, "
+              "1, 10, 0, 10, 100, 0)");
+}
+
+// Return 7 of invoice 5 taking back one unit of its line 1 at Price, its header crediting
+// Credited for goods.
+void ReturnOfInvoice5(db::Connection& c, int credited, int price) {
+    c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, Serial_id, "
+              "Cust_id, Posted, Deleted) VALUES (1, 8, 7, 20240310, ?, ?, 5, 12, 0, 0)",
+              {Variant(credited), Variant(credited)});
+    c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+              "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Return_id, Deleted) VALUES (1, 8, 7, 1, 'A1', 0, "
+              "20240310, 0, 1, 1, 1, 1, 0, ?, 1, 0)",
+              {Variant(price)});
+}
+
+}  // namespace
+
 TEST_P(RuleGate, ADebtRaisedBeyondTheLimitIsRefusedAndALoweredLimitStopsNoPayment) {
     Conn().Execute("UPDATE Customers SET Max_credits = 299.85 WHERE Cust_id = 12");
     EXPECT_EQ(Refusal([&](db::Connection& c) { PostCustomer(c, Currency::FromDouble(999.85), Currency()); }),
@@ -103,11 +126,41 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
          },
          "line-base-quantity-by-unit-factor: A line of item A1 would move 24.00 base units of stock where its unit's "
          "factor makes it 12.00."},
+        // Invoice 5 sells ten at 100 on its line 1; a return of it is written with it.
+        {"a return line crediting beyond what its invoice line charges",
+         [](db::Connection& c) {
+             SoldTenAt100(c);
+             ReturnOfInvoice5(c, 100, 150);
+         },
+         "sales-return-credit-within-charge: The returns of line 1 of sales invoice 5 would credit 150.00 where the "
+         "invoice charges 100.00 for them."},
+        {"a return whose header credits beyond what the invoice charges for its goods",
+         [](db::Connection& c) {
+             SoldTenAt100(c);
+             ReturnOfInvoice5(c, 150, 100);
+         },
+         "sales-invoice-with-return-keeps-header: The returns of sales invoice 5 would credit 150.00 for goods the "
+         "invoice now charges 100.00 for."},
+        {"a till return taking back more than its sale's line sold",
+         [](db::Connection& c) {
+             c.Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Net_cost, "
+                       "Amount_Cash, Deleted) VALUES (1, 7, 1, 1, 20240310, 20, 20, 0)");
+             c.Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, "
+                       "Trans_date, Unit_id, Qty, Qty_out, Price) VALUES (1, 7, 1, 1, 1, 'A1', 20240310, 1, 2, 2, 10)");
+             c.Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Net_cost, "
+                       "Rej_Store_id, Rej_Cashier_id, Rej_Trans_id, Deleted) VALUES (1, 8, 1, 1, 20240310, 0, 1, 1, 1, "
+                       "0)");
+             c.Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, "
+                       "Trans_date, Unit_id, Qty, Qty_in, Price, Return_id) VALUES (1, 8, 1, 1, 1, 'A1', 20240310, 1, "
+                       "3, 3, 0, 1)");
+         },
+         "pos-return-within-sale-line: The returns of sale 1 would take back 3.00 of the 2.00 its line 1 sold."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Refusal(c.write), c.refusal);
     }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_pos_a").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Vouchers").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_a").AsInt(), 2);
