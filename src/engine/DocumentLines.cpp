@@ -106,8 +106,7 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
     const std::string store = std::to_string(storeId);
     auto ledger = [&](const std::string& item, int32_t date, Currency in, Currency out) {
         try {
-            const ledger::TMonth month = ledger::MonthOfDate(date);
-            stock.DoUpdateItemLedger(store, item, month.year, month.month, in, out);
+            stock.DoUpdateItemLedgerOn(store, item, date, in, out);
         } catch (const TStockError&) {
             ShowTranslatedError(stock.ErrorMessage());
         }

@@ -169,14 +169,13 @@ bool Shown(TTStock& stock, bool ok) {
     return true;
 }
 
-// A posting's month: the date's for current values, the old date decoded for old ones.
+// A posting on its line's date: the current one for current values, the old one for old ones.
 void PostLedgerMonth(TTStock& stock, const std::string& store, const TField& itemField, const TField& dateField,
                      Currency qtyIn, Currency qtyOut, bool useOldValues) {
     const int32_t date = FieldAsInt(dateField, useOldValues);
     if (!IsValidIntDate(date)) ShowErrorAbort(FillEngineText(StockBadDateText(), std::to_string(date)));
     try {
-        const ledger::TMonth month = ledger::MonthOfDate(date);
-        stock.DoUpdateItemLedger(store, ItemText(itemField, useOldValues), month.year, month.month, qtyIn, qtyOut);
+        stock.DoUpdateItemLedgerOn(store, ItemText(itemField, useOldValues), date, qtyIn, qtyOut);
     } catch (const TStockError&) {
         ShowTranslatedError(stock.ErrorMessage());
     }

@@ -197,6 +197,10 @@ public:
     // error throws db::DbError (the caller's unit then fails).
     void DoUpdateItemLedger(std::string_view storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
                             Currency qtyIn, Currency qtyOut);
+    // The same for a document's line of the date (yyyymmdd): its month, and the day from
+    // which the unit holds the store's stock on every later day.
+    void DoUpdateItemLedgerOn(const std::string& storeId, const std::string& itemId, int32_t date, Currency qtyIn,
+                              Currency qtyOut);
     // Gives every item of the store with an earlier month a row for this month.
     void UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t monthId);
 

@@ -1,7 +1,7 @@
 // Stock held on every later day: what a unit of work lowered is checked as it commits,
-// against the lines of every document dated after the day it was posted to. A row's
-// balance at the end of a day is its balance now less what the documents dated after that
-// day moved, so only the later lines are read, and none for a document of today.
+// against the lines of every document dated after the day it was posted to, today and the
+// days after it included. A row's balance at the end of a day is its balance now less what
+// the documents dated after that day moved.
 #include <algorithm>
 
 #include "common/DateTexts.h"
@@ -22,16 +22,24 @@ TBiText ShortOnDayText() {
         "this change rests on."};
 }
 
+TBiText ShortFromDayText() {
+    return {"رصيد الصنف (@1 - @2 ) في المستودع @3 يصبح أقل من الصفر يوم @4 أو بعده: مستندات من ذلك اليوم وما بعده "
+            "أخذت ما يعتمد عليه هذا التغيير.",
+            "Item (@1 - @2 ) would be short in store @3 on @4 or later: documents of that day and later have "
+            "taken what this change rests on."};
+}
+
 // The net movement of a stock row on each day after `after`, as the documents moved it: a
 // kit's lines through its parts (a part of a part as well), a transfer's lines in its
-// receiving store too, an open booking's reservation. In order of the days.
-constexpr const char* kLaterMovesSql =
+// receiving store too, an open booking's reservation. The holders' list opens the text; the
+// moves are one row a line, a `moved_on` day and its `net`.
+constexpr const char* kHoldersSql =
     "WITH RECURSIVE holders (item, per, depth) AS ("
     "SELECT CAST(? AS VARCHAR(15)), CAST(1 AS NUMERIC), 0 "
     "UNION ALL SELECT m.Item_id, CAST(h.per * m.Qty AS NUMERIC), h.depth + 1 FROM holders h "
     "JOIN Items_asm m ON m.Asm_id = h.item JOIN Items k ON k.Item_id = m.Item_id AND k.Is_asm <> 0 "
-    "WHERE h.depth < 8 AND m.Qty > 0) "
-    "SELECT moved_on, ROUND(SUM(net), 4) FROM ("
+    "WHERE h.depth < 8 AND m.Qty > 0)";
+constexpr const char* kMovesSql =
     "SELECT b.Trans_date AS moved_on, h.per * (CASE "
     "WHEN b.Store_id <> ? THEN COALESCE(b.Qty_out, 0) "
     "WHEN b.Trans_type IN (1, 5, 8) THEN COALESCE(b.Qty_in, 0) "
@@ -46,12 +54,32 @@ constexpr const char* kLaterMovesSql =
     "UNION ALL SELECT p.Trans_date, h.per * (CASE p.Trans_type WHEN 8 THEN COALESCE(p.Qty_in, 0) "
     "WHEN 7 THEN -COALESCE(p.Qty_out, 0) ELSE 0 END) "
     "FROM Trans_pos_b p JOIN holders h ON h.item = p.Item_id "
-    "WHERE p.Deleted = 0 AND p.Trans_date > ? AND p.Batch_id = ? AND p.Exp_date = ? AND p.Store_id = ?"
-    ") moves GROUP BY moved_on ORDER BY moved_on";
+    "WHERE p.Deleted = 0 AND p.Trans_date > ? AND p.Batch_id = ? AND p.Exp_date = ? AND p.Store_id = ?";
+
+// In order of the days.
+const std::string& LaterMovesSql() {
+    static const std::string sql = std::string(kHoldersSql) + " SELECT moved_on, ROUND(SUM(net), 4) FROM (" +
+                                   kMovesSql + ") moves GROUP BY moved_on ORDER BY moved_on";
+    return sql;
+}
+
+// Changes the stock row (to itself) only while no day from the first on leaves it short: a
+// day's closing is the row's balance now less what the days after it moved. Held back to
+// the commit's round trip, so the everyday posting of today asks for nothing more.
+const std::string& RowHeldOnLaterDaysSql() {
+    static const std::string sql =
+        std::string("UPDATE Items_stock SET Qty_out = Qty_out WHERE ") + std::string(kStockRowWhere) +
+        " AND NOT EXISTS (" + kHoldersSql + ", moves AS (" + kMovesSql +
+        ") SELECT 1 FROM (SELECT CAST(? AS INTEGER) AS d UNION SELECT moved_on FROM moves) days WHERE "
+        "ROUND(Items_stock.Qty_in - Items_stock.Qty_out - COALESCE((SELECT SUM(net) FROM moves WHERE moved_on > "
+        "days.d), 0), 4) < 0)";
+    return sql;
+}
 
 Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
 
 }  // namespace
+
 
 TTStock::TDatedRows& TTStock::DatedRows() {
     db::Connection& db = DBStockCon.Db();
@@ -99,6 +127,29 @@ void TTStock::HoldStockFrom(int16_t storeId, std::string_view itemId, int32_t ba
     hold(posted);
 }
 
+namespace {
+
+// The refusal of a row short on `day`, told in the session's language and stored on the
+// engine (when it is still there) under the later days' tag.
+[[noreturn]] void RefuseShortOn(db::Connection& db, TTStock* engine, int16_t store, const std::string& item,
+                                int32_t day, const TBiText& text) {
+    const db::RecordSet names = db.Query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {Variant(item)});
+    const std::string nameA = names.Empty() ? "" : names.Value(0, 0).AsString(),
+                      nameE = names.Empty() ? "" : names.Value(0, 1).AsString();
+    const std::string storeText = std::to_string(store);
+    const auto fill = [&](const std::string& t, const std::string& name, bool arabic) {
+        std::string r = ReplaceWithFlags(t, "@1", item, rfReplaceAll);
+        r = ReplaceWithFlags(r, "@2", name, rfReplaceAll);
+        r = ReplaceWithFlags(r, "@3", storeText, rfReplaceAll);
+        return ReplaceWithFlags(r, "@4", IntDateToText(day, arabic), rfReplaceAll);
+    };
+    const TBiText refusal{fill(text.arabic, nameA, true), fill(text.english, nameE, false)};
+    if (engine) engine->ErrorMsg = std::string(kLaterDaysTag) + "\r\n" + EngineText(refusal);
+    throw TStockError(refusal);
+}
+
+}  // namespace
+
 void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
     const int32_t today = TodayIntDate();
     for (const auto& [row, posted] : dated.rows) {
@@ -108,14 +159,23 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
         // document's line: nothing dates it, so there is no later day to hold it to.
         if (day == dated.days.end()) continue;
         const int32_t from = day->second;
-        // A posting of today, the everyday case, reads nothing more: the stock row the posting
-        // held is today's balance but for documents dated after today, to which, as for the
-        // month of today, postings are not held.
-        if (from >= today) continue;
-        const db::RecordSet later =
-            db.Query(kLaterMovesSql, {Variant(item), Variant(int(store)), Variant(from), Variant(batch), Variant(exp),
-                                      Variant(int(store)), Variant(int(store)), Variant(from), Variant(batch),
-                                      Variant(exp), Variant(int(store))});
+        const db::Params movesAfter{Variant(item),       Variant(int(store)), Variant(from),       Variant(batch),
+                                    Variant(exp),        Variant(int(store)), Variant(int(store)), Variant(from),
+                                    Variant(batch),      Variant(exp),        Variant(int(store))};
+        // A posting of today or later, the everyday case, is held by one statement that the
+        // server takes with the commit; only a row found short reads its days. The server
+        // tells that once the unit is over, so it names the posting's day as the first that
+        // may be short.
+        if (from >= today) {
+            db::Params held = StockKeyParams(store, item, batch, exp);
+            held.insert(held.end(), movesAfter.begin(), movesAfter.end());
+            held.push_back(Variant(from));
+            const auto whyNot = [&db, engine = dated.engine, storeId = store, itemId = item, from] {
+                RefuseShortOn(db, engine, storeId, itemId, from, ShortFromDayText());
+            };
+            if (db.ExecuteLaterChangingRow(RowHeldOnLaterDaysSql(), held, whyNot)) continue;
+        }
+        const db::RecordSet later = db.Query(LaterMovesSql(), movesAfter);
         if (later.Empty()) continue;
         const Currency now = Money(
             db.Scalar(std::string("SELECT Qty_in - Qty_out FROM Items_stock WHERE ") + std::string(kStockRowWhere),
@@ -130,21 +190,7 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
             balance += Money(later.Value(r, 1));
             if (balance < Currency()) shortOn = later.Value(r, 0).AsInt();
         }
-        if (shortOn == 0) continue;
-        const db::RecordSet names = db.Query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {Variant(item)});
-        const std::string nameA = names.Empty() ? "" : names.Value(0, 0).AsString(),
-                          nameE = names.Empty() ? "" : names.Value(0, 1).AsString();
-        const TBiText text = ShortOnDayText();
-        const std::string storeText = std::to_string(store);
-        const auto fill = [&](const std::string& t, const std::string& name, bool arabic) {
-            std::string r = ReplaceWithFlags(t, "@1", item, rfReplaceAll);
-            r = ReplaceWithFlags(r, "@2", name, rfReplaceAll);
-            r = ReplaceWithFlags(r, "@3", storeText, rfReplaceAll);
-            return ReplaceWithFlags(r, "@4", IntDateToText(shortOn, arabic), rfReplaceAll);
-        };
-        const TBiText refusal{fill(text.arabic, nameA, true), fill(text.english, nameE, false)};
-        if (dated.engine) dated.engine->ErrorMsg = std::string(kLaterDaysTag) + "\r\n" + EngineText(refusal);
-        throw TStockError(refusal);
+        if (shortOn != 0) RefuseShortOn(db, dated.engine, store, item, shortOn, ShortOnDayText());
     }
 }
 

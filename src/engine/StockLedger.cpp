@@ -88,13 +88,10 @@ void TTStock::UpdateItemLedgerRep(int16_t storeId, int16_t yearId, int16_t month
 void TTStock::LedgerPosting(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId,
                             Currency qtyIn, Currency qtyOut, int32_t day) {
     db::Connection& db = DBStockCon.Db();
-    // A posting known by its month alone stands at the month's first day, or today in the
-    // month of today (a till's sale), which is not held to later days, as the month is not.
-    if (qtyIn != Currency() || qtyOut != Currency()) {
-        const int32_t today = TodayIntDate();
-        const bool thisMonth = today / 100 == yearId * 100 + monthId;
-        NoteLedgerDay(storeId, itemId, day ? day : thisMonth ? today : yearId * 10000 + monthId * 100 + 1);
-    }
+    // A posting known by its month alone stands at the month's first day, the earliest its
+    // line can be dated: the days after it are held as well.
+    if (qtyIn != Currency() || qtyOut != Currency())
+        NoteLedgerDay(storeId, itemId, day ? day : yearId * 10000 + monthId * 100 + 1);
     db.LockForUnitLater("ledger:item:" + std::to_string(storeId) + ":" + std::string(itemId));
     const Variant store{int(storeId)}, item{itemId}, year{int(yearId)}, month{int(monthId)}, in{qtyIn}, out{qtyOut};
     // A month not there yet opens at the closing of the item's latest month before it.

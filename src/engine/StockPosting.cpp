@@ -255,6 +255,11 @@ void TTStock::UpdateItemLedgerForStore(int16_t storeId, const TField& itemId, co
                    ValueOf(transDate, useOldValues).AsInt(), qtyIn, qtyOut);
 }
 
+void TTStock::DoUpdateItemLedgerOn(const std::string& storeId, const std::string& itemId, int32_t date,
+                                   Currency qtyIn, Currency qtyOut) {
+    PostLedgerDate(storeId, itemId, date, qtyIn, qtyOut);
+}
+
 // A date that is no yyyymmdd would file the posting under month 0.
 void TTStock::PostLedgerDate(const std::string& storeId, const std::string& itemId, int32_t date, Currency qtyIn,
                              Currency qtyOut) {

@@ -152,8 +152,10 @@ Currency TTStock::Get_Item_Data(int16_t storeId, int32_t, std::string_view itemI
         params.push_back(Variant(batchId));
         params.push_back(Variant(expDate));
     }
+    // What the shelf holds: an open booking's goods stay there until they leave.
     std::vector<Variant> row(2);
-    if (!DBStockCon.DLookup("SELECT SUM(Qty_in), SUM(Qty_out) FROM Items_stock WHERE " + criteria, row, params))
+    if (!DBStockCon.DLookup("SELECT SUM(Qty_in), SUM(Qty_out - Qty_book) FROM Items_stock WHERE " + criteria, row,
+                            params))
         return Currency();
     return Money(row[0]) - Money(row[1]);
 }

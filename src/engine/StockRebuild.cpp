@@ -53,7 +53,8 @@ void TTStock::FixMissedITemInItemsStock() {
 }
 
 // Lines recorded with another factor than their unit's: (quantity / recorded) x current.
-// A recorded factor of 0 cannot be converted: the line is left and reported.
+// A recorded factor of 0 cannot be converted: the line is left and reported. An adjustment
+// is typed in base units, its unit only labelling the line: it has no factor to follow.
 void TTStock::RefreshUnitFactors() {
     db::Connection& db = DBStockCon.Db();
     struct Source {
@@ -68,7 +69,7 @@ void TTStock::RefreshUnitFactors() {
                      std::string("b.Store_id, b.Trans_type, b.Trans_id, b.Row_id") +
                      (std::string(src.table) == "Trans_pos_b" ? ", b.Cashier_id" : "") + " FROM " + src.table +
                      " b JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id "
-                     "WHERE b.Unit_qty <> u.Qty");
+                     "WHERE b.Unit_qty <> u.Qty AND b.Trans_type <> 3");
         const bool pos = std::string(src.table) == "Trans_pos_b";
         for (size_t r = 0; r < rs.RowCount(); ++r) {
             const Currency recorded = Money(rs.Value(r, 0)), factor = Money(rs.Value(r, 3));

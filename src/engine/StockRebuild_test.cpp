@@ -105,6 +105,22 @@ TEST_P(StockRebuild, OrphansAndUnitFactors) {
     EXPECT_NE(breaches[0].detail.find("trans_id 9, row_id 2"), std::string::npos) << breaches[0].detail;
 }
 
+// An adjustment is typed in base units, its unit only labelling the line: the rebuild leaves
+// its quantity as it moved, whatever the factor of the unit it names.
+TEST_P(StockRebuild, AdjustmentLinesKeepTheirQuantities) {
+    Save(1, 1, "B", 10);
+    Conn().Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('B', 2, 6, 0, 0)");
+    AddLine(Conn(), 1, 3, 2, 1, "B", kDate, 4, 0);
+    Conn().Execute("UPDATE Trans_b SET Unit_id = 2 WHERE Trans_type = 3");
+    ASSERT_TRUE(stock->DoAddToStock("1", "B", kBatch, kExp, 1, 1, 4, 0)) << stock->ErrorMsg;
+    stock->DoUpdateItemLedger("1", "B", 2019, 3, 4, 0);
+    ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
+    EXPECT_EQ(Row("B").in, Currency(14));
+    EXPECT_EQ(ReadLedger(Conn(), 1, "B", 2019, 3).in, Currency(14));
+    EXPECT_EQ(Conn().Scalar("SELECT Qty_in FROM Trans_b WHERE Trans_type = 3").AsCurrency(), Currency(4));
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 // Kit K (2 P each) sold, returned and moved to store 2, P received and moved, B received
 // in 2 boxes of 12 and one box sent back: the rebuild finds every row as the postings left
 // it, the kit holding nothing of its own.

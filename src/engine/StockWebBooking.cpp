@@ -293,7 +293,8 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // left runs on the plan made for any values (the bookings' made when prepared).
         db.RunOnPlansMadeAhead();
         const ledger::TMonth month = ledger::MonthOfDate(today);
-        for (const auto& [key, qty] : issued) LedgerPosting(key.first, key.second, month.year, month.month, {}, qty);
+        for (const auto& [key, qty] : issued)
+            LedgerPosting(key.first, key.second, month.year, month.month, {}, qty, today);
         // The bookings' numbers are consecutive, one per store: each header takes one more
         // than the highest, and its lines and history row the one it took.
         LockTransIdOn(DBStockCon, 9, "Trans_a");

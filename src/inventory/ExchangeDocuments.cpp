@@ -214,8 +214,7 @@ void ImportDocuments(TImportRun& run, const TXmlReading& doc, int16_t type, bool
             if (!stock->DoAddToStock(storeText, item, int32_t(batch), int32_t(expiry), int16_t(unit), unitQty, base,
                                      Currency()))
                 RefuseAt(r, stock->ErrorMsg, stock->ErrorMsg);
-            stock->DoUpdateItemLedger(storeText, item, ledger::MonthOfDate(date).year, ledger::MonthOfDate(date).month, base,
-                                      Currency());
+            stock->DoUpdateItemLedgerOn(storeText, item, int32_t(date), base, Currency());
         }
     }
     if (!any) Refuse(NoVoucherText());

@@ -18,6 +18,8 @@
 #include "inventory/Stock_In.h"
 #include "inventory/Stock_Out.h"
 #include "inventory/Stock_Transfer.h"
+#include "common/DateTexts.h"
+#include "lib/IntDates.h"
 #include "platform/rtl/Text.h"
 
 using namespace tallyra;
@@ -308,6 +310,107 @@ TEST_P(InventoryFaultClasses, StockHoldsOnEveryLaterDay) {
         receipt = Dated(1, 1, "A2", 10, 20240301);
         issue = Dated(2, 1, "A2", 10, 20240310);
         Dated(1, 1, "A2", 10, 20240320);
+        c.more();
+        const std::string before = Books("A2");
+        const std::string message = c.act();
+        if (c.message.empty()) {
+            EXPECT_EQ(message, "");
+            EXPECT_NE(Books("A2"), before);
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            EXPECT_EQ(Books("A2"), before);
+        }
+        ExpectAudits();
+    }
+}
+
+// The day `days` after today (before it, when negative), as the date boxes take it.
+int32_t FromToday(int days) { return IncIntDateDays(TodayIntDate(), days); }
+std::string DayText(int32_t day) { return IntDateToText(day, false); }
+
+// The same hold on the days of this month and on today and later days, counted from the real
+// today so that it holds on any day: store 1 receives 10 of A2 six days ago, issues them four
+// days ago and receives 10 again two days ago; so it holds 10 now, and none in between.
+TEST_P(InventoryFaultClasses, StockHoldsFromTodaysMonthOnToTheLaterDays) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> act;
+        std::string message;                 // a part of the refusal; empty: accepted
+        std::function<void()> more = [] {};  // documents of the case's own, after the three
+    };
+    const int32_t firstIn = FromToday(-6), emptied = FromToday(-4), secondIn = FromToday(-2), today = FromToday(0);
+    const std::string between = std::to_string(FromToday(-5)), emptiedOn = DayText(emptied);
+    int receipt = 0, laterReceipt = 0;
+    const auto lineSaved = [&](int number, const char* qty) {
+        auto& f = OpenOn<TStockIn>(number);
+        TypeCell(Ui(), f, "Qty", qty);
+        Ui().Click(f.btnSave2);
+        std::string m = TakeMessage();
+        Ui().Click(f.btnCancel2);
+        Ui().CloseForm(f);
+        return m;
+    };
+    const auto transferLineLowered = [&] {
+        auto& f = OpenOn<TStockTransfer>(
+            Conn().Db().Scalar("Select Max(Trans_ID) From Trans_a Where Trans_type = 4").AsInt());
+        TypeCell(Ui(), f, "Qty", "2");
+        Ui().Click(f.btnSave2);
+        std::string m = TakeMessage();
+        Ui().Click(f.btnCancel2);
+        Ui().CloseForm(f);
+        return m;
+    };
+    const std::vector<Case> cases{
+        {"an issue dated between the receipt and the issue that emptied the store",
+         [&] { return NewVoucher<TStockOut>(between.c_str(), "A2", "5"); }, ShortOn(emptiedOn.c_str())},
+        {"a transfer dated there", [&] { return NewVoucher<TStockTransfer>(between.c_str(), "A2", "5"); },
+         ShortOn(emptiedOn.c_str())},
+        {"an adjustment's shortage dated there",
+         [&] { return NewVoucher<TStockAdjust>(between.c_str(), "A2", "5"); }, ShortOn(emptiedOn.c_str())},
+        {"the first receipt's line lowered", [&] { return lineSaved(receipt, "5"); }, ShortOn(emptiedOn.c_str())},
+        {"the first receipt's line deleted",
+         [&] {
+             auto& f = OpenOn<TStockIn>(receipt);
+             Ui().Click(f.btnDel2);
+             if (!Ui().Dialogs().empty()) Ui().Answer(mrYes);
+             std::string m = TakeMessage();
+             Ui().CloseForm(f);
+             return m;
+         },
+         ShortOn(emptiedOn.c_str())},
+        {"a transfer's line lowered after the receiving store issued the goods", transferLineLowered,
+         ShortOn(DayText(FromToday(-1)).c_str(), 2),
+         [&] {
+             EXPECT_EQ(NewVoucher<TStockTransfer>(std::to_string(FromToday(-1)).c_str(), "A2", "5"), "");
+             Dated(2, 2, "A2", 5, FromToday(-1));
+             Dated(1, 2, "A2", 5, today);  // so that store 2 holds what it would give back now
+         }},
+        {"an issue of today taking what a receipt dated next week brings",
+         [&] { return NewVoucher<TStockOut>(std::to_string(today).c_str(), "A2", "15"); }, ShortOn(DayText(today).c_str()),
+         [&] { Dated(1, 1, "A2", 10, FromToday(7)); }},
+        {"an issue of today taking what a receipt dated next month brings",
+         [&] { return NewVoucher<TStockOut>(std::to_string(today).c_str(), "A2", "15"); }, ShortOn(DayText(today).c_str()),
+         [&] { Dated(1, 1, "A2", 10, IncIntDateDays(today / 100 * 100 + 1, 31) / 100 * 100 + 1); }},
+        {"an issue of today that leaves what next week brings",
+         [&] { return NewVoucher<TStockOut>(std::to_string(today).c_str(), "A2", "5"); }, "",
+         [&] { Dated(1, 1, "A2", 10, FromToday(7)); }},
+        {"a receipt of today that a same-day issue used moved to next week",
+         [&] {
+             return HeaderSaved<TStockIn>(
+                 laterReceipt, [](auto& f) -> auto& { return f.xTrans_date; }, std::to_string(FromToday(7)).c_str());
+         },
+         ShortOn(DayText(today).c_str()),
+         [&] {
+             laterReceipt = Dated(1, 1, "A2", 5, today);
+             Dated(2, 1, "A2", 15, today);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        receipt = Dated(1, 1, "A2", 10, firstIn);
+        Dated(2, 1, "A2", 10, emptied);
+        Dated(1, 1, "A2", 10, secondIn);
         c.more();
         const std::string before = Books("A2");
         const std::string message = c.act();

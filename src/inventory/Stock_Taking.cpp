@@ -295,11 +295,12 @@ void TStockTaking::FillStockLines(bool allItems) {
             "Where c.Store_id = b.Store_id And c.Trans_id = b.Trans_id And c.Item_id = b.Item_id And c.Batch_id = "
             "b.Batch_id And c.Exp_date = b.Exp_date And c.Unit_id = i.Unit_id)",
             {store, number});
-        // Each stock row counted at its exact balance, in the item's own unit.
+        // Each stock row counted at its exact balance on the shelf (an open booking's goods
+        // are there until they leave), in the item's own unit.
         added = int(db.Execute(
             "Insert Into Stock_b (Trans_id, Store_id, Item_id, Batch_id, Exp_date, Qty, Difference, Qty_Stock, "
             "Unit_id, Unit_qty, cost, Price) Select ?, s.Store_id, s.Item_id, s.Batch_id, s.Exp_date, "
-            "s.Qty_in - s.Qty_out, 0, s.Qty_in - s.Qty_out, i.Unit_id, 1, 0, 0 "
+            "s.Qty_in - s.Qty_out + s.Qty_book, 0, s.Qty_in - s.Qty_out + s.Qty_book, i.Unit_id, 1, 0, 0 "
             "From Items_stock s Join Items i On i.Item_id = s.Item_id Where s.Store_id = ? And i.Is_asm = 0 And Not "
             "Exists (Select 1 "
             "From Stock_b b Where b.Store_id = s.Store_id And b.Trans_id = ? And b.Item_id = s.Item_id And "

@@ -166,6 +166,35 @@ TEST_P(StockTakingTest, FillGridCountsEveryStockRowAtItsBalanceOnce) {
     ExpectAudits();
 }
 
+// An open booking's goods stay on the shelf until they leave: 10 received, 3 booked, the
+// shelf counted at 10 (typed, or filled in) is no difference, and adapting moves nothing.
+TEST_P(StockTakingTest, AnOpenBookingIsCountedOnTheShelf) {
+    Receive(1, "A1", 10);
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Posted, Deleted) Values (1, 9, 1, "
+               "20240305, 0, 0)");
+    db.Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) Values (1, 9, 1, 1, 'A1', 0, 0, 20240305, 1, 1, 3, 0, 3)");
+    TTStock& stock = *Module().Stock;
+    ASSERT_TRUE(stock.DoReserveStock("1", "A1", 0, 0, 1, 1, 3)) << stock.ErrorMsg;
+    stock.DoUpdateItemLedger("1", "A1", 2024, 3, 0, 3);
+    auto& f = NewSheet();
+    const int32_t sheet = f.CurrentNumber();
+    AddLine(Ui(), f, "A1", "1", "10");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Figures(sheet, "A1", 1), Fig(10, 0, 10));
+    EXPECT_EQ(Adapt(f), "StockTaking converted to Adjustment no. (1).");
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 3"), 0);
+    EXPECT_EQ(StockRow(1, "A1").in, Currency(10));
+    ExpectAudits();
+
+    auto& filled = NewSheet();
+    Fill(filled, true);
+    EXPECT_EQ(Figures(filled.CurrentNumber(), "A1", 1), Fig(10, 0, 10));
+    ExpectAudits();
+}
+
 // Fractional stock counted exactly: no line shows a difference, on a typed line, a filled
 // sheet or after a recount, and adapting the sheet moves nothing.
 TEST_P(StockTakingTest, AFractionalBalanceCountedExactlyIsNoDifference) {

@@ -313,11 +313,16 @@ private:
         }
         // A label whose expiry is no day counts no batch the store could hold.
         if (!IsValidExpiryDate(expiry)) return Reject(code, record);
+        // A record counts in the item's counting unit: it adds to the line of that unit only,
+        // a line of another unit keeping its own count.
         if (found) {
-            TLine& line = found->front();
-            line.qty += *record.Qty;
-            line.changed = true;
-            return;
+            const auto same =
+                std::find_if(found->begin(), found->end(), [&](const TLine& l) { return l.unit == item.unit; });
+            if (same != found->end()) {
+                same->qty += *record.Qty;
+                same->changed = true;
+                return;
+            }
         }
         TLine line;
         line.unit = item.unit;

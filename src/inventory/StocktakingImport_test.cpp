@@ -118,6 +118,31 @@ TEST_P(StocktakingImportTest, RecordsAddToTheirLinesAndRejectedCodesAreLogged) {
     ExpectAudits();
 }
 
+// A record counts in the item's counting unit: it adds to the line of that unit, or makes one,
+// and a line of another unit keeps its own count. A1 holds 60: a box of 6 typed, then 5
+// pieces read; then, with boxes as the counting unit, 2 pieces typed and 2 boxes read.
+TEST_P(StocktakingImportTest, ARecordAddsToTheLineOfItsCountingUnit) {
+    Receive(1, "A1", 60);
+    auto& f = NewSheet();
+    const int32_t sheet = f.CurrentNumber();
+    AddLine(Ui(), f, "A1", "3", "1");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Upload(f, "A1,5\r\n"), "");
+    EXPECT_EQ(Figures(sheet, "A1", 3), Fig(60, 49, 1));
+    EXPECT_EQ(Figures(sheet, "A1", 1), Fig(60, 49, 5));
+    ExpectAudits();
+
+    Conn().Db().Execute("Update Items Set Stocktaking_Unit = 3 Where Item_id = 'A1'");
+    auto& boxes = NewSheet();
+    const int32_t second = boxes.CurrentNumber();
+    AddLine(Ui(), boxes, "A1", "1", "2");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Upload(boxes, "A1,2\r\n"), "");
+    EXPECT_EQ(Figures(second, "A1", 1), Fig(60, 46, 2));
+    EXPECT_EQ(Figures(second, "A1", 3), Fig(60, 46, 2));
+    ExpectAudits();
+}
+
 // A6 keeps batches: a month finds the row of that month; a small number is a batch; a
 // fourth field is the date. A2 given a batch keeps batches from then on.
 TEST_P(StocktakingImportTest, BatchesFromMonthsNumbersAndTheFourthField) {

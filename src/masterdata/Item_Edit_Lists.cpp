@@ -155,6 +155,10 @@ void TItemEdit::db2BeforePost() {
     if (unit == base || qty.IsNull() || qty.AsCurrency() < Currency::FromInt64(1)) qty.SetValue(Currency::FromInt64(1));
     const int32_t oldUnit = unitField.OldValue().IsNothing() ? 0 : unitField.OldValue().AsInt();
     if (!inserting && oldUnit != unit && oldUnit == base) ShowErrorAbort(Fx.GetItem(26), this);
+    // A row turned into another unit is the old unit deleted: added again, it could come
+    // back with another factor under the lines that use it.
+    if (!inserting && oldUnit != unit && oldUnit != 0 && UnitHasLines(code_, oldUnit))
+        ShowErrorAbort(Fx.GetItem(150), this);
     if ((inserting || oldUnit != unit) &&
         Exists("Select Item_id From Items_units Where Item_id = ? And Unit_id = ?", {code_, unit}))
         ShowErrorAbort(Fx.GetItem(29), this);

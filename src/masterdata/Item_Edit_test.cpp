@@ -201,7 +201,9 @@ TEST_P(ItemEditTest, UnitFactorsAndTheBaseUnit) {
     Ui().Click(f.db2.btnCancel);
 
     // A factor that document lines converted with, or will carry into the document made
-    // from them, stays; so does the unit, which could come back with another factor.
+    // from them, stays; so does the unit, which could come back with another factor, and
+    // so does the row, which turned into another unit would let it come back the same way.
+    Conn().Db().Execute("Insert Into LUnit (Item_id, Name_a, Name_e) Values (3, 'علبة', 'Box')");
     const std::string refused = "Item has transactions,Change unit quantity may affect stock in wrong way.";
     for (const char* table :
          {"Trans_pos_b", "Trans_b", "Offers_b", "Purchase_b", "Purchase_b_REQ", "Purchase_Offers_b", "Imported_Data_b"}) {
@@ -213,11 +215,16 @@ TEST_P(ItemEditTest, UnitFactorsAndTheBaseUnit) {
         Ui().Click(f.db2.btnSave);
         EXPECT_EQ(LastMessage(), refused);
         Ui().Click(f.db2.btnCancel);
+        Ui().EditCell(f.db2.grid, f.db2.grid.Row(), 0, "3");
+        Ui().Click(f.db2.btnSave);
+        EXPECT_EQ(LastMessage(), refused);
+        Ui().Click(f.db2.btnCancel);
         Ui().Click(f.db2.btnDel);
         EXPECT_EQ(LastMessage(), refused);
         Conn().Db().Execute(std::string("Delete From ") + table + " Where Item_id = 'T1'");
     }
     EXPECT_EQ(Scalar("Select Qty From Items_units Where Item_id = 'T1' And Unit_id = 2"), 1);
+    EXPECT_EQ(Scalar("Select Count(*) From Items_units Where Item_id = 'T1' And Unit_id = 3"), 0);
     f.db2.ds.Locate("Unit_id", Variant(int32_t(1)));
     Ui().Click(f.db2.btnDel);
     EXPECT_EQ(LastMessage(), "Can't delete the master measurement unit for the item.");

@@ -63,8 +63,7 @@ bool AddBillToStock(TTStock& stock, int16_t store, int16_t type, int32_t number,
                                 int16_t(lines.Value(r, 3).AsInt()), CurrencyOf(lines.Value(r, 4)), qty, Currency()))
             return false;
         try {
-            stock.DoUpdateItemLedger(storeText, item, ledger::MonthOfDate(date).year, ledger::MonthOfDate(date).month, qty,
-                                     Currency());
+            stock.DoUpdateItemLedgerOn(storeText, item, date, qty, Currency());
         } catch (const TStockError&) {
             return false;  // the engine's text stays in its ErrorMsg
         }

@@ -140,8 +140,7 @@ public:
             RefuseWith(stock_.ErrorMsg);
     }
     void Ledger(int16_t store, const std::string& item, int32_t date, Currency out) {
-        stock_.DoUpdateItemLedger(std::to_string(store), item, ledger::MonthOfDate(date).year,
-                                  ledger::MonthOfDate(date).month, Currency(), out);
+        stock_.DoUpdateItemLedgerOn(std::to_string(store), item, date, Currency(), out);
     }
 
     // The header's items cost and tax from the lines written, as every sales header keeps
@@ -388,9 +387,8 @@ void ReopenConvertedSource(TUniMainModule& m, int16_t store, int32_t invoice, in
         if (!stock.DoReserveStock(std::to_string(store), item, Int(lines.Value(r, 1)), Int(lines.Value(r, 2)),
                                   int16_t(Int(lines.Value(r, 3))), Money(lines.Value(r, 4)), qty))
             RefuseWith(stock.ErrorMsg);
-        const ledger::TMonth month = ledger::MonthOfDate(Int(lines.Value(r, 6)));
         if (qty != Currency())
-            stock.DoUpdateItemLedger(std::to_string(store), item, month.year, month.month, Currency(), qty);
+            stock.DoUpdateItemLedgerOn(std::to_string(store), item, Int(lines.Value(r, 6)), Currency(), qty);
     }
 }
 

@@ -32,9 +32,10 @@ const std::map<std::string, std::vector<std::string>>& CollectorCodes() {
 // One to three items of the actor's store counted a little more or less than the model
 // holds, each count in one or two records of any of its codes, now and then a record of a
 // code no item has, and now and then a file with a record that cannot be read; read into a
-// new sheet and adapted. Each item counted then holds its count. A count is set against
-// what the store holds today, so a file that finds goods lost is read into a sheet of today
-// (as the stocktaking sheet typed by hand is).
+// new sheet and adapted. The shelf holds an open booking's goods as well, so each item
+// counted then holds its count less what the bookings hold. A count is set against what the
+// store holds today, so a file that finds goods lost is read into a sheet of today (as the
+// stocktaking sheet typed by hand is).
 TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     const int32_t store = a.spec->store;
@@ -42,9 +43,11 @@ TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     std::string file;
     for (const auto& [item, codes] : CollectorCodes()) {
         if (!d.Chance(60)) continue;
-        const Currency count = shop.Model().Stock(store, item) +
+        // The shelf holds what open bookings hold too, until it leaves.
+        const Currency booked = shop.Model().Booked(store, item);
+        const Currency count = shop.Model().Stock(store, item) + booked +
                                Qty(d.Of(std::vector<std::string>{"0", "1", "-1", "2.5", "-0.4", "3", "-2", "12"}));
-        if (count <= Currency()) continue;
+        if (count <= booked) continue;
         counted[item] = count;
         // Now and then the count comes in two records that add up.
         const Currency first = d.Chance(40) && count > Currency(1) ? Currency(1) : count;
@@ -66,7 +69,10 @@ TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     if (f.HasHeader()) ui.Click(f.btnAdd);
     const int32_t drawn = d.Of(DrawnDates());
     const bool lost = std::any_of(counted.begin(), counted.end(),
-                                  [&](const auto& c) { return c.second < shop.Model().Stock(store, c.first); });
+                                  [&](const auto& c) {
+                                      return c.second < shop.Model().Stock(store, c.first) +
+                                                            shop.Model().Booked(store, c.first);
+                                  });
     const std::string typed = TypedDate(shop, a, d, lost ? ModelToday() : drawn);
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
     const int32_t sheet = f.CurrentNumber();
@@ -79,7 +85,8 @@ TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     // leaves the sheet without a line, which has nothing to adapt.
     if (!adapted && !unreadable) shop.Model().soundRefused.push_back(out.text);
     if (adapted && !unreadable)
-        for (const auto& [item, qty] : counted) shop.Model().stock[{store, item}] = qty;
+        for (const auto& [item, qty] : counted)
+            shop.Model().stock[{store, item}] = qty - shop.Model().Booked(store, item);
     Leave(ui, f, out);
     return out;
 }

@@ -361,8 +361,9 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
 
 // A stocktaking sheet that counts one item of the store, at times exactly what the store
 // holds, more often a little more or less (found or lost goods), adapted: the store then
-// holds what was counted, whichever way the count differed. A count is set against what the
-// store holds today, so one that finds goods lost is dated today: on an earlier date the
+// holds what was counted less what open bookings hold (their goods stay on the shelf until
+// they leave), whichever way the count differed. A count is set against what the store holds
+// today, so one that finds goods lost is dated today: on an earlier date the
 // goods it loses may have come only later, and that month would fall below nothing.
 TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
@@ -370,11 +371,13 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     TUiTester& ui = s.Ui();
     const int32_t store = a.spec->store;
     const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
-    const Currency held = shop.Model().Stock(store, item);
+    // The shelf holds what the store may sell and what open bookings hold until it leaves.
+    const Currency booked = shop.Model().Booked(store, item);
+    const Currency held = shop.Model().Stock(store, item) + booked;
     const Currency counted = held + Qty(d.Of(std::vector<std::string>{"0", "1", "-1", "2.5", "-0.4", "3", "-2"}));
     out.text = "counts " + counted.ToString() + " of " + item + " in store " + std::to_string(store) + " holding " +
                held.ToString();
-    if (counted <= Currency()) {
+    if (counted <= booked) {
         out.text += ": nothing to count";
         return out;
     }
@@ -398,7 +401,7 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     // A sheet of one counted item in the user's own store has nothing to refuse.
     if (!adapted) shop.Model().soundRefused.push_back(out.text);
     if (adapted) {
-        shop.Model().stock[{store, item}] = counted;
+        shop.Model().stock[{store, item}] = counted - booked;
         shop.Model().adaptations[{store, adjustment}] = {item, counted > held ? counted - held : Currency(),
                                                          held > counted ? held - counted : Currency()};
     }

@@ -226,6 +226,15 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"race-pay-unpaid", 0, {2745655609u, 553518978u, 1829331248u, 2823767612u, 2878072489u, 592299851u, 682789194u, 525048896u}},
          },
          TFoundFault::Taken},
+        // Seed 3: a collector's count of an item an open booking holds: the shelf holds the
+        // booked goods too, so the count adapts the store to what it counted less them.
+        {"a collector's count of a booked item leaves the booking on the shelf",
+         {
+            {"return-on-terms", 1, {1705093342u, 1898619984u, 1976350825u, 1743278558u, 1172923002u, 3108519133u, 3707471619u, 4247263259u}},
+            {"booking", 1, {408002698u, 1739123991u, 501858241u, 2122263440u, 3949751559u, 2315000357u, 3683631969u, 3790583673u}},
+            {"collector-import", 1, {2059979079u, 475095764u, 2443635231u, 3123639403u, 1454963301u, 3905875673u, 2379144188u, 1386457425u}},
+         },
+         TFoundFault::Taken},
         {"a purchase invoice paid from two unpaid lists is paid once",
          {
             {"purchase-invoice", 0, {2682743656u, 780553139u, 1883896320u, 1020514649u, 3371282120u, 2986156611u, 1034499406u, 3416111144u}},

@@ -371,6 +371,19 @@ struct TModel {
         auto at = stock.find({store, item});
         return at == stock.end() ? Currency() : at->second;
     }
+    // What the open bookings and web orders hold of an item in a store: still on the shelf,
+    // so a count of the shelf finds it there, though the store can no longer sell it.
+    Currency Booked(int32_t store, const std::string& item) const {
+        Currency held;
+        for (const auto& [number, b] : bookings)
+            if (b.holds && b.store == store && b.item == item) held += b.qty;
+        for (const auto& [key, order] : webOrders) {
+            if (!order.holds || key.first != store) continue;
+            const auto line = order.lines.find(item);
+            if (line != order.lines.end()) held += line->second;
+        }
+        return held;
+    }
     // What the users moved of the customers, the vendors and the cash box in each month
     // (yyyymm), by the dates they typed or their documents carry; the shop's seeded money
     // lies in the seed's month. A statement of a month opens at what the months before it
