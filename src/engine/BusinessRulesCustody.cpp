@@ -76,6 +76,11 @@ void AddCustodyRules(std::vector<TBusinessRule>& rules) {
         "AND (ROUND(t.Cur_Val - a.Value_salvage, 4) <> 0 OR (ROUND(a.Value_start - t.Total - a.Value_salvage, 4) <> 0 "
         "AND NOT EXISTS (SELECT 1 FROM Trans_4 r WHERE r.Asset_id = a.Asset_id AND r.Locked <> 0))) "
         "ORDER BY a.Asset_id"));
+    // Nor does a schedule climb back to its salvage value: no period books a negative
+    // amount.
+    rules.push_back(QueryRule("asset-schedule-never-climbs-back", {"Trans_1"},
+                              "SELECT Asset_id, Trans_id, Amount FROM Trans_1 WHERE ROUND(Amount, 4) < 0 "
+                              "ORDER BY Asset_id, Trans_id"));
     // A schedule's periods follow one another: each is dated after the one before it.
     rules.push_back(QueryRule("asset-schedule-dated-forward", {"Trans_1"},
                               "SELECT a.Asset_id, a.Trans_id, a.Trans_date, b.Trans_date AS next_date FROM Trans_1 a "

@@ -1,5 +1,6 @@
 // The business rules of the purchasing documents (see BusinessRuleAudit.h).
 #include "engine/BusinessRuleAudit.h"
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -12,25 +13,47 @@ namespace {
 constexpr const char* kAbove = " > 0.00005 + ";
 
 // What each live bought or postponed invoice's lines add up to, figured here apart from the
-// screens: a line charges its quantity times its cost with its unit's tax (rounded to money
-// first) less its discount, the product rounded once, halves to even; the tax is the
-// quantity times the unit's tax.
+// screens, each figure on the whole line and rounded once, halves to even: the goods are the
+// quantity times the cost; the discount the percent of the goods where the unit's amount is
+// only the percent's rounding (it does not give the percent back), else the quantity times
+// (cost less the unit's discount) short of the goods; the tax the quantity times the unit's
+// tax taken to eight places.
 struct TOwnLineSums {
     Currency items, tax;
 };
+// a x b / c, exactly, rounded once to the nearest 1/10,000, halves to even.
+int64_t OwnDivRound(__int128 numerator, __int128 denominator) {
+    __int128 q = numerator / denominator, rest = numerator % denominator;
+    if (rest < 0) rest = -rest;
+    const bool negative = (numerator < 0) != (denominator < 0);
+    const __int128 twice = rest * 2, whole = denominator < 0 ? -denominator : denominator;
+    if (twice > whole || (twice == whole && q % 2 != 0)) q += negative ? -1 : 1;
+    return int64_t(q);
+}
+TOwnLineSums OwnLine(Currency qty, Currency cost, Currency disc, Currency percent, double unitTax) {
+    const int64_t goods = OwnDivRound(__int128(qty.Raw()) * cost.Raw(), Currency::Scale);
+    const bool byPercent = percent.Raw() > 0 && cost.Raw() > 0 &&
+                           OwnDivRound(__int128(cost.Raw()) * percent.Raw(), 100 * Currency::Scale) == disc.Raw() &&
+                           OwnDivRound(__int128(disc.Raw()) * 100 * Currency::Scale, cost.Raw()) != percent.Raw();
+    const int64_t net = byPercent ? goods - OwnDivRound(__int128(goods) * percent.Raw(), 100 * Currency::Scale)
+                                  : OwnDivRound(__int128(qty.Raw()) * (cost.Raw() - disc.Raw()), Currency::Scale);
+    const int64_t taxEighths = int64_t(std::llround(unitTax * 1e8));
+    const int64_t tax = OwnDivRound(__int128(qty.Raw()) * taxEighths, 100000000);
+    return {Currency::FromRaw(net + tax), Currency::FromRaw(tax)};
+}
 std::map<std::tuple<int, int, int>, TOwnLineSums> InvoiceLineSums(db::Connection& conn) {
     std::map<std::tuple<int, int, int>, TOwnLineSums> sums;
     const db::RecordSet lines = conn.Query(
-        "Select b.Store_id, b.Trans_type, b.Trans_id, b.Qty, b.Cost, b.Disc_a, b.TaxAmount From Trans_b b Join "
-        "Trans_a a On a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where "
+        "Select b.Store_id, b.Trans_type, b.Trans_id, b.Qty, b.Cost, b.Disc_a, b.TaxAmount, b.Disc_b From Trans_b b "
+        "Join Trans_a a On a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where "
         "a.Trans_type In (5, 10) And a.Deleted = 0");
     const auto money = [&](size_t r, int c) { return lines.Value(r, c).IsNothing() ? Currency() : lines.Value(r, c).AsCurrency(); };
     for (size_t r = 0; r < lines.RowCount(); ++r) {
-        const Currency qty = money(r, 3), cost = money(r, 4), disc = money(r, 5);
-        const Currency unitTax = Currency::FromDouble(lines.Value(r, 6).IsNothing() ? 0.0 : lines.Value(r, 6).AsFloat());
+        const TOwnLineSums line = OwnLine(money(r, 3), money(r, 4), money(r, 5), money(r, 7),
+                                          lines.Value(r, 6).IsNothing() ? 0.0 : lines.Value(r, 6).AsFloat());
         TOwnLineSums& sum = sums[{lines.Value(r, 0).AsInt(), lines.Value(r, 1).AsInt(), lines.Value(r, 2).AsInt()}];
-        sum.items += qty * (cost + unitTax - disc);
-        sum.tax += qty * unitTax;
+        sum.items += line.items;
+        sum.tax += line.tax;
     }
     return sums;
 }

@@ -1,6 +1,7 @@
 #include "engine/DocumentLines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "common/Messages.h"
@@ -140,8 +141,48 @@ void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32
 
 Currency LineUnitTax(double taxAmount) { return Currency::FromDouble(taxAmount); }
 
-Currency LineGross(Currency qty, Currency amount, double taxAmount, Currency disc) {
-    return (amount + LineUnitTax(taxAmount) - disc) * qty;
+bool DiscountIsPercent(Currency amount, Currency discAmount, Currency discPercent) {
+    if (discPercent <= Currency() || amount <= Currency()) return false;
+    return MulDiv(amount, discPercent, Currency(100)) == discAmount && MulDiv(discAmount, Currency(100), amount) != discPercent;
+}
+
+namespace {
+
+// Qty x a unit's float tax, rounded once: the tax is taken to eight places first (a percent
+// of a 4-place price has at most six, so nothing it holds is lost), and the product is exact.
+Currency LineTaxOf(Currency qty, double unitTax) {
+    constexpr double kEighthPlaces = 1e8;
+    const double scaled = std::nearbyint(unitTax * kEighthPlaces);
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) return qty * Currency::FromDouble(unitTax);
+    return MulDiv(qty, Currency::FromRaw(int64_t(scaled)), Currency::FromRaw(int64_t(kEighthPlaces)));
+}
+
+}  // namespace
+
+TLineMoney LineMoney(const TLineInput& line) {
+    TLineMoney money;
+    money.goods = line.qty * line.amount;
+    if (DiscountIsPercent(line.amount, line.discAmount, line.discPercent))
+        money.discount = MulDiv(money.goods, line.discPercent, Currency(100));
+    else
+        // Qty x (amount - discount) in one product, as the line's net always was.
+        money.discount = money.goods - (line.amount - line.discAmount) * line.qty;
+    money.tax = line.unitTax == 0 ? Currency() : LineTaxOf(line.qty, line.unitTax);
+    return money;
+}
+
+Currency LineGross(Currency qty, Currency amount, double taxAmount, Currency disc, Currency discPercent) {
+    return LineMoney({.qty = qty, .amount = amount, .discAmount = disc, .discPercent = discPercent, .unitTax = taxAmount})
+        .Gross();
+}
+
+THeaderDiscount HeaderDiscountOf(Currency itemsBefore, Currency items, const THeaderDiscount& before) {
+    if (items <= Currency()) return {};
+    const bool amountTyped =
+        itemsBefore > Currency() && MulDiv(itemsBefore, before.percent, Currency(100)) != before.amount;
+    if (!amountTyped) return {MulDiv(items, before.percent, Currency(100)), before.percent};
+    const Currency amount = MulDiv(before.amount, items, itemsBefore);
+    return {amount, MulDiv(amount, Currency(100), items)};
 }
 
 bool TaxInRange(double amount, double percent) { return amount >= 0 && percent >= 0 && percent <= 100; }
@@ -160,7 +201,7 @@ TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t tran
                                const TLineTotalsOf& of) {
     db::Params key{int(storeId), int(transType), transId};
     std::string sql = std::string("Select Qty, ") + (of.amount == TLineAmount::Cost ? "Cost" : "Price") +
-                      ", Disc_a, TaxAmount From " + std::string(of.table) +
+                      ", Disc_a, Disc_b, TaxAmount From " + std::string(of.table) +
                       " Where Store_id = ? And Trans_type = ? And Trans_id = ?";
     if (of.cashierId >= 0) {
         sql += " And Cashier_id = ?";
@@ -171,18 +212,21 @@ TLineTotals DocumentLineTotals(db::Connection& db, int16_t storeId, int16_t tran
 
 TLineTotals DocumentLineTotals(const db::RecordSet& lines, const TLineTotalsOf& of) {
     const int qtyAt = lines.FieldIndex("Qty"), eachAt = lines.FieldIndex(of.amount == TLineAmount::Cost ? "Cost" : "Price"),
-              discAt = lines.FieldIndex("Disc_a"), taxAt = lines.FieldIndex("TaxAmount");
+              discAt = lines.FieldIndex("Disc_a"), percentAt = lines.FieldIndex("Disc_b"),
+              taxAt = lines.FieldIndex("TaxAmount");
     auto value = [&](size_t r, int at) -> const Variant& {
         static const Variant none = Variant();
         return at < 0 ? none : lines.Value(r, at);
     };
     Currency items, tax;
     for (size_t r = 0; r < lines.RowCount(); ++r) {
-        const Currency qty = CurrencyOf(value(r, qtyAt)), each = CurrencyOf(value(r, eachAt)),
-                       disc = CurrencyOf(value(r, discAt));
-        const double lineTax = value(r, taxAt).IsNothing() ? 0.0 : value(r, taxAt).AsFloat();
-        items += LineGross(qty, each, of.taxInItemsCost ? lineTax : 0.0, disc);
-        tax += qty * LineUnitTax(lineTax);
+        const TLineMoney line = LineMoney({.qty = CurrencyOf(value(r, qtyAt)),
+                                           .amount = CurrencyOf(value(r, eachAt)),
+                                           .discAmount = CurrencyOf(value(r, discAt)),
+                                           .discPercent = CurrencyOf(value(r, percentAt)),
+                                           .unitTax = value(r, taxAt).IsNothing() ? 0.0 : value(r, taxAt).AsFloat()});
+        items += of.taxInItemsCost ? line.Gross() : line.Net();
+        tax += line.tax;
     }
     TLineTotals totals;
     totals.itemsCost = items;

@@ -52,13 +52,45 @@ std::string LineBalanceText(TTStock& stock, Tx60ADODataSet& line, int16_t storeI
 void MoveDocumentDate(TTStock& stock, db::Connection& db, int16_t storeId, int32_t transType, int32_t transId,
                       int32_t newDate);
 
-// One line's money, the one rounding rule of every document with lines and a header: the
-// unit's tax (held as a float) is rounded to money first, then quantity x (unit amount +
-// tax - discount) is rounded once, halves to even, as every money product is. A line's
-// Gross is this figure and its header's totals are the sums of these figures, so a header
-// always equals the sum of the lines it shows.
+// One line's money from what the user typed, the one routine every document with lines
+// (sales, offers and bookings, purchases, the till, returns) prices a line by. Each figure
+// is worked out on the whole line and rounded to money once, never per unit first: the
+// goods are Qty x unit amount; the discount is the line's percent of the goods when the
+// percent is the figure the user gave (the unit's 4-place amount cannot carry 15 % of
+// 0.3333), else Qty x the unit's discount amount; the tax is Qty x the unit's tax (held as
+// a float, taken to eight places). A header's totals are the sums of these figures, so a
+// header always equals the sum of the lines it shows. The firm's whole-unit rounding is
+// not a line's: it applies once, to the document's net cost (RoundAmount, engine/Items.h).
+struct TLineInput {
+    Currency qty, amount;     // the units and the unit amount (Price on a sale, Cost on a purchase)
+    Currency discAmount;      // the unit's discount (Disc_a)
+    Currency discPercent;     // its percent of the unit amount (Disc_b); 0 when unknown
+    double unitTax = 0;       // the unit's tax (TaxAmount)
+};
+struct TLineMoney {
+    Currency goods, discount, tax;
+    Currency Net() const { return goods - discount; }
+    Currency Gross() const { return goods - discount + tax; }
+};
+TLineMoney LineMoney(const TLineInput& line);
+// Whether a line's discount is its percent rather than its unit amount: the amount is the
+// percent's, rounded, and does not give the percent back, so the percent is what the user
+// gave. A typed amount always gives its percent back, and a line whose two disagree
+// otherwise keeps its amount.
+bool DiscountIsPercent(Currency amount, Currency discAmount, Currency discPercent);
+// LineMoney's Gross: Qty x (unit amount - discount) + the line's tax.
+Currency LineGross(Currency qty, Currency amount, double taxAmount, Currency disc, Currency discPercent = Currency());
+// A tax held as a float (a header's TaxAmount) in money.
 Currency LineUnitTax(double taxAmount);
-Currency LineGross(Currency qty, Currency amount, double taxAmount, Currency disc);
+
+// A header discount after its items cost changed from itemsBefore to items: its percent of
+// the new items when the percent is what was given, the same share of the items when the
+// amount was typed (its 4-place percent would not give the typed amount back, so the
+// amount is kept exactly while the items stay as they were). Nothing without items.
+struct THeaderDiscount {
+    Currency amount, percent;
+};
+THeaderDiscount HeaderDiscountOf(Currency itemsBefore, Currency items, const THeaderDiscount& before);
 
 // A tax the user types (a line's or a header's percent, a line's amount) holds a percent
 // from 0 to 100 and an amount not below 0; the refusal in both languages.
@@ -66,8 +98,9 @@ bool TaxInRange(double amount, double percent);
 TBiText TaxOutOfRangeText();
 
 // The totals of a document's lines by that rule: Items_cost, the sum of each line's
-// Qty x (unit amount + TaxAmount - Disc_a), and TaxAmount, the sum of each line's
-// Qty x TaxAmount. The unit amount is the line's Price on a sale, its Cost on a purchase.
+// LineMoney gross (its net without the tax where the tax is kept out of the items), and
+// TaxAmount, the sum of each line's tax; a query that carries Disc_b lets a percent
+// discount count as the percent. The unit amount is the line's Price on a sale, its Cost on a purchase.
 struct TLineTotals {
     Currency itemsCost;
     double taxAmount = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Items.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Text.h"
 
@@ -87,9 +88,9 @@ std::optional<TInvoiceLine> InvoiceLineToReturn(db::Connection& db, const TRetur
     const db::RecordSet rs = db.Query(
         std::string("Select b.Item_id, b.Batch_id, b.Exp_date, b.Unit_id, b.Unit_qty, b.Qty, b.Bonus_Qty, b.") +
             MovedColumn(side) + ", b." + ReturnedColumn(side) + ", b." + AmountColumn(side) +
-            ", b.TaxAmount, b.Disc_a, a.Items_cost, a.Net_cost, a.Extra_cost From Trans_b b Join Trans_a a On "
-            "a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where b.Store_id = ? "
-            "And b.Trans_type = ? And b.Trans_id = ? And b.Row_id = ? And b.Deleted = 0",
+            ", b.TaxAmount, b.Disc_a, a.Items_cost, a.Net_cost, a.Extra_cost, b.Disc_b From Trans_b b Join Trans_a a "
+            "On a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where b.Store_id = "
+            "? And b.Trans_type = ? And b.Trans_id = ? And b.Row_id = ? And b.Deleted = 0",
         {int(storeId), int(side.invoiceType), invoice, row});
     if (rs.Empty()) return std::nullopt;
     TInvoiceLine line;
@@ -104,7 +105,8 @@ std::optional<TInvoiceLine> InvoiceLineToReturn(db::Connection& db, const TRetur
     line.returned = CurrencyOf(rs.Value(0, 8));
     const TGoods goods = GoodsOf(rs, 0, 12);
     line.unitValue = ChargedUnitValue(
-        LineGross(line.qty, CurrencyOf(rs.Value(0, 9)), FloatOf(rs.Value(0, 10)), CurrencyOf(rs.Value(0, 11))),
+        LineGross(line.qty, CurrencyOf(rs.Value(0, 9)), FloatOf(rs.Value(0, 10)), CurrencyOf(rs.Value(0, 11)),
+                  CurrencyOf(rs.Value(0, 15))),
         line.qty, goods.items, goods.charge);
     return line;
 }
@@ -131,9 +133,9 @@ Currency ReturnItemsCost(db::Connection& db, const TReturnSide& side, int16_t st
     Currency items = DocumentLineTotals(db, storeId, side.returnType, returnNumber, side.amount).itemsCost;
     const db::RecordSet lines = db.Query(
         "Select b.Qty, b." + AmountColumn(side) +
-            ", b.TaxAmount, b.Disc_a, a.Items_cost, a.Net_cost, a.Extra_cost From Trans_b b Join Trans_a a On "
-            "a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where b.Store_id = ? "
-            "And b.Trans_type = ? And b.Trans_id = ? And b.Deleted = 0 Order By b.Row_id",
+            ", b.TaxAmount, b.Disc_a, a.Items_cost, a.Net_cost, a.Extra_cost, b.Disc_b From Trans_b b Join Trans_a a "
+            "On a.Store_id = b.Store_id And a.Trans_type = b.Trans_type And a.Trans_ID = b.Trans_id Where b.Store_id = "
+            "? And b.Trans_type = ? And b.Trans_id = ? And b.Deleted = 0 Order By b.Row_id",
         {int(storeId), int(side.invoiceType), invoice});
     if (lines.Empty()) return items;
     const Currency back = CurrencyOf(db.Scalar(
@@ -147,11 +149,23 @@ Currency ReturnItemsCost(db::Connection& db, const TReturnSide& side, int16_t st
         const Currency qty = CurrencyOf(lines.Value(r, 0));
         bought += qty;
         const Currency gross =
-            LineGross(qty, CurrencyOf(lines.Value(r, 1)), FloatOf(lines.Value(r, 2)), CurrencyOf(lines.Value(r, 3)));
+            LineGross(qty, CurrencyOf(lines.Value(r, 1)), FloatOf(lines.Value(r, 2)), CurrencyOf(lines.Value(r, 3)),
+                      CurrencyOf(lines.Value(r, 7)));
         valued += qty * ChargedUnitValue(gross, qty, goods.items, goods.charge);
     }
     if (bought > Currency() && back >= bought && goods.charge > valued) items += goods.charge - valued;
     return items;
+}
+
+Currency ReturnNetCost(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t returnNumber,
+                       int32_t invoice, Currency value, const TAppSetupDataRec& settings) {
+    if (invoice <= 0) return RoundAmount(settings, value);
+    const db::RecordSet before = db.Query(
+        "Select Coalesce(Sum(Items_cost), 0) + Coalesce(Sum(Extra_cost), 0), Coalesce(Sum(Net_cost), 0) From Trans_a "
+        "Where Trans_type = ? And Store_id = ? And Serial_id = ? And Deleted = 0 And (? <= 0 Or Trans_ID < ?)",
+        {int(side.returnType), int(storeId), invoice, returnNumber, returnNumber});
+    const Currency valued = CurrencyOf(before.Value(0, 0)), credited = CurrencyOf(before.Value(0, 1));
+    return RoundAmount(settings, valued + value) - credited;
 }
 
 }  // namespace tallyra

@@ -23,6 +23,8 @@
 
 namespace tallyra {
 
+struct TAppSetupDataRec;
+
 namespace db {
 class Connection;
 }
@@ -88,6 +90,15 @@ bool ReturnDatedBefore(db::Connection& db, const TReturnSide& side, int16_t stor
 bool InvoiceHasReturn(db::Connection& db, const TReturnSide& side, int32_t invoice);
 TBiText ReturnBeforeInvoiceText();
 TBiText InvoiceAfterReturnText();
+
+// What a return credits: its value (items and extra cost) through the firm's rounding of
+// totals, the rounding applied to what the invoice's live returns take back together, so
+// that returns taken one at a time credit in all what the invoice charged for the same
+// goods: the rounded value of the returns numbered before it with its own, less what those
+// before it credit. A return without an invoice, or a new one not numbered yet (0), comes
+// after every other.
+Currency ReturnNetCost(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t returnNumber,
+                       int32_t invoice, Currency value, const TAppSetupDataRec& settings);
 
 // A return's Items_cost: its lines' quantity x unit amount; and once every paid unit of the
 // invoice has come back, the return also takes what the cut unit values left of the

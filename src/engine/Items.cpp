@@ -41,8 +41,10 @@ Currency RoundAmount(const TAppSetupDataRec& settings, Currency amount) {
     return amount;
 }
 
+// A piece's tax is never rounded to whole units: the firm's rounding of totals applies once,
+// to a document's total, and a piece's tax rounded first is multiplied by every piece.
 Currency TaxOf(const TAppSetupDataRec& settings, Currency amount) {
-    return RoundAmount(settings, MulDiv(amount, settings.SalesTax, Currency(100)));
+    return MulDiv(amount, settings.SalesTax, Currency(100));
 }
 
 Currency GetUnitSalesPrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId, Currency& factor,

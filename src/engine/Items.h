@@ -24,7 +24,8 @@ class Tx11AdoConnection;
 // Amounts above 0 rounded to whole units (UseTotalsAproxNearstInt) and then raised to the
 // next half unit (UseTotalsAproxHieghtHalf); 0 and below never change.
 Currency RoundAmount(const TAppSetupDataRec& settings, Currency amount);
-// Amount x SalesTax / 100, through RoundAmount.
+// Amount x SalesTax / 100, rounded once to money: a piece's tax, never rounded to whole
+// units (the firm's rounding of totals is a document's, RoundAmount).
 Currency TaxOf(const TAppSetupDataRec& settings, Currency amount);
 // The sales price of one unit: the base price (times the unit's factor when the base
 // price is of another unit), else the unit's Items_units.Price, else the highest price of

@@ -16,6 +16,7 @@ protected:
         const char* qty;
         const char* price;
         int unit = 0;
+        const char* percent = nullptr;  // a discount typed as a percent of the price
     };
     // A sale at the till, paid in full (F11 in cash, F9 by card); its number.
     int Sell(std::initializer_list<TSold> lines, bool card = false) {
@@ -25,6 +26,7 @@ protected:
             if (l.unit) Ui().Run([&] { f.db2.FieldByName("Unit_id").SetValue(l.unit); });
             TypeCell(Ui(), f, "Qty", l.qty);
             TypeCell(Ui(), f, "Price", l.price);
+            if (l.percent) TypeCell(Ui(), f, "Disc_b", l.percent);
             Ui().Key(f.G, "F12");
             EXPECT_EQ(TakeMessage(), "");
         }

@@ -592,14 +592,15 @@ Currency TPOSReject::SaleUnitPrice(const Variant& rowId) {
     db::Params key = SaleKey(false);
     key.push_back(rowId);
     const db::RecordSet rs = Conn().Db().Query(
-        "Select b.Price, b.Disc_a, a.Items_cost, a.Disc_a, b.Qty From Trans_pos_b b Join Trans_pos_a a On a.Store_id = "
+        "Select b.Price, b.Disc_a, a.Items_cost, a.Disc_a, b.Qty, b.Disc_b From Trans_pos_b b Join Trans_pos_a a On a.Store_id = "
         "b.Store_id And a.Trans_type = b.Trans_type And a.Cashier_id = b.Cashier_id And a.Trans_id = b.Trans_id "
         "Where b.Store_id = ? And b.Trans_type = ? And b.Cashier_id = ? And b.Trans_id = ? And b.Row_id = ?",
         key);
     if (rs.Empty()) Refuse(kNoSaleLine);
     const Currency qty = CurrencyOf(rs.Value(0, 4)), items = CurrencyOf(rs.Value(0, 2));
-    return ChargedUnitValue(LineGross(qty, CurrencyOf(rs.Value(0, 0)), 0.0, CurrencyOf(rs.Value(0, 1))), qty, items,
-                            items - CurrencyOf(rs.Value(0, 3)));
+    const Currency gross =
+        LineGross(qty, CurrencyOf(rs.Value(0, 0)), 0.0, CurrencyOf(rs.Value(0, 1)), CurrencyOf(rs.Value(0, 5)));
+    return ChargedUnitValue(gross, qty, items, items - CurrencyOf(rs.Value(0, 3)));
 }
 
 // The checks in the order the user meets them, then an edited line's stored quantity given

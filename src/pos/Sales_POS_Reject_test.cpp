@@ -194,6 +194,21 @@ TEST_P(POSRejectTest, ARefundNeverPassesWhatTheSaleTookIn) {
     ExpectSound();
 }
 
+// A line sold less a percent is charged that percent of its goods, rounded once: 12 x
+// 1.0001 less 12.5 % comes to 10.5010, not 12 x (1.0001 - 0.1250). A unit given back
+// refunds its share of what the line charged, 0.8750, and the other eleven the rest.
+TEST_P(POSRejectTest, AUnitOfAPercentDiscountedLineComesBackAtItsShare) {
+    const int sale = Sell({{"A1", "12", "1.0001", 0, "12.5"}});
+    ASSERT_EQ(Money("Items_cost", sale), Currency::FromRaw(105010));
+    auto& f = NewReturn(sale);
+    ASSERT_EQ(ReturnLine(f, 1, "1"), "");
+    EXPECT_EQ(Money("Net_cost", f.CurrentNumber(), 8), Currency::FromRaw(8750));
+    auto& g = NewReturn(sale);
+    ASSERT_EQ(ReturnLine(g, 1, "11"), "");
+    EXPECT_EQ(Money("Net_cost", g.CurrentNumber(), 8), Currency::FromRaw(96250));
+    ExpectSound();
+}
+
 // Paid by card, the box holds only a deposit of 20: a refund of 30 is refused and nothing
 // moves; one of 20 empties the box.
 TEST_P(POSRejectTest, ARefundAboveTheBoxIsRefused) {

@@ -57,7 +57,8 @@ void TPurchaseInvoice::WireLineFields() {
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
         ds.FieldByName("Gross").SetValue(
             LineGross(FieldAsCurr(ds.FieldByName("Qty")), FieldAsCurr(ds.FieldByName("Cost")),
-                      FloatOf(ds.FieldByName("TaxAmount")), FieldAsCurr(ds.FieldByName("Disc_a"))));
+                      FloatOf(ds.FieldByName("TaxAmount")), FieldAsCurr(ds.FieldByName("Disc_a")),
+                      FieldAsCurr(ds.FieldByName("Disc_b"))));
     };
     // While one change is handled, the changes it makes itself are not handled again.
     auto guarded = [this](void (TPurchaseInvoice::*handler)()) {
@@ -243,7 +244,8 @@ void TPurchaseInvoice::ValidateLine() {
     if (FieldAsCurr(F2("Cost")) < Currency()) Refuse(11);
     if (!TaxInRange(FloatOf(F2("TaxAmount")), FloatOf(F2("TaxPercent")))) ErrorAbort(TaxOutOfRangeText().Text(RTL()));
     const Currency gross =
-        LineGross(FieldAsCurr(F2("Qty")), FieldAsCurr(F2("Cost")), FloatOf(F2("TaxAmount")), FieldAsCurr(F2("Disc_a")));
+        LineGross(FieldAsCurr(F2("Qty")), FieldAsCurr(F2("Cost")), FloatOf(F2("TaxAmount")), FieldAsCurr(F2("Disc_a")),
+                  FieldAsCurr(F2("Disc_b")));
     if (gross < Currency()) Refuse(5);
 }
 

@@ -771,16 +771,18 @@ TEST_P(PurchaseInvoiceTest, TheInvoiceAndItsVoucherPrint) {
     ExpectSound();
 }
 
-// One rounding rule for a line and its header: the unit's tax is rounded to money first,
-// then quantity x (cost + tax - discount) once; the header's items cost and tax are the sums
-// of what its lines show, whatever the prices.
+// One rounding rule for a line and its header: each of the line's figures is worked out on
+// the whole line and rounded once; the header's items cost and tax are the sums of what its
+// lines show, whatever the prices.
 TEST_P(PurchaseInvoiceTest, TheHeaderIsTheSumOfItsLinesAtAwkwardPrices) {
     struct Case {
         const char *qty, *cost, *discPercent, *taxPercent, *gross, *tax;
     };
     for (const Case& c :
-         {Case{"10", "1.0001", "0", "15", "11.501", "1.5"}, Case{"10", "3.3333", "0", "15", "38.333", "5"},
-          Case{"7", "2.2222", "10", "5", "14.7777", "0.7777"}, Case{"3", "0.3333", "0", "15", "1.1499", "0.15"}}) {
+         // Each line's tax is Qty x the unit's exact tax, rounded once (10 x 0.150015 is 1.50015,
+         // the tie to the even 1.5002); a 10 % discount is 10 % of the line's 15.5554.
+         {Case{"10", "1.0001", "0", "15", "11.5012", "1.5002"}, Case{"10", "3.3333", "0", "15", "38.333", "5"},
+          Case{"7", "2.2222", "10", "5", "14.7777", "0.7778"}, Case{"3", "0.3333", "0", "15", "1.1499", "0.15"}}) {
         SCOPED_TRACE(std::string(c.qty) + " x " + c.cost);
         auto& f = NewInvoice();
         Ui().Click(f.btnAdd2);

@@ -265,7 +265,8 @@ void TQuoteDocument::WireLineFields() {
     db2.OnCalcFields = [](Tx60ADODataSet& ds) {
         ds.FieldByName("Gross").SetValue(LineGross(FieldAsCurr(ds.FieldByName("Qty")),
                                                    FieldAsCurr(ds.FieldByName("Price")), 0.0,
-                                                   FieldAsCurr(ds.FieldByName("Disc_a"))));
+                                                   FieldAsCurr(ds.FieldByName("Disc_a")),
+                                                   FieldAsCurr(ds.FieldByName("Disc_b"))));
     };
     auto guarded = [this](void (TQuoteDocument::*handler)()) {
         return [this, handler](TField&) { lineGuard_.Run([&] { (this->*handler)(); }); };
@@ -375,7 +376,7 @@ Currency TQuoteDocument::HeaderNet() {
 }
 
 TLineTotals TQuoteDocument::LineTotals() {
-    return DocumentLineTotals(Conn().Db().Query("Select Qty, Price, Disc_a, TaxAmount From " + Member().LineTable +
+    return DocumentLineTotals(Conn().Db().Query("Select Qty, Price, Disc_a, Disc_b, TaxAmount From " + Member().LineTable +
                                                     " Where " + KeyCondition(""),
                                                 HeaderKeyValues(true)),
                               TLineTotalsOf{.taxInItemsCost = false});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AppSettings.h"
 #include "common/DocumentForm.h"
 #include "common/Messages.h"
 #include "common/UserRights.h"
@@ -51,7 +52,8 @@ public:
           stock_(SalesStock(m, "SalesConversion")),
           cash_(SalesCash(m, "SalesConversion")),
           unit_(db_),
-          today_(DateToInt(Today())) {
+          today_(DateToInt(Today())),
+          settings_(m.FirmSettings()) {
         // The cash box first, as every unit that posts money takes it.
         cash_.LockCashBox();
     }
@@ -146,10 +148,11 @@ public:
     // The header's items cost and tax from the lines written, as every sales header keeps
     // them (the tax counted in the items cost), and its net cost from those with the source's
     // extra cost and discount: an invoice charges what its lines say, which is what its
-    // source came to, tax included.
+    // source came to, tax included. The firm's rounding of totals applies here, once, as an
+    // invoice's own header applies it: a later save of the header finds nothing to change.
     void WriteTotals(THeader& h) {
         const TSalesTotals totals = SalesLineTotals(db_, h.store, kSalesInvoice, h.number);
-        h.netCost = totals.itemsCost + h.extraCost - h.discA;
+        h.netCost = RoundAmount(settings_, totals.itemsCost + h.extraCost - h.discA);
         db_.Execute(
             "Update Trans_a Set Items_cost = ?, TaxAmount = ?, Net_cost = ? Where Store_id = ? And Trans_type = 7 And "
             "Trans_ID = ?",
@@ -171,6 +174,7 @@ public:
     TCashLedger& cash_;
     db::TransactionGuard unit_;
     const int32_t today_;
+    const TAppSetupDataRec settings_;  // the firm's, as saved when the conversion began
 };
 
 // An offer's line with the rows its base quantity leaves.

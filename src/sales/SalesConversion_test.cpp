@@ -250,4 +250,53 @@ TEST_P(SalesConversionTest, AReopenedBookingConvertsFromItsOwnScreen) {
     ExpectSound();
 }
 
+// Under "round totals to whole numbers" the invoice an offer or a booking becomes is rounded
+// once, as it is written, by the rule of every sales header: 3 x 3.30 charges 10, and the
+// invoice's header saved again later finds nothing to change.
+TEST_P(SalesConversionTest, AConvertedInvoiceIsRoundedOnceAsItIsWritten) {
+    Receive("A4", 50);
+    SaveFirmSetting(163, "UseTotalsAproxNearstInt", true);
+    struct Case {
+        const char* name;
+        std::function<int()> make;
+        std::function<std::string(int)> convert;
+    };
+    const Case cases[] = {
+        {"a booking",
+         [&] {
+             auto& book = Open<TBookEdit>();
+             EXPECT_EQ(NewDocument(book, "C1"), "");
+             EXPECT_EQ(AddQuoteLine(book, {"A4", "3", "", "3.3"}), "");
+             const int number = book.CurrentNumber();
+             Ui().CloseForm(book);
+             return number;
+         },
+         [&](int n) { return ConvertOnItsScreen(n); }},
+        {"an offer", [&] { return MakeOffer({{"A4", "3", "", "3.3"}}); },
+         [&](int n) { return Convert(Open<TSalesPost>(), n, ""); }},
+    };
+    Currency debited;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int source = c.make();
+        ASSERT_GT(source, 0);
+        const std::string told = c.convert(source);
+        const int invoice = LastInvoice();
+        EXPECT_NE(told.find("(" + std::to_string(invoice) + ")"), std::string::npos) << told;
+        debited += Currency(10);
+        EXPECT_EQ(Totals(invoice), "9.9 / 0 / 10");
+        EXPECT_EQ(Debited(), debited);
+        auto& f = Open<TSalesInvoice>();
+        Ui().Run([&] { f.OpenOn(invoice); });
+        ASSERT_EQ(f.CurrentNumber(), invoice);
+        Type(Ui(), f.xExtra_cost, "0");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().CloseForm(f);
+        EXPECT_EQ(Totals(invoice), "9.9 / 0 / 10");
+        EXPECT_EQ(Debited(), debited);
+        ExpectSound();
+    }
+}
+
 TALLYRA_DB_ENGINES(SalesConversionTest);

@@ -314,10 +314,15 @@ void TSalesInvoice::ApplyHeaderTaxPercent() {
                                                 FieldAsInt(F1("Trans_ID"), true));
     headerGuard_.Run([&] {
         const Currency items = totals.itemsCost;
+        const THeaderDiscount discount = HeaderDiscountOf(FieldAsCurr(F1("Items_cost")), items,
+                                                          {FieldAsCurr(F1("Disc_a")), FieldAsCurr(F1("Disc_b"))});
         F1("Items_cost").SetValue(items);
         F1("TaxAmount").SetValue(totals.taxAmount);
         F1("TaxPercent").SetValue(items > Currency() ? totals.taxAmount * 100.0 / items.ToDouble() : 0.0);
-        if (items > Currency()) F1("Disc_a").SetValue(MulDiv(items, FieldAsCurr(F1("Disc_b")), Currency(100)));
+        if (items > Currency()) {
+            F1("Disc_a").SetValue(discount.amount);
+            F1("Disc_b").SetValue(discount.percent);
+        }
     });
 }
 

@@ -67,7 +67,8 @@ void TSalesDocument::WireLineFields() {
     db2.OnCalcFields = [this](Tx60ADODataSet& ds) {
         const Currency gross =
             tallyra::LineGross(FieldAsCurr(ds.FieldByName("Qty")), FieldAsCurr(ds.FieldByName("Price")),
-                               ds.FieldByName("TaxAmount").AsFloat(), FieldAsCurr(ds.FieldByName("Disc_a")));
+                               ds.FieldByName("TaxAmount").AsFloat(), FieldAsCurr(ds.FieldByName("Disc_a")),
+                               FieldAsCurr(ds.FieldByName("Disc_b")));
         ds.FieldByName("Gross").SetValue(gross);
     };
     // While one change is handled, the changes it makes itself are not handled again.
@@ -312,7 +313,8 @@ void TSalesDocument::ValidateLine() {
 Currency TSalesDocument::LineGross(bool stored) {
     const Variant& tax = stored ? F2("TaxAmount").OldValue() : F2("TaxAmount").Value();
     return tallyra::LineGross(FieldAsCurr(F2("Qty"), stored), FieldAsCurr(F2("Price"), stored),
-                              tax.IsNothing() ? 0.0 : tax.AsFloat(), FieldAsCurr(F2("Disc_a"), stored));
+                              tax.IsNothing() ? 0.0 : tax.AsFloat(), FieldAsCurr(F2("Disc_a"), stored),
+                              FieldAsCurr(F2("Disc_b"), stored));
 }
 
 // The customer's credit left against what the line adds (an edited line adds only its
@@ -383,14 +385,11 @@ void TSalesDocument::RecalcTotals() {
 void TSalesDocument::WriteTotals(Currency itemsCost, double taxAmount) {
     Currency percent = FieldAsCurr(F1("Disc_b")), discount = FieldAsCurr(F1("Disc_a"));
     double taxPercent = F1("TaxPercent").IsNull() ? 0.0 : F1("TaxPercent").AsFloat();
-    if (itemsCost > Currency()) {
-        discount = MulDiv(itemsCost, percent, Currency(100));
-        taxPercent = taxAmount * 100.0 / itemsCost.ToDouble();
-    } else {
-        // No items: nothing to discount.
-        discount = percent = Currency();
-        taxPercent = 0;
-    }
+    const THeaderDiscount follows = HeaderDiscountOf(FieldAsCurr(F1("Items_cost")), itemsCost, {discount, percent});
+    discount = follows.amount;
+    percent = follows.percent;
+    // No items: nothing to discount, no tax percent.
+    taxPercent = itemsCost > Currency() ? taxAmount * 100.0 / itemsCost.ToDouble() : 0;
     Currency net = itemsCost + FieldAsCurr(F1("Extra_cost")) - discount;
     if (rules_.RoundNetCost) net = RoundAmount(FirmSettings(), net);
     if (net < Currency()) net = discount = percent = Currency();

@@ -246,6 +246,58 @@ TEST_P(SalesInvoiceTest, DiscountsPairUpAndTaxFollowsTheItemsVat) {
     ExpectSound();
 }
 
+// A line's money is worked out on the whole line from what was typed, rounded once: many
+// units at a small price keep the tax's and the percent discount's last cents, and a typed
+// header discount stays the amount typed when a line is saved again unchanged.
+TEST_P(SalesInvoiceTest, ALinesMoneyIsWorkedOutOnTheWholeLine) {
+    Receive("A1", 30000);
+    struct Case {
+        const char* name;
+        int tax;
+        const char* discountPercent;
+        const char *items, *taxAmount;
+    };
+    // 10,000 x 0.3333 = 3,333; its 15 % is 499.95, not 10,000 x a unit's 0.05.
+    for (const Case& c : {Case{"15 % tax", 15, "", "3832.95", "499.95"},
+                          Case{"15 % line discount", 0, "15", "2833.05", "0"}}) {
+        SCOPED_TRACE(c.name);
+        SaveFirmSetting(250, "SalesTax", Currency(c.tax));
+        auto& f = NewInvoice(1);
+        const int number = f.db1.FieldByName("Trans_ID").AsInteger();
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", "A1");
+        TypeCell(Ui(), f, "Qty", "10000");
+        TypeCell(Ui(), f, "Price", "0.3333");
+        if (*c.discountPercent) TypeCell(Ui(), f, "Disc_b", c.discountPercent);
+        EXPECT_EQ(Line(f, "Gross").AsCurrency(), *Currency::Parse(c.items));
+        Ui().Click(f.btnSave2);
+        ASSERT_EQ(TakeMessage(), "");
+        EXPECT_EQ(Header("Items_cost", number).AsCurrency(), *Currency::Parse(c.items));
+        EXPECT_EQ(Currency::FromDouble(Header("TaxAmount", number).AsFloat()), *Currency::Parse(c.taxAmount));
+        EXPECT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse(c.items));
+    }
+    // 3 x 1,000 less a typed 1,000 (33.3333 %): saving the line's price again keeps it.
+    SaveFirmSetting(250, "SalesTax", Currency());
+    auto& f = NewInvoice(1);
+    const int number = f.db1.FieldByName("Trans_ID").AsInteger();
+    ASSERT_EQ(AddLine(f, "A1", "3", "", "1000"), "");
+    Type(Ui(), f.xDisc_a, "1000");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), Currency(2000));
+    TypeCell(Ui(), f, "Price", "1000");
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Disc_a", number).AsCurrency(), Currency(1000));
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), Currency(2000));
+    // A line that takes the items to 4,000 keeps the same share off.
+    ASSERT_EQ(AddLine(f, "A1", "1", "", "1000"), "");
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("2666.6667"));
+    EXPECT_EQ(Cash().CustBalance(1, false, 0, 0), *Currency::Parse("3832.95") + *Currency::Parse("2833.05") +
+                                                      *Currency::Parse("2666.6667"));
+    ExpectSound();
+}
+
 TEST_P(SalesInvoiceTest, StockIsCheckedInTheSaleUnitAndTheEngineHasTheLastWord) {
     Receive("A6", 10);
     Receive("A1", 20);

@@ -446,9 +446,11 @@ void TSalesReject::HeaderShown() {
     btnFill.Enabled = HasHeader() && !IsDeleted() && !F1("Posted").AsBoolean();
 }
 
-// The items and the extra cost, rounded by the firm's settings as saved now.
+// The items and the extra cost, rounded by the firm's settings as saved now, over what the
+// invoice's returns take back together.
 Currency TSalesReject::NetOf(Currency items) {
-    return RoundAmount(FirmSettings(), items + FieldAsCurr(F1("Extra_cost")));
+    return ReturnNetCost(Conn().Db(), kSalesReturn, HeaderStore(true), FieldAsInt(F1("Trans_ID"), true),
+                         FieldAsInt(F1("Serial_id")), items + FieldAsCurr(F1("Extra_cost")), FirmSettings());
 }
 
 // ---- the lines ----

@@ -156,6 +156,32 @@ TEST_P(SalesRejectTest, EachLineTakesBackAtMostWhatItsInvoiceLineSold) {
     ExpectSound();
 }
 
+// Under the firm's rounding of totals, returns taken one unit at a time credit in all what
+// the invoice charged: 3 x 3.30 charged 10, so three returns of a unit each credit 10, not
+// 3 + 3 + 3, and under half-unit rounding the third is not refused.
+TEST_P(SalesRejectTest, ReturnsOneUnitAtATimeCreditWhatTheInvoiceCharged) {
+    struct Case {
+        const char* name;
+        bool whole, half;
+    };
+    for (const Case& c : {Case{"whole units", true, false}, Case{"half units", false, true}}) {
+        SCOPED_TRACE(c.name);
+        SaveFirmSetting(163, "UseTotalsAproxNearstInt", c.whole);
+        SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", c.half);
+        const int invoice = Sell({{"A6", "3", "", "3.3"}});
+        ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), Currency(10));
+        const Currency before = CustomerCredits();
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(ReturnLine(NewReturn(invoice), 1, "1"), "");
+        }
+        EXPECT_EQ(Returned(invoice, 1), Currency(3));
+        EXPECT_EQ(CustomerCredits() - before, Currency(10));
+        EXPECT_EQ(Paid(invoice), Currency(10));
+    }
+    ExpectSound();
+}
+
 TEST_P(SalesRejectTest, EditedAndDeletedLinesGiveTheirQuantityBack) {
     const int invoice = Sell({{"A1", "10", "2", "100"}});
     auto& f = NewReturn(invoice);

@@ -3,6 +3,7 @@
 // ledgers say (nobody posts into a store he may not use, no ledger month outside the
 // Gregorian calendar, no return gives back more than its sale took).
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -311,6 +312,35 @@ Currency Product(Currency a, Currency b) {
     return Currency::FromRaw(int64_t(q));
 }
 
+namespace {
+
+// whole / by on raw values, rounded once, halves to even (by above 0).
+int64_t RoundedQuotient(__int128 whole, __int128 by) {
+    __int128 q = whole / by, rest = whole % by;
+    if (rest < 0) rest = -rest;
+    if (rest * 2 > by || (rest * 2 == by && q % 2 != 0)) q += whole < 0 ? -1 : 1;
+    return int64_t(q);
+}
+
+}  // namespace
+
+Currency LineCharge(const TChargedLine& line) {
+    const __int128 qty = line.qty.Raw(), amount = line.amount.Raw(), discount = line.discount.Raw(),
+                   percent = line.percent.Raw();
+    // 4-place raw x 4-place raw percent / 100 leaves a quotient over 10,000 x 100.
+    constexpr __int128 kPercentScale = __int128(10000) * 100;
+    const bool byPercent = percent > 0 && amount > 0 &&
+                           RoundedQuotient(amount * percent, kPercentScale) == discount &&
+                           RoundedQuotient(discount * kPercentScale, amount) != percent;
+    const Currency goods = Product(line.qty, line.amount);
+    const Currency net = byPercent
+                             ? goods - Currency::FromRaw(RoundedQuotient(__int128(goods.Raw()) * percent, kPercentScale))
+                             : Product(line.qty, line.amount - line.discount);
+    // The unit's tax to eight places, then times the units: one rounding to money.
+    const __int128 taxEighths = __int128(std::nearbyint(line.unitTax * 1e8));
+    return net + Currency::FromRaw(RoundedQuotient(qty * taxEighths, __int128(100000000)));
+}
+
 const std::vector<TChargedKind>& ChargedKinds() {
     static const std::vector<TChargedKind> kinds{
         {"Trans_a", "Trans_b", "Cost", "Vendor_id", "", 5, true, true},
@@ -338,7 +368,7 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
                   k.header + " Where Trans_type = " + type + " And Deleted = 0");
     const size_t lineRows = reads.Add(
         std::string("Select a.Store_id, a.Trans_ID, ") + (tills ? "a.Cashier_id" : "0") + ", b.Qty, b." + k.amount +
-        ", b.Disc_a, b.TaxAmount, i.Has_VAT, b.Item_id, b.Unit_qty From " + k.header + " a Join " + k.lines +
+        ", b.Disc_a, b.TaxAmount, i.Has_VAT, b.Item_id, b.Unit_qty, b.Disc_b From " + k.header + " a Join " + k.lines +
         " b On b.Store_id = a.Store_id And b.Trans_type = a.Trans_type And b.Trans_id = a.Trans_ID" + k.key +
         " Left Join Items i On i.Item_id = b.Item_id Where a.Trans_type = " + type + " And a.Deleted = 0");
     // A sales invoice made from an offer or a booking carries the tax its source's lines
@@ -402,7 +432,11 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
                                 lines.Value(r, 1).AsString() + ": a line of an item without VAT carries tax " +
                                 tax.ToString());
         charges[{lines.Value(r, 0).AsInt(), lines.Value(r, 1).AsInt(), lines.Value(r, 2).AsInt()}].items +=
-            Product(money(lines, r, 3), money(lines, r, 4) + (k.tax ? tax : Currency()) - money(lines, r, 5));
+            LineCharge({.qty = money(lines, r, 3),
+                        .amount = money(lines, r, 4),
+                        .discount = money(lines, r, 5),
+                        .percent = money(lines, r, 10),
+                        .unitTax = k.tax && !lines.Value(r, 6).IsNothing() ? lines.Value(r, 6).AsFloat() : 0.0});
     }
     return charges;
 }

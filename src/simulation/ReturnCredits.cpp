@@ -50,15 +50,18 @@ std::map<int32_t, Currency> ChargedUnits(const TGrossLines& lines, Currency disc
     return units;
 }
 
-// Each line's units and gross by row, from rows of (row, quantity, price, discount and, where
-// taxed, the tax per unit): the tax in, the discount off.
+// Each line's units and gross by row, from rows of (row, quantity, price, discount, its
+// percent and, where taxed, the tax per unit): the tax in, the discount off (LineCharge).
 TGrossLines GrossLines(const db::RecordSet& lines, bool taxed) {
     TGrossLines gross;
     for (size_t r = 0; r < lines.RowCount(); ++r) {
         const Currency qty = Amount(lines.Value(r, 1));
-        const Currency tax = taxed ? FloatAmount(lines.Value(r, 4)) : Currency();
-        gross[lines.Value(r, 0).AsInt()] = {qty,
-                                            Product(qty, Amount(lines.Value(r, 2)) + tax - Amount(lines.Value(r, 3)))};
+        const double tax = taxed && !lines.Value(r, 5).IsNothing() ? lines.Value(r, 5).AsFloat() : 0.0;
+        gross[lines.Value(r, 0).AsInt()] = {qty, LineCharge({.qty = qty,
+                                                             .amount = Amount(lines.Value(r, 2)),
+                                                             .discount = Amount(lines.Value(r, 3)),
+                                                             .percent = Amount(lines.Value(r, 4)),
+                                                             .unitTax = tax})};
     }
     return gross;
 }
@@ -71,7 +74,7 @@ TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, i
     if (header.Empty()) return units;
     units.extra = Amount(header.Value(0, 1));
     const db::RecordSet lines = db.Query(std::string("Select Row_id, Qty, ") + (invoiceType == 5 ? "Cost" : "Price") +
-                                             ", Disc_a, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
+                                             ", Disc_a, Disc_b, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
                                              "And Trans_id = ? And Deleted = 0",
                                          {store, invoiceType, invoice});
     const TGrossLines gross = GrossLines(lines, true);
@@ -140,6 +143,7 @@ struct TFiguredReturn {
     int32_t invoice = 0;
     const TModel::TReturnCredit* kept = nullptr;
     Currency units;  // paid and free units its lines give back
+    Currency paid;   // the paid ones
 };
 std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
                                                    std::map<TReturnKey, TInvoiceUnits>& invoices) {
@@ -176,9 +180,12 @@ std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
                 credit += units.charge - units.valued;
             kept = {shape, ret.party, ret.date, credit + ret.extra - ret.discount};
         }
-        Currency units;
-        for (const auto& line : ret.lines) units += line.paid + line.bonus;
-        figured[key] = {ret.invoice, &kept, units};
+        Currency units, paid;
+        for (const auto& line : ret.lines) {
+            units += line.paid + line.bonus;
+            paid += line.paid;
+        }
+        figured[key] = {ret.invoice, &kept, units, paid};
     }
     // Returns no longer live credit nothing and are forgotten.
     for (auto it = m.returnCredits.begin(); it != m.returnCredits.end();)
@@ -206,12 +213,21 @@ TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t inv
         if (key.first == store && ret.invoice == invoice) {
             out.credited += ret.kept->credit;
             out.returned += ret.units;
+            out.paidBack += ret.paid;
         }
     auto at = invoices.find({store, invoice});
     const TInvoiceUnits units =
         at != invoices.end() ? at->second : InvoiceUnits(shop.Db(), type == 6 ? 5 : 7, store, invoice);
     out.charged = std::max(Currency(), units.charge + units.extra);
+    out.bought = units.bought;
+    out.cutLeft = std::max(Currency(), units.charge - units.valued);
     return out;
+}
+
+Currency TInvoiceCredits::CreditOf(Currency paid, Currency unitValue, Currency paidBackBesides) const {
+    if (paid <= Currency()) return Currency();
+    const bool last = bought > Currency() && paidBackBesides + paid >= bought;
+    return Product(paid, unitValue) + (last ? cutLeft : Currency());
 }
 
 }  // namespace tallyra::simulation
@@ -233,7 +249,7 @@ std::map<int32_t, Currency> SaleUnits(db::Connection& db, const TSaleKey& sale) 
         {store, till, number});
     if (header.Empty()) return {};
     const db::RecordSet lines = db.Query(
-        "Select Row_id, Qty, Price, Disc_a From Trans_pos_b Where Store_id = ? And Trans_type = 7 And Cashier_id = ? "
+        "Select Row_id, Qty, Price, Disc_a, Disc_b From Trans_pos_b Where Store_id = ? And Trans_type = 7 And Cashier_id = ? "
         "And Trans_id = ?",
         {store, till, number});
     Currency charge;

@@ -36,6 +36,10 @@ using TLineKey = std::tuple<int32_t, int32_t, int32_t>;
 inline constexpr int kClassCustomer = 3;
 inline constexpr int kClassPercent = 5;
 
+// The line's unit tax at the shop's percent, unrounded: price x percent / 100 on the raw
+// values, exact in a double for the percents the simulator saves.
+double ExactTaxOf(const TModel& m, Currency price) { return double(__int128(price.Raw()) * m.webTax.Raw()) / 1e10; }
+
 // A percent of an amount as the shop rounds money: once, halves to even.
 Currency PercentOf(Currency amount, int percent) { return Product(amount, Currency::FromRaw(int64_t(percent) * 100)); }
 
@@ -182,8 +186,12 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
         const Currency offered = f.db2.FieldByName("Price").AsCurrency();
         line.price = typed.empty() ? offered : Qty(typed);
         line.disc = PercentOf(offered, kClassPercent);
+        // The class's percent stays the line's while its price is the one offered; a typed
+        // price keeps the discount's amount and sets the percent that amount is of it.
+        line.percent = typed.empty() ? Currency(kClassPercent) : Currency();
         // The firm's tax as the clerks last saved it, which a new line takes as it is saved.
         line.tax = TaxedItem(i.item) ? WebTaxOf(m, line.price) : Currency();
+        line.exactTax = TaxedItem(i.item) ? ExactTaxOf(m, line.price) : 0.0;
         if (!typed.empty()) TypeCell(ui, f, "Price", typed);
         TypeCell(ui, f, "Qty", qty);
         ui.Click(f.btnSave2);
@@ -211,7 +219,7 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
         CompareLine(m, db, key, line);
         MoveStock(m, store, line, -line.qty);
         Remember(m, line, {"Trans_b", store, 7, number, std::get<2>(key)});
-        charged += Product(line.qty, line.UnitValue());
+        charged += line.Charge();
         m.soldLines[key] = line;
     }
     Leave(ui, f, out);
@@ -265,8 +273,8 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     if (!saved) return out;
     const bool taken = *saved;
     const Currency q = Qty(qty);
-    const bool within =
-        q >= Currency(1) && q <= left && credits.credited + Product(q, line.UnitValue()) <= credits.charged;
+    const Currency credit = credits.CreditOf(q, line.UnitValue(), credits.paidBack);
+    const bool within = q >= Currency(1) && q <= left && credits.credited + credit <= credits.charged;
     out.text += ": " + qty + " of " + line.item + " with " + Whole(left) + " left" + (taken ? "" : " refused");
     if (taken != within)
         m.termBreaches.push_back(out.text +
@@ -278,7 +286,6 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = true;
     const int32_t store = StoreOf(f), number = f.CurrentNumber();
     Leave(ui, f, out);
-    const Currency credit = Product(q, line.UnitValue());
     CompareNet(m, db, 8, store, number, credit);
     m.stepDate = DocumentDate(db, 8, store, number);
     MoveStock(m, store, line, q);
@@ -329,9 +336,13 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     // rightly refused when the store's free units fall short.
     const auto shortOf = [&](Currency q) { return Short(m, store, line, r.qty - q); };
     const TInvoiceCredits credits = InvoiceCredits(shop, 8, store, std::get<1>(r.line));
-    const auto fits = [&](Currency q) {
-        return credits.credited - Product(r.qty, line.UnitValue()) + Product(q, line.UnitValue()) <= credits.charged;
+    // What the return credits now, as the model figured it when it was saved, and what it
+    // would credit with q units, beside what the invoice's other returns brought back.
+    const Currency creditBefore = m.returnCredits[{8, store, number, 0}].credit;
+    const auto creditWith = [&](Currency q) {
+        return credits.CreditOf(q, line.UnitValue(), credits.paidBack - r.qty);
     };
+    const auto fits = [&](Currency q) { return credits.credited - creditBefore + creditWith(q) <= credits.charged; };
     Currency now = r.qty;
     if (d.Chance(60)) {
         const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(room), Whole(room + Currency(1))});
@@ -367,15 +378,20 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     m.stepDate = DocumentDate(db, 8, store, number);
     m.stockDate = m.stepDate;
     MoveStock(m, store, line, now - r.qty);
-    m.money.customers[kClassCustomer] -= Product(now, line.UnitValue()) - Product(r.qty, line.UnitValue());
+    m.money.customers[kClassCustomer] -= creditWith(now) - creditBefore;
     line.returned += now - r.qty;
     if (now == Currency()) {
         m.returnsMade.erase({store, number});
         return out;
     }
     r.qty = now;
-    CompareNet(m, db, 8, store, number, Product(now, line.UnitValue()));
+    CompareNet(m, db, 8, store, number, creditWith(now));
     return out;
+}
+
+Currency TSoldLine::UnitValue() const {
+    if (qty <= Currency()) return Currency();
+    return Currency::FromRaw(int64_t(__int128(Charge().Raw()) * 10000 / qty.Raw()));
 }
 
 std::vector<std::string> SoldTerms(db::Connection&, const TModel& model) { return model.termBreaches; }

@@ -71,6 +71,16 @@ using TMoneyMove = std::function<void(TMoneyModel&, Currency amount, int32_t par
 // A money product as the shop rounds it, figured by the simulator on the raw four-decimal
 // values: once, halves to even.
 Currency Product(Currency a, Currency b);
+// A document line's money as the shop charges it, figured by the simulator on the raw
+// values, each figure on the whole line and rounded once: the goods, qty x amount; less the
+// discount, the line's percent of the goods where the percent is what was given (the unit's
+// stored discount is the percent's rounding and does not give the percent back), else qty x
+// the unit's discount; plus the tax, qty x the unit's tax taken to eight places.
+struct TChargedLine {
+    Currency qty, amount, discount, percent;  // percent 0 when the line has none
+    double unitTax = 0;
+};
+Currency LineCharge(const TChargedLine& line);
 // The same as the engine keeps it: the parties' balances and the boxes' ledgers.
 TMoneyModel EngineMoney(db::Connection& db);
 // What an operation changed of sums kept by party or till (after less before), added
@@ -83,7 +93,7 @@ void MoveBySums(std::map<int32_t, Currency>& balances, const std::map<int32_t, C
 // cost, discount and paid amount), beside what its header says.
 struct TOwnCharge {
     int32_t party = 0;
-    Currency items;                  // the sum of each line's quantity x (amount + tax - discount)
+    Currency items;                  // the sum of each line's LineCharge (its tax in where it counts)
     Currency extra, discount, paid;  // the header's, as given
     Currency itemsSaid, netSaid;     // what the header says, to compare
     Currency Net() const { return items + extra - discount; }
@@ -147,11 +157,18 @@ inline constexpr int kMonthReaderActor = 8;
 struct TSoldLine {
     std::string item;
     Currency factor, qty, price, disc, tax, returned;
-    Currency UnitValue() const { return price + tax - disc; }
     // The unit the line was sold in, and for a kit the parts one base unit of it took when
     // it was sold (empty for an item that is not a kit): its returns give back those parts.
     int unit = 1;
     std::map<std::string, Currency> parts;
+    // The discount's percent where the line keeps the class's percent (0 where a typed price
+    // made the discount an amount), and the unit's tax unrounded (tax is its rounding).
+    Currency percent;
+    double exactTax = 0;
+    // What the line charged, by LineCharge, and what each of its units was charged: that
+    // spread over the units and cut at the fourth decimal.
+    Currency Charge() const { return LineCharge({qty, price, disc, percent, exactTax}); }
+    Currency UnitValue() const;
 };
 // A return the simulator made of one sold line: the line's key and the units it took back.
 struct TReturnMade {
@@ -474,6 +491,11 @@ std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop,
 struct TInvoiceCredits {
     Currency charged, credited;
     Currency returned;
+    // The invoice's paid units, those its live returns brought back, and what its units' cut
+    // values leave of its goods charge: the return that brings back its last paid unit takes
+    // that too (CreditOf).
+    Currency bought, paidBack, cutLeft;
+    Currency CreditOf(Currency paid, Currency unitValue, Currency paidBackBesides) const;
 };
 TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t invoice);
 // A saved document as the shop keeps it (DocumentChanges.cpp): its header's date, figures

@@ -34,7 +34,7 @@ int ColumnOf(TPosInvoice& f, const char* field) {
 }
 
 // A line of a sale as the cashier typed it and the model reckons it: whole units at a typed
-// price, less a discount per unit typed as an amount or as a percent of the price.
+// price, less a discount typed as an amount per unit or as a percent of the price.
 struct TTillLine {
     std::string item;
     Currency qty, price;
@@ -49,7 +49,11 @@ struct TTillLine {
         if (discCell.empty()) return true;
         return typed >= Currency() && (discCell == "Disc_a" ? typed <= price : typed <= Currency(100));
     }
-    Currency Charge() const { return Product(qty, price - Discount()); }
+    // A percent typed stays the line's percent beside the amount it gives a unit.
+    Currency Charge() const {
+        const Currency percent = discCell == "Disc_b" ? Qty(discText) : Currency();
+        return LineCharge({.qty = qty, .amount = price, .discount = Discount(), .percent = percent});
+    }
     std::string Text() const {
         return qty.ToString() + " " + item + " at " + price.ToString() +
                (discCell.empty() ? "" : discCell == "Disc_a" ? " less " + discText : " less " + discText + "%");

@@ -178,6 +178,30 @@ TEST_P(CheckoutTest, BookedAtTheTaxTheCartShowed) {
     EXPECT_TRUE(testing::Audited(Db()));
 }
 
+// Under "round totals to whole numbers" an order's tax is worked out on its lines, not piece
+// by piece: 10 pieces at 4 with 15 % are taxed 6, not 10 x a piece's 0.60 made 1, and 7 at 3
+// are taxed 3.15, not 7 x a piece's 0.45 made 0; the cart shows what is booked.
+TEST_P(CheckoutTest, AnOrdersTaxIsNotRoundedPieceByPiece) {
+    SetSetting(250, "SalesTax", "15");
+    SetSetting(163, "UseTotalsAproxNearstInt", "1");
+    AddItem("A3", "ملح خشن", "Coarse salt", "4");
+    AddItem("A4", "كمون", "Cumin", "3");
+    Receive("A3", 1, 0, "10");
+    Receive("A4", 1, 0, "7");
+    Refresh();
+    for (int n = 0; n < 10; ++n) Add("A3");
+    for (int n = 0; n < 7; ++n) Add("A4");
+    OpenCart();
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  70.15  SAR");
+    Ui().Click(Module().Form<TCartForm>().btnCart);
+    TCartPayment& f = Module().Form<TCartPayment>();
+    Ui().Click(f.btnCart);
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Your order will be delivered to you within two hours"}));
+    ASSERT_EQ(f.BookingNumber(), 1);
+    EXPECT_EQ(Header(1), (std::vector<Currency>{61, *Currency::Parse("9.15"), 15, *Currency::Parse("70.15")}));
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
 // A tax saved while the cart window is open, or after its "Make Order" while the checkout is
 // open: the order is refused, the cart window shows the cart at the new tax, and the order
 // made after it is booked at what it then showed.

@@ -1,5 +1,6 @@
 #include "custody/assets/Depreciation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -135,6 +136,14 @@ Currency PeriodAmount(const TScheduleAsset& a, Currency cost, Currency salvage, 
     }
 }
 
+// A period never takes the booked value below the salvage value: periods rounded one by one
+// (a declining balance's, worked out from the exact balance) may add up to more than the
+// booked value holds, and a schedule then stops at the salvage instead of climbing back.
+Currency WithinSalvage(Currency amount, Currency bookedLeft, Currency salvage) {
+    const Currency room = std::max(bookedLeft - salvage, Currency());
+    return std::min(amount, room);
+}
+
 Currency OnceAmount(const TScheduleAsset& a, Currency cost, Currency salvage, int life) {
     if (a.Dep_method == kConstantPercent) return MulDiv(cost, a.Dep_percent, Whole(100));
     if (a.Dep_method == kStraightLine) return StraightLineAmount(cost, salvage, life);
@@ -155,7 +164,9 @@ std::vector<TScheduleRow> ScheduleRows(const TScheduleAsset& a) {
         // whatever the rounding of the periods before it.
         const Currency amount = n == a.Life_count
                                     ? a.Value_start - a.Value_salvage - total
-                                    : PeriodAmount(a, a.Value_start, a.Value_salvage, once, a.Life_count, n);
+                                    : WithinSalvage(PeriodAmount(a, a.Value_start, a.Value_salvage, once,
+                                                                 a.Life_count, n),
+                                                    a.Value_start - total, a.Value_salvage);
         total += amount;
         rows.push_back({n, date, amount, total, a.Value_start - total});
         date = NextScheduleDate(date, a.Life_unit);
@@ -201,7 +212,9 @@ TReplan ReplanRows(const TScheduleAsset& a, const std::vector<TScheduleRow>& row
     for (int n = j + 1; n <= a.Life_count; ++n) {
         const Currency amount = n == a.Life_count
                                     ? plan.Vstart - plan.Vsalv - spent
-                                    : PeriodAmount(remainder, plan.Vstart, plan.Vsalv, once, periodsLeft, n - j);
+                                    : WithinSalvage(PeriodAmount(remainder, plan.Vstart, plan.Vsalv, once,
+                                                                 periodsLeft, n - j),
+                                                    plan.Vstart - spent, plan.Vsalv);
         total += amount;
         spent += amount;
         plan.Rows.push_back({n, date, amount, total, plan.Vstart - spent});

@@ -307,6 +307,26 @@ TEST_P(Schedule, ASalvageInTenThousandthsEndsTheScheduleExactly) {
     ExpectAudited();
 }
 
+// A declining balance whose rounded periods add up to more than the exact balance they
+// come from stops at the salvage value: no period leaves less, and none books a negative
+// amount to climb back (7 less 1 over 9 months: the eighth period would leave 0.9998).
+TEST_P(Schedule, ADecliningScheduleStopsAtTheSalvageWithoutClimbingBack) {
+    AddAsset(1, {.start = "7", .salvage = "1", .life = 9, .method = kDecliningBalance, .unit = kMonth,
+                 .depDate = 20240131});
+    Build(1);
+    const db::RecordSet rows =
+        Db().Query("Select Trans_id, Amount, Cur_Val From Trans_1 Where Asset_id = 1 Order By Trans_id");
+    ASSERT_EQ(rows.RowCount(), 9u);
+    for (size_t r = 0; r < rows.RowCount(); ++r) {
+        SCOPED_TRACE("row " + rows.Value(r, 0).AsString());
+        EXPECT_GE(rows.Value(r, 1).AsCurrency(), Currency());
+        EXPECT_GE(rows.Value(r, 2).AsCurrency(), C("1"));
+    }
+    EXPECT_EQ(rows.Value(8, 2).AsCurrency(), C("1"));
+    EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Db())), "");
+    ExpectAudited();
+}
+
 TALLYRA_DB_ENGINES(Schedule);
 
 }  // namespace
