@@ -183,7 +183,7 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
         line.price = typed.empty() ? offered : Qty(typed);
         line.disc = PercentOf(offered, kClassPercent);
         // The firm's tax as the clerks last saved it, which a new line takes as it is saved.
-        line.tax = TaxedItem(i.item) ? WebTaxOf(m, line.price) : Currency();
+        line.tax = WebTaxOf(m, i.item, line.price);
         if (!typed.empty()) TypeCell(ui, f, "Price", typed);
         TypeCell(ui, f, "Qty", qty);
         ui.Click(f.btnSave2);

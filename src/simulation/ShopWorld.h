@@ -199,7 +199,7 @@ const std::map<std::string, std::string>& SeededWebPrices();
 // shared settings' percent, figured by the model itself.
 struct TModel;
 Currency WebPrice(TModel& m, const std::string& item);
-Currency WebTaxOf(const TModel& m, Currency price);
+Currency WebTaxOf(const TModel& m, const std::string& item, Currency price);
 
 // Whether an item carries the sales tax (at the shop's percent, TModel::webTax): the
 // simulator's own knowledge of the world it seeded.
