@@ -67,7 +67,7 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     line.Pur_Off_Store_id = line.Pur_Off_Trans_id = line.Pur_Off_Trans_Type = 0;
     line.Deleted = false;
     line.Serial_id = line.Return_id = 0;
-    TaxLine(line, settings, SaleTermsOf(items.FieldByName("Can_sell").Value(), items.FieldByName("Has_VAT").Value()));
+    TaxCartLine(line, settings);
     line.Name_a = Text(items, "Name_a"), line.Name_e = Text(items, "Name_e");
     line.Group_id = FieldAsInt(items.FieldByName("Group_id"));
     line.WebSiteShotDesc = Text(items, "WebSiteShotDesc");
