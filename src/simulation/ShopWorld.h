@@ -726,6 +726,10 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
 TOutcome SaleOnTermsWhile(TShop& shop, TActor& a, TDraw& d, const std::function<void(TOutcome&)>& midway);
 TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d);
 TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d);
+// The store's returns on terms (store, number) still as the simulator made them; those
+// another user changed since are left out, and forgotten by the model when `forget`.
+std::vector<std::pair<int32_t, int32_t>> ReturnsStillAsMade(TModel& m, db::Connection& db, int32_t store,
+                                                            bool forget);
 std::vector<std::string> SoldTerms(db::Connection& db, const TModel& model);
 // A unit added to an item, its factor changed or the unit deleted on the item's screen, and
 // goods received in it (MasterDataChanges.cpp).
