@@ -468,7 +468,8 @@ TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t inv
 std::string StoredShape(db::Connection& db, int32_t store, int type, int32_t number);
 // What the live returns at the tills refund, by till, the same way: a return pays back its
 // lines at what the sale charged for each unit and its extra cost, never more than the sale
-// took in; `before` reads, ahead of the step, what each sale took in.
+// took in beyond what pays for the goods it keeps; `before` reads, ahead of the step, what
+// each sale took in.
 std::map<int32_t, Currency> TillRefunds(TShop& shop, bool before);
 
 // The master rows of the shop's stores, parties and items with their units (A1 in pieces,
