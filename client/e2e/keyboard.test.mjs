@@ -224,11 +224,13 @@ async function purchase(page, arabic) {
   await cellTo(page, form, arabic, qty);
   await typeCell(page, persianDigits("12"));
   await cellTo(page, form, arabic, cost);
-  await typeCell(page, arabicDigits("2"));
+  // The cost typed and F12 pressed while the cell's editor is still open: the line is saved
+  // with what the editor holds.
+  await typeKeys(page, arabicDigits("2"));
   assert.equal(await cellText(page, form, 0, qty), "12");
   await saveByF12(page, form);
-  assert.equal(sql(`Select Qty || '/' || Batch_id || '/' || Exp_date From Trans_b Where Trans_type = 5 And Trans_id = ${number} And Item_id = 'A1'`),
-    "12/3/20270630");
+  assert.equal(sql(`Select Qty || '/' || Batch_id || '/' || Exp_date || '/' || printf('%g', Cost) From Trans_b Where Trans_type = 5 And Trans_id = ${number} And Item_id = 'A1'`),
+    "12/3/20270630/2");
 
   // Sugar, 1,200 pasted.
   await newLine(page);
@@ -290,8 +292,11 @@ async function sale(page, arabic) {
   const qty = await column(page, form, "Qty", "الكمية");
   await typeCell(page, "A3");
   await cellTo(page, form, arabic, qty);
-  await typeCell(page, arabicDigits("4"));
+  // F12 while the quantity's editor is still open saves what it holds.
+  await typeKeys(page, arabicDigits("4"));
   await saveByF12(page, form);
+  assert.equal(sql(`Select printf('%g', Qty) From Trans_b Where Trans_type = 7 And Trans_id = ${number} And Item_id = 'A3'`), "4");
+  assert.equal(await cellText(page, form, 0, qty), "4");
   // A second line saved, then deleted with Ctrl+Del; a third added and dropped with Ctrl+Z.
   await newLine(page);
   await typeCell(page, "A2");

@@ -414,6 +414,15 @@ class GridW extends W {
         e.preventDefault();
         this.commit();
         this.moveTo(r + (e.key === "ArrowDown" ? 1 : -1), c);
+      } else if (isCommandKey(e, true)) {
+        // A key that acts (F12 saves the line) acts on what the editor holds: its text goes
+        // to the server first, then the key, as the grid's own or on to the form's.
+        this.commit();
+        if (this.props.keys) {
+          e.preventDefault();
+          e.stopPropagation();
+          this.s.fire(this.id, "key", { ...keyArgs(e), row: r, col: c });
+        }
       }
       return;
     }

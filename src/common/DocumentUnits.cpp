@@ -412,7 +412,9 @@ void TDocumentForm::HeaderBeforePost() {
     CheckStoreAllowed();
     CheckNamedRows(db1, member_.HeaderNames);
     if (F1(member_.NumberColumn).AsLargeInt() == 0) TakeNumber();
-    if (!member_.BookColumn.empty() && F1(member_.BookColumn).AsFloat() < 1)
+    // Only the first save: an invoice saved again (one converted without a book number
+    // too) keeps the book number it has.
+    if (inserting && !member_.BookColumn.empty() && F1(member_.BookColumn).AsFloat() < 1)
         F1(member_.BookColumn).SetValue(F1(member_.NumberColumn).Value());
     CheckBookNumber(inserting);
     if (!inserting && !totals_ && HeaderHasRows()) ApplyHeaderChangesToLines();

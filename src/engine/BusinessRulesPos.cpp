@@ -38,6 +38,26 @@ void RefundsWithinSale(db::Connection& conn, std::vector<TBusinessRuleBreach>& o
         out);
 }
 
+// A sale is paid for the goods it keeps and never for those brought back: its cash and card
+// stay within its net less what its live returns took back (their items cost), and a
+// refund never gives back what paid for the goods kept (once a return refunded anything,
+// what the sale still holds covers what it keeps).
+void PaidForTheGoodsKept(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    const std::string back =
+        "(Select Coalesce(Sum(h.Items_cost), 0) From Trans_pos_a h Where h.Trans_type = 8 And h.Deleted = 0 And "
+        "h.Rej_Store_id = s.Store_id And h.Rej_Cashier_id = s.Cashier_id And h.Rej_Trans_id = s.Trans_id)";
+    const std::string kept = "(Coalesce(s.Net_cost, 0) - " + back + ")";
+    const std::string paid = "(Coalesce(s.Amount_Cash, 0) + Coalesce(s.Amount_Credit, 0))";
+    rules::BreachesOf(conn, "pos-paid-for-goods-kept", {"Trans_pos_a"},
+                      "Select s.Store_id, s.Cashier_id, s.Trans_id As sale, " + paid + " As paid, " + kept +
+                          " As kept, Coalesce(s.AmountRejected, 0) As refunded From Trans_pos_a s Where "
+                          "s.Trans_type = 7 And s.Deleted = 0 And (" +
+                          paid + kAbove + "(Case When " + kept + " > 0 Then " + kept +
+                          " Else 0 End) Or (Coalesce(s.AmountRejected, 0) > 0.00005 And " + kept + kAbove + paid +
+                          ")) Order By 1, 2, 3",
+                      out);
+}
+
 // An end of day hands over what its lines counted, and its lines belong to it.
 void EndOfDayTotalsAreTheirLines(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
     const std::string rule = "pos-end-of-day-total-is-its-lines";
@@ -84,6 +104,7 @@ void CardVouchersCountedAsHandedOver(db::Connection& conn, std::vector<TBusiness
 void AddPosRules(std::vector<TBusinessRule>& rules) {
     rules.push_back({"pos-return-within-sale-line", "pos", ReturnsWithinSaleLines});
     rules.push_back({"pos-refund-within-sale", "pos", RefundsWithinSale});
+    rules.push_back({"pos-paid-for-goods-kept", "pos", PaidForTheGoodsKept});
     rules.push_back({"pos-end-of-day-total-is-its-lines", "pos", EndOfDayTotalsAreTheirLines});
     rules.push_back({"pos-card-voucher-counted-as-handed-over", "pos", CardVouchersCountedAsHandedOver});
 }

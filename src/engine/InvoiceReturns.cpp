@@ -128,6 +128,16 @@ TReturnExcess ReturnExcess(const TInvoiceLine& line, const TReturnedUnits& elsew
     return TReturnExcess::None;
 }
 
+bool PartOfAWholeUnit(Currency soldQty, Currency soldBonus, Currency paid, Currency bonus) {
+    const auto whole = [](Currency qty) { return qty.Raw() % Currency::Scale == 0; };
+    return whole(soldQty) && whole(soldBonus) && !(whole(paid) && whole(bonus));
+}
+
+TBiText WholeUnitsReturnText() {
+    return {"هذا السطر بيع بوحدات كاملة، فيرجع بوحدات كاملة.",
+            "This line was sold in whole units and comes back in whole units."};
+}
+
 Currency ReturnItemsCost(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t returnNumber,
                          int32_t invoice) {
     Currency items = DocumentLineTotals(db, storeId, side.returnType, returnNumber, side.amount).itemsCost;

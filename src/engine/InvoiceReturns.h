@@ -74,6 +74,13 @@ TReturnedUnits UnitsReturnedElsewhere(db::Connection& db, const TReturnSide& sid
 enum class TReturnExcess { None, Bonus, Paid };
 TReturnExcess ReturnExcess(const TInvoiceLine& line, const TReturnedUnits& elsewhere, Currency paid, Currency bonus);
 
+// Whether a return of paid and free units would take a part of a unit back from a line
+// that sold whole units only (its paid and free units whole numbers): such a line comes
+// back in whole units, whether a sales return or the till's return takes it, as a part
+// would put back and credit goods that were never sold apart. The refusal's text.
+bool PartOfAWholeUnit(Currency soldQty, Currency soldBonus, Currency paid, Currency bonus);
+TBiText WholeUnitsReturnText();
+
 // A return takes back what its invoice moved, so it is dated on or after the invoice's day,
 // and the invoice keeps a day on or before its returns'. The checks read the stored days
 // (Gregorian); they hold for the live documents only.

@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "common/TypedItem.h"
 #include "engine/LedgerMonths.h"
+#include "engine/SaleTerms.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"
@@ -45,6 +46,26 @@ Currency RoundAmount(const TAppSetupDataRec& settings, Currency amount) {
 // to a document's total, and a piece's tax rounded first is multiplied by every piece.
 Currency TaxOf(const TAppSetupDataRec& settings, Currency amount) {
     return MulDiv(amount, settings.SalesTax, Currency(100));
+}
+
+Currency TSaleTerms::TaxOn(const TAppSetupDataRec& settings, Currency amount) const {
+    return hasVat ? TaxOf(settings, amount) : Currency();
+}
+
+Currency TSaleTerms::TaxPercent(const TAppSetupDataRec& settings) const {
+    return hasVat ? settings.SalesTax : Currency();
+}
+
+TSaleTerms SaleTermsOf(const Variant& canSell, const Variant& hasVat) {
+    auto set = [](const Variant& flag) { return !flag.IsNothing() && flag.AsInt() != 0; };
+    return {.canSell = set(canSell), .hasVat = set(hasVat)};
+}
+
+std::optional<TSaleTerms> ReadSaleTerms(Tx11AdoConnection& conn, std::string_view itemId) {
+    const db::RecordSet row =
+        conn.Db().Query("Select Can_sell, Has_VAT From Items Where Item_id = ?", {Variant(std::string(itemId))});
+    if (row.Empty()) return std::nullopt;
+    return SaleTermsOf(row.Value(0, 0), row.Value(0, 1));
 }
 
 Currency GetUnitSalesPrice(Tx11AdoConnection& conn, std::string_view itemId, int16_t unitId, Currency& factor,

@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
+#include "engine/SaleTerms.h"
 #include "engine/StockSql.h"
 #include "lib/IntegerText.h"
 #include "lib/TextUtils.h"
@@ -143,7 +144,8 @@ bool TTStock::CanBuyItem(std::string_view itemId) {
 }
 
 bool TTStock::CanSellItem(std::string_view itemId) {
-    return DBStockCon.DLookup("Items", "Can_sell", "Item_id = ?", {Variant(itemId)}).AsInt() == 1;
+    const std::optional<TSaleTerms> terms = ReadSaleTerms(DBStockCon, itemId);
+    return terms && terms->canSell;
 }
 
 bool TTStock::IsItemUnit(std::string_view itemId, int16_t unitId) {

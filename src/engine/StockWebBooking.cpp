@@ -272,7 +272,8 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
             TCart& line = *w.line;
             line.Cust_ID = customerId;
             TOpenBooking& booking = bookingOf(line.Store_id);
-            if (booking.lastRow == 0) booking.taxPercent = line.TaxPercent;
+            // The percent its taxed lines carry; lines of items without VAT carry none.
+            if (booking.taxPercent == Currency()) booking.taxPercent = line.TaxPercent;
             for (const TPortionLine& written : PortionLines(FiguresOf(line, w.factor), qtys)) {
                 const TPortion& p = *reserved[written.portion];
                 const TPortionFigures& f = written.figures;

@@ -79,6 +79,13 @@ TEST_P(PosBusinessRules, EachRuleIsNamedWhenItsRowsBreakIt) {
              Sale(2, Currency(5), Currency(5));
              Return(2, 2, Currency(15));
          }},
+        // Paid 10 for goods of 10 that all came back, and nothing refunded.
+        {"pos-paid-for-goods-kept",
+         [&] {
+             Sale(3, Currency(10), Currency());
+             Return(3, 3, Currency());
+             Db().Execute("Update Trans_pos_a Set Items_cost = 10 Where Trans_type = 8 And Trans_id = 3");
+         }},
         // Handed over 50, of which its lines count 30 (the slip itself counted in full).
         {"pos-end-of-day-total-is-its-lines",
          [&] {

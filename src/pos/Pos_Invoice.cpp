@@ -330,6 +330,15 @@ bool TPosInvoice::Paid(bool stored) {
     return FieldAsCurr(F1("Amount_Cash"), stored) > Currency() || FieldAsCurr(F1("Amount_Credit"), stored) > Currency();
 }
 
+Currency TPosInvoice::Due(bool stored) {
+    const Currency net = FieldAsCurr(F1("Net_cost"), stored);
+    if (!HasHeader()) return net;
+    const Currency takenBack =
+        SaleGoodsTakenBack(Conn().Db(), int16_t(FieldAsInt(F1("Store_id"), true)),
+                           int16_t(FieldAsInt(F1("Cashier_id"), true)), FieldAsInt(F1("Trans_id"), true));
+    return std::max(Currency(), net - takenBack);
+}
+
 bool TPosInvoice::LinesLocked() {
     if (!HasHeader()) return false;
     return IsDeleted() || F1("Posted").AsBoolean() || Paid(true) ||
@@ -351,7 +360,7 @@ void TPosInvoice::CheckCanEdit() {
     if (!Paid(true)) return;
     const bool header = headerEdit_ || (Editing(db1) && !Editing(db2));
     const Currency covered = FieldAsCurr(F1("Amount_Cash"), true) + FieldAsCurr(F1("Amount_Credit"), true);
-    if (!header || covered == FieldAsCurr(F1("Net_cost"), true)) Refuse(kPaid);
+    if (!header || covered >= Due(true)) Refuse(kPaid);
 }
 
 void TPosInvoice::ValidateHeader() {
@@ -368,7 +377,9 @@ void TPosInvoice::ValidateHeader() {
         cbStore.SetFocus();
         Refuse(kNoStore);
     }
-    const Currency net = FieldAsCurr(F1("Net_cost"));
+    // Goods brought back are not charged: payments are of what the sale keeps. A line's
+    // totals pay nothing and ask nothing more.
+    const Currency net = TotalsFlag() ? FieldAsCurr(F1("Net_cost")) : Due(false);
     // A full payment pays the net as stored now, whatever lines came meanwhile.
     if (fullPayment_ && !TotalsFlag()) F1(fullPayment_ == 2 ? "Amount_Credit" : "Amount_Cash").SetValue(net);
     const Currency card = FieldAsCurr(F1("Amount_Credit"));
@@ -618,7 +629,7 @@ void TPosInvoice::FullPayment(bool card) {
         if (Editing(db1) || CurrentNumber() != sale) return;
     }
     if (Paid(false)) return;
-    const Currency net = FieldAsCurr(F1("Net_cost"));
+    const Currency net = Due(false);
     if (net == Currency() || Conn().DCount("Trans_pos_b", KeyCondition(""), HeaderKeyValues(true)) == 0) return;
     db1.Edit();
     F1(card ? "Amount_Credit" : "Amount_Cash").SetValue(net);

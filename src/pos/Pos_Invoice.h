@@ -85,6 +85,9 @@ private:
     void BuildTill();
     int16_t PosNo() const;
     bool Paid(bool stored);
+    // What the sale is owed for the goods it keeps: its net cost less what its returns took
+    // back (as stored, or as the header holds it now).
+    Currency Due(bool stored);
     // The cash or card receipt voucher of the sale: created, changed or emptied.
     void UpdatePosPayVouchers();
     void UpdateCashVoucher();

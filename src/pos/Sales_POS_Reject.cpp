@@ -448,13 +448,14 @@ void TPOSReject::ValidateHeader() {
 
 // What the return pays back: its lines and its extra cost, but never more than the sale
 // took in and has not yet given back (its cash and card amounts, which earlier refunds have
-// lowered, plus this return's own stored refund): an unpaid sale takes its goods back
-// without cash.
+// lowered, plus this return's own stored refund), and never what paid for the goods the
+// sale keeps: an unpaid or part-paid sale takes its goods back without cash while what it
+// was paid does not pass what it keeps.
 Currency TPOSReject::RefundOf(Currency items) {
     const Currency asked = items + FieldAsCurr(F1("Extra_cost"));
     const db::RecordSet sale = Conn().Db().Query(
-        "Select Amount_Cash, Amount_Credit From Trans_pos_a Where Store_id = ? And Trans_type = ? And Cashier_id = ? "
-        "And Trans_id = ?",
+        "Select Amount_Cash, Amount_Credit, Net_cost From Trans_pos_a Where Store_id = ? And Trans_type = ? And "
+        "Cashier_id = ? And Trans_id = ?",
         SaleKey(false));
     if (sale.Empty()) return asked;  // no sale: the save refuses it
     Currency left = CurrencyOf(sale.Value(0, 0)) + CurrencyOf(sale.Value(0, 1));
@@ -462,7 +463,12 @@ Currency TPOSReject::RefundOf(Currency items) {
                           FieldAsInt(F1("Rej_Store_id"), true) == FieldAsInt(F1("Rej_Store_id")) &&
                           FieldAsInt(F1("Rej_Cashier_id"), true) == FieldAsInt(F1("Rej_Cashier_id"));
     if (FieldAsInt(F1("Trans_id"), true) > 0 && sameSale) left += FieldAsCurr(F1("Net_cost"), true);
-    return std::max(Currency(), std::min(asked, left));
+    const Currency takenBack =
+        items + SaleGoodsTakenBack(Conn().Db(), int16_t(FieldAsInt(F1("Rej_Store_id"))),
+                                   int16_t(FieldAsInt(F1("Rej_Cashier_id"))), FieldAsInt(F1("Rej_Trans_id")),
+                                   int16_t(FieldAsInt(F1("Cashier_id"), true)), FieldAsInt(F1("Trans_id"), true));
+    const Currency kept = std::max(Currency(), CurrencyOf(sale.Value(0, 2)) - takenBack);
+    return std::max(Currency(), std::min(asked, left - kept));
 }
 
 // Lines were posted at the return's date and store: neither changes once they exist.
@@ -588,7 +594,7 @@ bool TPOSReject::CopySaleLine(int32_t rowId) {
 
 // What one unit of the sale line charged, its share of the sale's discount taken off (a
 // till's items cost leaves the tax out, so does its charge).
-Currency TPOSReject::SaleUnitPrice(const Variant& rowId) {
+Currency TPOSReject::SaleUnitPrice(const Variant& rowId, Currency* soldQty) {
     db::Params key = SaleKey(false);
     key.push_back(rowId);
     const db::RecordSet rs = Conn().Db().Query(
@@ -598,6 +604,7 @@ Currency TPOSReject::SaleUnitPrice(const Variant& rowId) {
         key);
     if (rs.Empty()) Refuse(kNoSaleLine);
     const Currency qty = CurrencyOf(rs.Value(0, 4)), items = CurrencyOf(rs.Value(0, 2));
+    if (soldQty) *soldQty = qty;
     const Currency gross =
         LineGross(qty, CurrencyOf(rs.Value(0, 0)), 0.0, CurrencyOf(rs.Value(0, 1)), CurrencyOf(rs.Value(0, 5)));
     return ChargedUnitValue(gross, qty, items, items - CurrencyOf(rs.Value(0, 3)));
@@ -610,7 +617,10 @@ void TPOSReject::PrepareLine() {
     if (FieldAsCurr(F2("Qty")) < Currency(1)) Refuse(kBadQty);
     CheckSaleLive();
     // A return gives back at most what the sale took for the unit.
-    if (FieldAsCurr(F2("Price")) > SaleUnitPrice(F2("Return_id").Value())) Refuse(kAbovePrice);
+    Currency soldQty;
+    if (FieldAsCurr(F2("Price")) > SaleUnitPrice(F2("Return_id").Value(), &soldQty)) Refuse(kAbovePrice);
+    if (PartOfAWholeUnit(soldQty, Currency(), FieldAsCurr(F2("Qty")), Currency()))
+        ErrorAbort(WholeUnitsReturnText().Text(RTL()));
     NumberLine();
     try {
         F2("Qty_in").SetValue(FieldAsCurr(F2("Qty")) * FieldAsCurr(F2("Unit_qty")));
@@ -677,6 +687,15 @@ void OpenPOSReturn() {
 }
 
 }  // namespace
+
+Currency SaleGoodsTakenBack(db::Connection& db, int16_t storeId, int16_t cashierId, int32_t sale,
+                            int16_t returnCashierId, int32_t returnId) {
+    const Variant taken = db.Scalar(
+        "Select Round(Sum(Items_cost), 4) From Trans_pos_a Where Trans_type = 8 And Deleted = 0 And Rej_Store_id = ? "
+        "And Rej_Cashier_id = ? And Rej_Trans_id = ? And Not (Cashier_id = ? And Trans_id = ?)",
+        {int(storeId), int(cashierId), sale, int(returnCashierId), returnId});
+    return CurrencyOf(taken);
+}
 
 void OpenPOSReturnForSale(int32_t number, int16_t storeId, int16_t cashierId) {
     CheckOpenPermission("Sales_POS_Reject");

@@ -81,8 +81,9 @@ private:
     // The refund of lines worth items with the header's extra cost, within what the sale
     // has taken in and not yet given back.
     Currency RefundOf(Currency items);
-    // The sale line's charged unit price, or the line-not-found refusal.
-    Currency SaleUnitPrice(const Variant& rowId);
+    // The sale line's charged unit price (and its quantity, when asked), or the
+    // line-not-found refusal.
+    Currency SaleUnitPrice(const Variant& rowId, Currency* soldQty = nullptr);
     // The sale line's Qty_in moved by delta; a rise past what it sold refuses (message 9).
     void MoveSaleLine(const Variant& row, Currency delta);
     // The sale as stored and named by the header, live and of this terminal; else message 5.
@@ -101,6 +102,12 @@ private:
     TUniMainModule& module_;
     TReentryGuard saleGuard_;
 };
+
+// What a sale's live returns took back, at the prices they took it back at (their items
+// cost), leaving out the return of that terminal and number (none when 0). The sale owes
+// only for the goods it keeps: its net cost less this.
+Currency SaleGoodsTakenBack(db::Connection& db, int16_t storeId, int16_t cashierId, int32_t sale,
+                            int16_t returnCashierId = 0, int32_t returnId = 0);
 
 // The session's return screen on a new return against the sale (the till's "Item Reject"),
 // after the Open right.

@@ -209,6 +209,79 @@ TEST_P(POSRejectTest, AUnitOfAPercentDiscountedLineComesBackAtItsShare) {
     ExpectSound();
 }
 
+// Goods brought back are never charged, and a refund never pays back what paid for the
+// goods kept: a sale of A1 50 and A4 50, A1 returned. Unpaid, its full payment takes 50;
+// paid 40 in cash, the return refunds nothing and the sale still takes the 10 it is owed,
+// and no more.
+TEST_P(POSRejectTest, GoodsBroughtBackAreNotChargedNorWhatPaidForTheKeptRefunded) {
+    struct Case {
+        const char* name;
+        const char* paidFirst;  // cash typed before the return, "" for none
+        const char* refund;     // the return's refund
+        const char* paidAfter;  // cash typed on the sale after the return ("" for F11)
+        const char* cash;       // the sale's cash amount at the end
+    };
+    Currency box;
+    for (const Case& c : {Case{"unpaid, then its full payment", "", "0", "", "50"},
+                          Case{"40 paid, then the rest", "40", "0", "50", "50"},
+                          Case{"40 paid, then more than is owed", "40", "0", "70", "50"}}) {
+        SCOPED_TRACE(c.name);
+        auto& till = Till();
+        for (const char* item : {"A1", "A4"}) {
+            TypeCell(Ui(), till, "Item_id", item);
+            TypeCell(Ui(), till, "Price", "50");
+            Ui().Key(till.G, "F12");
+            ASSERT_EQ(TakeMessage(), "");
+        }
+        const int sale = till.CurrentNumber();
+        if (*c.paidFirst) {
+            Ui().Run([&] { till.db1.Edit(); });
+            Type(Ui(), till.xAmount_Cash, c.paidFirst);
+            Ui().Click(till.btnSave);
+            ASSERT_EQ(TakeMessage(), "");
+        }
+        auto& back = NewReturn(sale);
+        ASSERT_EQ(ReturnLine(back, 1, "1"), "");
+        EXPECT_EQ(Money("Net_cost", back.CurrentNumber(), 8), *Currency::Parse(c.refund));
+        EXPECT_EQ(Money("Amount_Cash", sale), *Currency::Parse(*c.paidFirst ? c.paidFirst : "0"));
+
+        // Back on the sale, A4's line current.
+        auto& again = Till();
+        if (again.CurrentNumber() != sale) {
+            Ui().Run([&] { again.OpenOn(sale); });
+            Ui().Run([&] { again.db2.Last(); });
+        }
+        if (*c.paidAfter) {
+            Ui().Run([&] { again.db1.Edit(); });
+            Type(Ui(), again.xAmount_Cash, c.paidAfter);
+            Ui().Click(again.btnSave);
+        } else {
+            Ui().Key(again.G, "F11");
+        }
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(Money("Amount_Cash", sale), *Currency::Parse(c.cash));
+        box += *Currency::Parse(c.cash);
+        EXPECT_EQ(Box(1, Month()), box);
+        ExpectSound();
+    }
+}
+
+// The till sells whole units, and they come back whole: "1.5" of a line of 3 is refused,
+// nothing put back nor refunded; a whole one is taken.
+TEST_P(POSRejectTest, AWholeUnitLineComesBackInWholeUnits) {
+    const int sale = Sell({{"A1", "3", "10"}});
+    auto& f = NewReturn(sale);
+    EXPECT_EQ(ReturnLine(f, 1, "1.5"), "This line was sold in whole units and comes back in whole units.");
+    EXPECT_EQ(SaleLineReturned(sale, 1), Currency());
+    EXPECT_EQ(StockOf("A1"), Currency(197));
+    EXPECT_EQ(Box(1, Month()), Currency(30));
+    EXPECT_EQ(ReturnLine(f, 1, "1"), "");
+    EXPECT_EQ(SaleLineReturned(sale, 1), Currency(1));
+    EXPECT_EQ(StockOf("A1"), Currency(198));
+    EXPECT_EQ(Box(1, Month()), Currency(20));
+    ExpectSound();
+}
+
 // Paid by card, the box holds only a deposit of 20: a refund of 30 is refused and nothing
 // moves; one of 20 empties the box.
 TEST_P(POSRejectTest, ARefundAboveTheBoxIsRefused) {

@@ -391,7 +391,9 @@ void TBookEdit::ConvertToInvoice() {
                        if (r != ui::mrYes) return;
                        int32_t invoice = 0;
                        try {
-                           invoice = PostBookingToInvoice(Module(), store, number, double(number), true);
+                           // No paper book number is typed here: the booking's own number is
+                           // no book's, and would collide with the books of typed invoices.
+                           invoice = PostBookingToInvoice(Module(), store, number, 0, true);
                        } catch (const TBiTextError& e) {
                            OpenOn(number);
                            ShowErrorAbort(e.Text(RTL()), this);

@@ -214,39 +214,43 @@ TEST_P(SalesConversionTest, AWebOrderChangedOnItsScreenKeepsItsTax) {
     ExpectSound();
 }
 
-// A booking whose invoice was deleted is open again, and its own screen converts it with its
-// number as the book number, though the deleted invoice still holds that number; a live
-// invoice holding it, or a deleted one made from another document, still refuses.
-TEST_P(SalesConversionTest, AReopenedBookingConvertsFromItsOwnScreen) {
+// The booking screen's conversion gives the invoice no paper book number: a sales invoice
+// holding the booking's number as its book number, live or deleted, never stops it, and a
+// booking whose invoice was deleted converts again. A header change saved on the invoice
+// keeps its book number as it was.
+TEST_P(SalesConversionTest, TheBookingScreenConvertsWithoutABookNumber) {
     Receive("A1", 50);
     auto& book = Open<TBookEdit>();
     EXPECT_EQ(NewDocument(book, "C1"), "");
     EXPECT_EQ(AddQuoteLine(book, {"A1", "2"}), "");
     const int booking = book.CurrentNumber();
     Ui().CloseForm(book);
-    ASSERT_EQ(ConvertOnItsScreen(booking), "Items booking record posted to invoice no. (1)");
-    ASSERT_EQ(Header("book_id", 1).AsInt(), booking);
-    DeleteInvoice(1);
-    ASSERT_TRUE(Header("Deleted", 1).AsBool());
-    ASSERT_FALSE(Header("Posted", booking, 9).AsBool());
-    EXPECT_EQ(ConvertOnItsScreen(booking), "Items booking record posted to invoice no. (2)");
-    EXPECT_EQ(Header("book_id", 2).AsInt(), booking);
-    EXPECT_EQ(Header("Serial_id", booking, 9).AsInt(), 2);
-    EXPECT_EQ(StockColumn("Qty_book", "A1"), Currency());
-    EXPECT_EQ(StockOf("A1"), Currency(48));
-    ExpectSound();
-
-    // Deleted again; now a deleted invoice made from another document holds the number too.
-    DeleteInvoice(2);
+    // A credit invoice typed with the booking's number in its book.
     Db().Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id, Serial_id, Deleted) Values (2, 7, "
-        "50, 20240101, ?, 0, 1)",
+        "50, 20240101, ?, 0, 0)",
         {booking});
-    EXPECT_EQ(ConvertOnItsScreen(booking), "Repeated book id");
-    Db().Execute("Update Trans_a Set Deleted = 0 Where Trans_type = 7 And Trans_ID = 50");
-    EXPECT_EQ(ConvertOnItsScreen(booking), "Repeated book id");
-    EXPECT_FALSE(Header("Posted", booking, 9).AsBool());
-    EXPECT_EQ(StockColumn("Qty_book", "A1"), Currency(2));
+    ASSERT_EQ(ConvertOnItsScreen(booking), "Items booking record posted to invoice no. (51)");
+    EXPECT_EQ(Header("book_id", 51).AsInt(), 0);
+    DeleteInvoice(51);
+    ASSERT_TRUE(Header("Deleted", 51).AsBool());
+    ASSERT_FALSE(Header("Posted", booking, 9).AsBool());
+    EXPECT_EQ(ConvertOnItsScreen(booking), "Items booking record posted to invoice no. (52)");
+    EXPECT_EQ(Header("book_id", 52).AsInt(), 0);
+    EXPECT_EQ(Header("Serial_id", booking, 9).AsInt(), 52);
+    EXPECT_EQ(StockColumn("Qty_book", "A1"), Currency());
+    EXPECT_EQ(StockOf("A1"), Currency(48));
+
+    // A header change saved on the invoice leaves its book number alone.
+    auto& invoice = Open<TSalesInvoice>();
+    Ui().Run([&] { invoice.OpenOn(52); });
+    ASSERT_EQ(invoice.CurrentNumber(), 52);
+    Ui().Run([&] { invoice.db1.Edit(); });
+    Type(Ui(), invoice.xRemarks, "called");
+    Ui().Click(invoice.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Remarks", 52).AsString(), "called");
+    EXPECT_EQ(Header("book_id", 52).AsInt(), 0);
     ExpectSound();
 }
 

@@ -9,6 +9,7 @@
 #include "common/TypedItem.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
+#include "engine/SaleTerms.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Connection.h"
 
@@ -33,8 +34,8 @@ int32_t NextSalesInvoiceNumber(Tx11AdoConnection& conn) {
 Currency CustomerClassDiscount(Tx11AdoConnection& conn, int32_t custId) { return ReadClassDiscount(conn.Db(), custId); }
 
 TLineTax LineTax(Tx11AdoConnection& conn, std::string_view itemId, Currency price, double percent) {
-    const Variant vat = conn.DLookup("Items", "Has_VAT", "Item_id = ?", {std::string(itemId)});
-    return LineTax(!vat.IsNothing() && vat.AsBool(), price, percent);
+    const std::optional<TSaleTerms> terms = ReadSaleTerms(conn, itemId);
+    return LineTax(terms && terms->hasVat, price, percent);
 }
 
 TLineTax LineTax(bool hasVat, Currency price, double percent) {

@@ -46,8 +46,8 @@ void TSalesDocument::AddLineColumns(bool unitNumber) {
     columns.push_back({"Disc_a", "الخصم", "Discount", 70});
     columns.push_back({"Disc_b", "النسبة", "Percent", 70});
     if (rules_.Tax || rules_.TypedTax) {
-        columns.push_back({"TaxAmount", "الضريبة", "TaxAmount", 80});
-        columns.push_back({"TaxPercent", "نسبة الضريبة", "TaxPercent", 70});
+        columns.push_back({"TaxAmount", "الضريبة", "Tax Amount", 80});
+        columns.push_back({"TaxPercent", "نسبة الضريبة", "Tax Percent", 70});
     }
     columns.push_back({"Gross", "الإجمالي", "Total", 100, true});
     for (const TColumn& c : columns) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
 #include "common/Registries.h"
@@ -781,6 +783,18 @@ TEST_P(SalesInvoiceTest, ThePrintCountsTheInvoicesDiscountAmongItsDiscounts) {
         EXPECT_EQ(figure("المدفوع", "Paid") + figure("المتبقي", "Remaining"), net);
     }
     ExpectSound();
+}
+
+// The grid's columns are headed in words, not by the names the columns are stored under.
+TEST_P(SalesInvoiceTest, TheGridsColumnsAreHeadedInWords) {
+    auto& f = Open<TSalesInvoice>();
+    std::vector<std::string> titles;
+    for (const auto& column : f.G.Columns()) titles.push_back(column.Title);
+    for (const char* title : {"Tax Amount", "Tax Percent"})
+        EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title;
+    for (const std::string& title : titles)
+        for (const char* stored : {"TaxAmount", "TaxPercent", "Disc_a", "Disc_b", "Item_id"})
+            EXPECT_NE(title, stored);
 }
 
 TALLYRA_DB_ENGINES(SalesInvoiceTest);

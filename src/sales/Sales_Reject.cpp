@@ -524,6 +524,7 @@ void TSalesReject::PrepareLine() {
     const TReturnedUnits elsewhere = UnitsReturnedElsewhere(
         Conn().Db(), kSalesReturn, HeaderStore(), FieldAsInt(F1("Serial_id")), FieldAsInt(F2("Return_id")),
         FieldAsInt(F1("Trans_ID")), db2.State() == TDataSetState::dsInsert ? -1 : FieldAsInt(F2("Row_id"), true));
+    if (PartOfAWholeUnit(source.qty, source.bonus, qty, bonus)) ErrorAbort(WholeUnitsReturnText().Text(RTL()));
     switch (ReturnExcess(source, elsewhere, qty, bonus)) {
         case TReturnExcess::Bonus:
             Refuse(120);

@@ -182,6 +182,25 @@ TEST_P(SalesRejectTest, ReturnsOneUnitAtATimeCreditWhatTheInvoiceCharged) {
     ExpectSound();
 }
 
+// A line sold in whole units comes back in whole units: "1.5" (or half a free unit) of a
+// line of 3 is refused, nothing put back nor credited; a whole one is taken.
+TEST_P(SalesRejectTest, AWholeUnitLineComesBackInWholeUnits) {
+    const int invoice = Sell({{"A1", "3", "", "10", "1"}});
+    const Currency stock = StockOf("A1");
+    auto& f = NewReturn(invoice);
+    for (auto [qty, bonus] : {std::pair{"1.5", "0"}, {"1", "0.5"}}) {
+        SCOPED_TRACE(std::string(qty) + " + " + bonus);
+        EXPECT_EQ(ReturnLine(f, 1, qty, bonus), "This line was sold in whole units and comes back in whole units.");
+        EXPECT_EQ(Returned(invoice, 1), Currency());
+        EXPECT_EQ(StockOf("A1"), stock);
+        EXPECT_EQ(CustomerCredits(), Currency());
+    }
+    EXPECT_EQ(ReturnLine(f, 1, "1"), "");
+    EXPECT_EQ(Returned(invoice, 1), Currency(1));
+    EXPECT_EQ(StockOf("A1"), stock + Currency(1));
+    ExpectSound();
+}
+
 TEST_P(SalesRejectTest, EditedAndDeletedLinesGiveTheirQuantityBack) {
     const int invoice = Sell({{"A1", "10", "2", "100"}});
     auto& f = NewReturn(invoice);

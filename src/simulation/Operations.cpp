@@ -1354,11 +1354,10 @@ const std::vector<TNeed>& Needs() {
                  if (std::get<0>(key) == a.spec->store && line.returned < line.qty) return true;
              return false;
          })},
-        {"return-change", "return-on-terms", Holds([](const TModel& m, const TActor& a) {
-             for (const auto& [key, made] : m.returnsMade)
-                 if (key.first == a.spec->store) return true;
-             return false;
-         })},
+        {"return-change", "return-on-terms",
+         [](TShop& shop, const TActor& a) {
+             return !ReturnsStillAsMade(shop.Model(), shop.Db(), a.spec->store, false).empty();
+         }},
         // The repricing takes an invoice nothing was given back against, nor paid (one sold on
         // terms), and is refused one with returns: the first is what it needs brought.
         {"reprice-returned-invoice", "sale-on-terms",

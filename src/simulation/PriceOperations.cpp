@@ -107,7 +107,10 @@ Currency WebPrice(TModel& m, const std::string& item) {
     return web != SeededWebPrices().end() ? Qty(web->second) : m.listPrices[{item, 1}];
 }
 
-Currency WebTaxOf(const TModel& m, Currency price) { return Product(price, m.webTax / Currency(100)); }
+// The shop taxes an item that carries the sales tax alone.
+Currency WebTaxOf(const TModel& m, const std::string& item, Currency price) {
+    return TaxedItem(item) ? Product(price, m.webTax / Currency(100)) : Currency();
+}
 
 // On the item's screen, a unit's price retyped: taken unless below nothing.
 TOutcome Reprice(TShop& shop, TActor& a, TDraw& d) {
@@ -399,17 +402,18 @@ TOutcome WebItemPage(TShop& shop, TActor& a, TDraw& d) {
     for (const TMasterLayOut::TCard& card : page->Cards()) {
         offered.insert(card.ItemId);
         const Currency price = WebPrice(m, card.ItemId);
-        const Currency want = price + WebTaxOf(m, price);
+        const Currency want = price + WebTaxOf(m, card.ItemId, price);
         const std::string caption = card.Price ? card.Price->Caption() : std::string();
         if (card.UnitPrice + card.Tax != want || caption.find(" : " + want.ToString() + "  ") == std::string::npos)
             m.shownWrong.push_back("the shop's card of " + card.ItemId + " shows \"" + caption + "\", the model says " +
                                    want.ToString());
     }
-    const std::set<std::string> shown{"A1", "A2", "A4", "A6"};
+    // A2 is not allowed for sale, and the kits are not offered.
+    const std::set<std::string> shown{"A1", "A4", "A6"};
     if (page->Page() == 0 && !page->HasNextPage() && offered != shown) {
         std::string items;
         for (const std::string& item : offered) items += " " + item;
-        m.shownWrong.push_back("the shop's page offers" + items + ", the model says A1 A2 A4 A6");
+        m.shownWrong.push_back("the shop's page offers" + items + ", the model says A1 A4 A6");
     }
     const std::string item = d.Of(std::vector<std::string>(shown.begin(), shown.end()));
     out.text += " and the page of " + item;
@@ -424,7 +428,7 @@ TOutcome WebItemPage(TShop& shop, TActor& a, TDraw& d) {
         return out;
     }
     const std::string caption = itemPage->Price_.Caption();
-    const Currency want = WebPrice(m, item), tax = WebTaxOf(m, want);
+    const Currency want = WebPrice(m, item), tax = WebTaxOf(m, item, want);
     if (caption.find(" " + want.ToString() + " : ") == std::string::npos ||
         caption.find(" " + tax.ToString() + "   ") == std::string::npos)
         m.shownWrong.push_back("the page of " + item + " shows \"" + caption + "\", the model says " + want.ToString() +

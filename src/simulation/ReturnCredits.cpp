@@ -241,11 +241,13 @@ using TSaleKey = std::tuple<int32_t, int32_t, int32_t>;
 
 // What a till sale charged for each unit of each of its lines, by row: the line's gross
 // (its price less its discount; a till leaves the tax out) sharing the sale's items less its
-// header discount, spread over the line's units and cut at the fourth decimal.
-std::map<int32_t, Currency> SaleUnits(db::Connection& db, const TSaleKey& sale) {
+// header discount, spread over the line's units and cut at the fourth decimal. Its net, when
+// asked: what it charged with its extra cost, never below nothing.
+std::map<int32_t, Currency> SaleUnits(db::Connection& db, const TSaleKey& sale, Currency* net = nullptr) {
     const auto [store, till, number] = sale;
     const db::RecordSet header = db.Query(
-        "Select Disc_a From Trans_pos_a Where Store_id = ? And Trans_type = 7 And Cashier_id = ? And Trans_id = ?",
+        "Select Disc_a, Extra_cost From Trans_pos_a Where Store_id = ? And Trans_type = 7 And Cashier_id = ? And "
+        "Trans_id = ?",
         {store, till, number});
     if (header.Empty()) return {};
     const db::RecordSet lines = db.Query(
@@ -253,7 +255,19 @@ std::map<int32_t, Currency> SaleUnits(db::Connection& db, const TSaleKey& sale) 
         "And Trans_id = ?",
         {store, till, number});
     Currency charge;
-    return ChargedUnits(GrossLines(lines, false), Amount(header.Value(0, 0)), charge);
+    std::map<int32_t, Currency> units = ChargedUnits(GrossLines(lines, false), Amount(header.Value(0, 0)), charge);
+    if (net) *net = std::max(Currency(), charge + Amount(header.Value(0, 1)));
+    return units;
+}
+
+// What a till return's lines take back at what their units were charged.
+Currency TakenBack(const std::vector<std::pair<int32_t, Currency>>& lines, const std::map<int32_t, Currency>& units) {
+    Currency taken;
+    for (const auto& [row, qty] : lines) {
+        const auto value = units.find(row);
+        taken += Product(qty, value == units.end() ? Currency() : value->second);
+    }
+    return taken;
 }
 
 }  // namespace
@@ -300,23 +314,30 @@ std::map<int32_t, Currency> TillRefunds(TShop& shop, bool before) {
         at->second.second.push_back({saleRow, Amount(lines.Value(r, 5))});
     }
     std::map<int32_t, Currency> refunds;
-    std::map<TSaleKey, std::map<int32_t, Currency>> units;
+    std::map<TSaleKey, std::pair<std::map<int32_t, Currency>, Currency>> units;
     for (const auto& [key, ret] : returns) {
         TModel::TReturnCredit& kept = m.returnCredits[{-8, std::get<0>(key), std::get<2>(key), std::get<1>(key)}];
         if (kept.shape != ret.first) {
             const TSaleKey sale = saleOf[key];
             auto at = units.find(sale);
-            if (at == units.end()) at = units.emplace(sale, SaleUnits(db, sale)).first;
-            Currency asked = extraOf[key];
-            for (const auto& [row, qty] : ret.second) {
-                const auto value = at->second.find(row);
-                asked += Product(qty, value == at->second.end() ? Currency() : value->second);
+            if (at == units.end()) {
+                Currency net;
+                std::map<int32_t, Currency> values = SaleUnits(db, sale, &net);
+                at = units.emplace(sale, std::make_pair(std::move(values), net)).first;
             }
+            const Currency asked = extraOf[key] + TakenBack(ret.second, at->second.first);
+            // What the sale keeps once its live returns, this one with them, took their goods
+            // back: it stays paid for that.
+            Currency takenBack;
+            for (const auto& [other, lines] : returns)
+                if (saleOf[other] == sale) takenBack += TakenBack(lines.second, at->second.first);
+            const Currency goodsKept = std::max(Currency(), at->second.second - takenBack);
             // Never more than the sale took in and has not given back, this return's own
-            // refund as it stood before the step given back to it first.
+            // refund as it stood before the step given back to it first, less what paid for
+            // the goods the sale keeps.
             const auto left = m.tillSaleLeft.find(sale);
             const Currency cap = (left == m.tillSaleLeft.end() ? Currency() : left->second) +
-                                 (kept.shape.empty() ? Currency() : kept.credit);
+                                 (kept.shape.empty() ? Currency() : kept.credit) - goodsKept;
             kept = {ret.first, std::get<1>(key), 0, std::max(Currency(), std::min(asked, cap))};
         }
         refunds[kept.party] += kept.credit;

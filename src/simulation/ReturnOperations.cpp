@@ -190,7 +190,7 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
         // price keeps the discount's amount and sets the percent that amount is of it.
         line.percent = typed.empty() ? Currency(kClassPercent) : Currency();
         // The firm's tax as the clerks last saved it, which a new line takes as it is saved.
-        line.tax = TaxedItem(i.item) ? WebTaxOf(m, line.price) : Currency();
+        line.tax = WebTaxOf(m, i.item, line.price);
         line.exactTax = TaxedItem(i.item) ? ExactTaxOf(m, line.price) : 0.0;
         if (!typed.empty()) TypeCell(ui, f, "Price", typed);
         TypeCell(ui, f, "Qty", qty);
@@ -296,33 +296,48 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
+namespace {
+
+// Whether the return on terms and the line it gave back are still as the simulator made
+// them: another user's change of either leaves terms the model did not follow.
+bool ReturnAsMade(const TModel& m, db::Connection& db, const std::pair<int32_t, int32_t>& made) {
+    const TReturnMade& r = m.returnsMade.at(made);
+    const auto sold = m.soldLines.find(r.line);
+    return sold != m.soldLines.end() && AsSold(db, r.line, sold->second) &&
+           Kept(db, "Trans_b", "Qty",
+                "Trans_type = 8 And Deleted = 0 And Store_id = " + std::to_string(made.first) +
+                    " And Trans_id = " + std::to_string(made.second)) == r.qty;
+}
+
+}  // namespace
+
+std::vector<std::pair<int32_t, int32_t>> ReturnsStillAsMade(TModel& m, db::Connection& db, int32_t store,
+                                                            bool forget) {
+    std::vector<std::pair<int32_t, int32_t>> made, changed;
+    for (const auto& [k, r] : m.returnsMade)
+        if (k.first == store) (ReturnAsMade(m, db, k) ? made : changed).push_back(k);
+    if (forget)
+        for (const auto& k : changed) m.returnsMade.erase(k);
+    return made;
+}
+
 // A return made on terms opened again: its line retyped to another number of units (within
-// what the sold line has left beside it, else refused) or the whole return deleted.
+// what the sold line has left beside it, else refused) or the whole return deleted. Drawn
+// among the returns still as made, so that another user's change does not stand in for it.
 TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
     db::Connection& db = shop.Db();
-    std::vector<std::pair<int32_t, int32_t>> made;
-    for (const auto& [k, r] : m.returnsMade)
-        if (k.first == a.spec->store) made.push_back(k);
+    const std::vector<std::pair<int32_t, int32_t>> made = ReturnsStillAsMade(m, db, a.spec->store, true);
     out.text = "changes a return on terms";
     if (made.empty()) {
-        out.text += ": none made yet";
+        out.text += ": none made yet, or all changed since by another user";
         return out;
     }
     const auto [store, number] = d.Of(made);
     TReturnMade& r = m.returnsMade[{store, number}];
     out.text += " " + std::to_string(number) + " of store " + std::to_string(store);
-    const auto sold = m.soldLines.find(r.line);
-    if (sold == m.soldLines.end() || !AsSold(db, r.line, sold->second) ||
-        Kept(db, "Trans_b", "Qty",
-             "Trans_type = 8 And Deleted = 0 And Store_id = " + std::to_string(store) +
-                 " And Trans_id = " + std::to_string(number)) != r.qty) {
-        out.text += ": changed since by another user, no longer followed";
-        m.returnsMade.erase({store, number});
-        return out;
-    }
-    TSoldLine& line = sold->second;
+    TSoldLine& line = m.soldLines.at(r.line);
     TUiTester& ui = a.session->Ui();
     auto& f = OpenOnNumber<TSalesReject>(a, number, out);
     if (f.CurrentNumber() != number || StoreOf(f) != store) {
@@ -345,7 +360,11 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     const auto fits = [&](Currency q) { return credits.credited - creditBefore + creditWith(q) <= credits.charged; };
     Currency now = r.qty;
     if (d.Chance(60)) {
-        const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(room), Whole(room + Currency(1))});
+        // Another number than the return holds: the same one would change nothing.
+        std::vector<std::string> others;
+        for (const std::string& q : {std::string("1"), std::string("2"), Whole(room), Whole(room + Currency(1))})
+            if (Qty(q) != r.qty) others.push_back(q);
+        const std::string qty = d.Of(others);
         const Currency q = Qty(qty);
         ui.Run([&] { f.db2.First(); });
         TypeCell(ui, f, "Qty", qty);

@@ -216,7 +216,7 @@ const std::map<std::string, std::string>& SeededWebPrices();
 // shared settings' percent, figured by the model itself.
 struct TModel;
 Currency WebPrice(TModel& m, const std::string& item);
-Currency WebTaxOf(const TModel& m, Currency price);
+Currency WebTaxOf(const TModel& m, const std::string& item, Currency price);
 
 // Whether an item carries the sales tax (at the shop's percent, TModel::webTax): the
 // simulator's own knowledge of the world it seeded.
@@ -503,7 +503,8 @@ TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t inv
 std::string StoredShape(db::Connection& db, int32_t store, int type, int32_t number);
 // What the live returns at the tills refund, by till, the same way: a return pays back its
 // lines at what the sale charged for each unit and its extra cost, never more than the sale
-// took in; `before` reads, ahead of the step, what each sale took in.
+// took in beyond what pays for the goods it keeps; `before` reads, ahead of the step, what
+// each sale took in.
 std::map<int32_t, Currency> TillRefunds(TShop& shop, bool before);
 
 // The master rows of the shop's stores, parties and items with their units (A1 in pieces,
@@ -761,6 +762,10 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
 TOutcome SaleOnTermsWhile(TShop& shop, TActor& a, TDraw& d, const std::function<void(TOutcome&)>& midway);
 TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d);
 TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d);
+// The store's returns on terms (store, number) still as the simulator made them; those
+// another user changed since are left out, and forgotten by the model when `forget`.
+std::vector<std::pair<int32_t, int32_t>> ReturnsStillAsMade(TModel& m, db::Connection& db, int32_t store,
+                                                            bool forget);
 std::vector<std::string> SoldTerms(db::Connection& db, const TModel& model);
 // A unit added to an item, its factor changed or the unit deleted on the item's screen, and
 // goods received in it (MasterDataChanges.cpp).

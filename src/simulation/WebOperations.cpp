@@ -169,7 +169,7 @@ Currency ModelCartTotal(TShop& shop) {
     Currency total;
     for (const auto& [key, line] : m.cart) {
         const Currency price = WebPrice(m, key.second);
-        total += Product(line.qty, price + WebTaxOf(m, price));
+        total += Product(line.qty, price + WebTaxOf(m, key.second, price));
     }
     return total;
 }
@@ -245,11 +245,12 @@ void CheckBookedAsShown(TShop& shop, int32_t store, int32_t number, const std::s
     if (shown.find(" " + cartTotal.ToString() + "  ") == std::string::npos)
         m.shownWrong.push_back("the cart showed \"" + shown + "\" when " + order + " was made, the model says " +
                                cartTotal.ToString());
-    Currency items, tax;
+    Currency items, tax, percent;
     for (const auto& [item, qty] : booked) {
         const Currency price = WebPrice(m, item);
         items += Product(qty, price);
-        tax += Product(qty, WebTaxOf(m, price));
+        tax += Product(qty, WebTaxOf(m, item, price));
+        if (TaxedItem(item)) percent = m.webTax;
     }
     db::Connection& db = shop.Db();
     const db::RecordSet header = db.Query(
@@ -257,13 +258,13 @@ void CheckBookedAsShown(TShop& shop, int32_t store, int32_t number, const std::s
         "Trans_ID = ?",
         {store, number});
     const auto figure = [&](size_t column) { return Currency::FromDouble(header.Value(0, column).AsFloat()); };
-    if (header.Empty() || figure(0) != items || figure(1) != tax || figure(2) != m.webTax || figure(3) != items + tax)
+    if (header.Empty() || figure(0) != items || figure(1) != tax || figure(2) != percent || figure(3) != items + tax)
         m.shownWrong.push_back(order + " was booked at " +
                                (header.Empty() ? std::string("nothing")
                                                : figure(0).ToString() + " + tax " + figure(1).ToString() + " (" +
                                                      figure(2).ToString() + "%) = " + figure(3).ToString()) +
                                ", the cart showed " + items.ToString() + " + tax " + tax.ToString() + " (" +
-                               m.webTax.ToString() + "%)");
+                               percent.ToString() + "%)");
     const db::RecordSet lines = db.Query(
         "Select Item_id, TaxAmount, TaxPercent, Unit_qty From Trans_b Where Trans_type = 9 And Store_id = ? And "
         "Trans_id = ?",
@@ -272,11 +273,12 @@ void CheckBookedAsShown(TShop& shop, int32_t store, int32_t number, const std::s
         const std::string item = lines.Value(r, 0).AsString();
         const Currency lineTax = Currency::FromDouble(lines.Value(r, 1).AsFloat());
         const Currency percent = Currency::FromDouble(lines.Value(r, 2).AsFloat());
-        const Currency want = WebTaxOf(m, WebPrice(m, item));
-        if (lineTax != want || percent != m.webTax)
+        const Currency want = WebTaxOf(m, item, WebPrice(m, item));
+        const Currency wantPercent = TaxedItem(item) ? m.webTax : Currency();
+        if (lineTax != want || percent != wantPercent)
             m.shownWrong.push_back(order + " books " + item + " with a tax of " + lineTax.ToString() + " (" +
                                    percent.ToString() + "%), the cart showed " + want.ToString() + " (" +
-                                   m.webTax.ToString() + "%)");
+                                   wantPercent.ToString() + "%)");
     }
 }
 
@@ -353,7 +355,7 @@ void MakeOrder(TShop& shop, TActor& a, TOutcome& out, const std::function<void()
             for (const auto& [item, qty] : lines) {
                 order.lines[item] = qty;
                 const Currency price = WebPrice(model, item);
-                order.shown[item] = {price, WebTaxOf(model, price)};
+                order.shown[item] = {price, WebTaxOf(model, item, price)};
                 model.stock[{store, item}] -= qty;
                 out.text += " " + qty.ToString() + " " + item;
             }

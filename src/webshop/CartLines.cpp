@@ -3,6 +3,7 @@
 #include "common/FieldConversions.h"
 #include "common/ShopView.h"
 #include "engine/Items.h"
+#include "engine/SaleTerms.h"
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
 #include "lib/TextUtils.h"
@@ -24,6 +25,12 @@ const bool customerLoginRegistered = [] {
 }();
 
 std::string Text(Tx60ADODataSet& row, std::string_view field) { return TrimCopy(row.FieldByName(field).AsString()); }
+
+// The line's tax as the item's terms say: the shop's tax on its price, none without VAT.
+void TaxLine(TCart& line, const TAppSetupDataRec& settings, const TSaleTerms& terms) {
+    line.TaxAmount = terms.TaxOn(settings, line.Price);
+    line.TaxPercent = terms.TaxPercent(settings);
+}
 
 }  // namespace
 
@@ -74,17 +81,18 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     if (line.CurrentQty == Currency()) line.Qty = Currency();
 }
 
-void RepriceCartLine(TCart& line, const TAppSetupDataRec& settings) {
+bool RepriceCartLine(TCart& line, const TAppSetupDataRec& settings) {
     TUniMainModule& m = UniMainModule();
     line.WebSitePrice = VarAsCurr(m.Conn.DLookup("Items", "WebSitePrice", "Item_id = ?", {Variant(line.Item_id)}));
     line.Price = GetUnitSalesPrice(m.Conn, line.Item_id, int16_t(line.Unit_id), line.Unit_qty, line.MainUnit_id,
                                    line.WebSitePrice);
-    TaxCartLine(line, settings);
+    const std::optional<TSaleTerms> terms = ReadSaleTerms(m.Conn, line.Item_id);
+    TaxLine(line, settings, terms.value_or(TSaleTerms{}));
+    return terms && terms->Orderable(line.Price);
 }
 
 void TaxCartLine(TCart& line, const TAppSetupDataRec& settings) {
-    line.TaxAmount = TaxOf(settings, line.Price);
-    line.TaxPercent = settings.SalesTax;
+    TaxLine(line, settings, ReadSaleTerms(UniMainModule().Conn, line.Item_id).value_or(TSaleTerms{}));
 }
 
 }  // namespace tallyra

@@ -25,11 +25,13 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items);
 
 // The line's unit factor and price as the shop asks them now (the item's web price and the
 // chosen unit's factor as saved, which staff may have changed since the line was added),
-// and its tax by these settings.
-void RepriceCartLine(TCart& line, const TAppSetupDataRec& settings);
+// and its tax by these settings and the item's "Has VAT" as saved now. Whether the item may
+// be ordered at that price (TSaleTerms::Orderable): false for one gone, off sale or priced 0.
+bool RepriceCartLine(TCart& line, const TAppSetupDataRec& settings);
 
 // The line's tax by these settings: its amount on the line's price and the percent beside
-// it, as the cart shows them and the order books them.
+// it, as the cart shows them and the order books them; 0 and 0 for an item without VAT
+// ("Has VAT" as saved now).
 void TaxCartLine(TCart& line, const TAppSetupDataRec& settings);
 
 }  // namespace tallyra

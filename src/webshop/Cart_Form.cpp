@@ -101,7 +101,18 @@ void ConfirmCartAsShown(TUniMainModule& module) {
     }
     const TAppSetupDataRec settings = ShopSettings(module);
     // Prices, unit factors and the tax as saved now: a cart shown with others is shown again.
-    for (TCart& line : cart.Cart) RepriceCartLine(line, settings);
+    // An item left without any price is not ordered at 0.
+    std::vector<std::string> unpriced;
+    for (TCart& line : cart.Cart)
+        if (!RepriceCartLine(line, settings)) {
+            unpriced.push_back(line.Item_id);
+            const std::string name = module.BiText(line.Name_a, line.Name_e);
+            const std::string shown = name.empty() ? line.Item_id : name;
+            refusal += module.BiText("الصنف " + shown + " بلا سعر وتم حذفه من العربة.",
+                                     shown + " has no price and was taken out of your cart.") +
+                       "\n";
+        }
+    for (const std::string& item : unpriced) RemoveFromCart(cart, item);
     if (refusal.empty() && CartAsShown(cart)) return;
     if (TShopHost* host = SessionShopHost()) host->UpdateCartCaption();
     if (TCartForm* shown = ShownCartForm(module))

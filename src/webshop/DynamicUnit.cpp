@@ -7,6 +7,7 @@
 #include "common/Messages.h"
 #include "common/StoredVersions.h"
 #include "engine/Items.h"
+#include "engine/SaleTerms.h"
 #include "engine/Stock.h"
 #include "lib/Tx60MsgHolder.h"
 #include "platform/rtl/Text.h"
@@ -38,7 +39,8 @@ Currency CurrencyOf(const db::RecordSet& rs, size_t row, std::string_view field)
 const std::string& CardSelect() {
     static const std::string select =
         std::string(
-            "Select Items.Item_id, Items.Name_a, Items.Name_e, Items.Unit_id, Items.WebSitePrice, "
+            "Select Items.Item_id, Items.Name_a, Items.Name_e, Items.Unit_id, Items.WebSitePrice, Items.Can_sell, "
+            "Items.Has_VAT, "
             "Items.WebSiteShotDesc, LUnit.Name_a AS UnitNameA, LUnit.Name_e AS UnitNameE, ") +
         kItemPhotoColumns +
         ", Coalesce((Select v.Version From Catalogue_Version v Where v.Version_id = 1), 0) As CatalogueVersion"
@@ -347,7 +349,7 @@ void TMasterLayOut::ShowItemOnCard(TCard& card, size_t row) {
     Currency factor;
     card.UnitPrice = GetUnitSalesPrice(m.Conn, card.ItemId, int16_t(db1.Value(row, "Unit_id").AsInt()), factor, 0,
                                        CurrencyOf(db1, row, "WebSitePrice"));
-    card.Tax = TaxOf(settings_, card.UnitPrice);
+    card.Tax = SaleTermsOf(db1.Value(row, "Can_sell"), db1.Value(row, "Has_VAT")).TaxOn(settings_, card.UnitPrice);
     card.Price->Caption = m.BiText(TextOf(db1, row, "UnitNameA"), TextOf(db1, row, "UnitNameE")) + " : " +
                           ShopAmountText(card.UnitPrice + card.Tax);
     LoadPhoto(card, row);

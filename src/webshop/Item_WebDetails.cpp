@@ -3,6 +3,7 @@
 #include "common/AppLog.h"
 #include "common/Messages.h"
 #include "engine/Items.h"
+#include "engine/SaleTerms.h"
 #include "lib/TextUtils.h"
 #include "platform/rtl/Text.h"
 #include "shell/MainModule.h"
@@ -94,13 +95,15 @@ void TItemWebEdit::db1AfterScroll() {
     UniMemo1.Text = text("WebSiteDescription");
     const TAppSetupDataRec settings = ShopSettings(module_);
     Currency price;
+    TSaleTerms terms{.canSell = true, .hasVat = true};
     if (row) {
+        terms = SaleTermsOf(db1.FieldByName("Can_sell").Value(), db1.FieldByName("Has_VAT").Value());
         Currency factor;
         price = GetUnitSalesPrice(
             module_.Conn, itemId_, int16_t(db1.FieldByName("Unit_id").AsInteger()), factor, 0,
             db1.FieldByName("WebSitePrice").IsNull() ? Currency() : db1.FieldByName("WebSitePrice").AsCurrency());
     }
-    const Currency tax = TaxOf(settings, price);
+    const Currency tax = terms.TaxOn(settings, price);
     const std::string unit = module_.BiText(text("UnitNameA"), text("UnitNameE"));
     const std::string currency = module_.BiText("ريال", "SAR");
     if (settings.ShowTaxInProductDetails)

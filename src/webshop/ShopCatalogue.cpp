@@ -7,6 +7,7 @@
 #include "common/ScaledPictures.h"
 #include "common/ShopView.h"
 #include "common/WebCart.h"
+#include "engine/SaleTerms.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Widgets.h"
@@ -32,7 +33,9 @@ namespace {
 
 // An item the shop offers, whatever its stock. A kit is not offered: it holds no stock of
 // its own, so a web order could reserve none of it, and its parts are offered as themselves.
-constexpr const char* kOfferedOnTheWeb = "(Items.Visible_inWebPage <> 0) And (Items.Is_asm = 0)";
+// An item not allowed for sale is not offered either.
+constexpr const char* kOfferedOnTheWeb =
+    "(Items.Visible_inWebPage <> 0) And (Items.Is_asm = 0) And (Items.Can_sell <> 0)";
 
 // Items with stock in the store: the sum over all their rows of the store, each batch and
 // expiry date, is not 0 (a negative balance still shows). Asked item by item, in the order
@@ -159,6 +162,9 @@ void AddShopItemToCart(const std::string& itemId) {
     TCart line;
     line.Item_id = itemId;
     FillCartLineFromItem(line, *row);
+    const TSaleTerms terms = SaleTermsOf(row->FieldByName("Can_sell").Value(), row->FieldByName("Has_VAT").Value());
+    if (!terms.Orderable(line.Price))
+        ShowErrorAbort(SessionBiText("هذا الصنف بلا سعر ولا يمكن طلبه.", "This item has no price and cannot be ordered."));
     AddToCart(m.CartList, line);
     if (host) host->UpdateCartCaption();
     // An item page opened from the cart adds behind the cart window: it shows the change now.

@@ -14,7 +14,9 @@
 #include "reports/PrintTestSupport.h"
 #include "webshop/Book_Customers_Delivery_List.h"
 #include "webshop/Cust_REg_Edit.h"
+#include "webshop/Item_WebDetails.h"
 #include "webshop/Order_Lists_Edit.h"
+#include "webshop/ShopCatalogue.h"
 #include "webshop/ShopTestSupport.h"
 
 namespace tallyra {
@@ -397,6 +399,69 @@ TEST_P(WebShopFaultClasses, OneOrderOneNetEverywhere) {
     EXPECT_EQ(amount(Module().Form<TOrderListsEdit>().xNet_cost.Text()), expected) << "her orders";
     TBookCustomersDeliveryList& list = DeliveryList({});
     EXPECT_EQ(amount(list.xNet_cost.Text()), expected) << "the delivery list";
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// The shop sells an item as every other path sells it: an item without VAT is shown, put
+// into the cart and booked without tax; an item not allowed for sale is neither shown nor
+// added, and one taken off sale while it is in the cart is taken out at the order; an item
+// without any price cannot be ordered at 0.
+TEST_P(WebShopFaultClasses, TheShopSellsAsTheItemAllows) {
+    AddItem("N1", "ماء", "Water", "4");
+    Db().Execute("Update Items Set Has_VAT = 0 Where Item_id = 'N1'");
+    Receive("N1", 1, 0, "10");
+    AddItem("S1", "رمل", "Sand", "3");
+    Db().Execute("Update Items Set Can_sell = 0 Where Item_id = 'S1'");
+    Receive("S1", 1, 0, "10");
+    AddItem("Z1", "هواء", "Air", "0");
+    Receive("Z1", 1, 0, "10");
+    LoginCustomer(1);
+
+    // Without VAT: the card, the item page, the cart and the booking carry no tax.
+    EXPECT_EQ(Card("N1").Tax, Currency());
+    EXPECT_EQ(Card("A2").Tax, *Currency::Parse("0.5"));
+    SetSetting(255, "ShowTaxInProductDetails", "True");
+    Ui().Run([] { ShowItemPage("N1"); });
+    EXPECT_EQ(Module().Form<TItemWebEdit>().Price_.Caption(), "Piece : Price 4 : Tax 0   SAR");
+    Ui().CloseForm(Module().Form<TItemWebEdit>());
+    Add("N1");
+    OpenCart();
+    EXPECT_EQ(Line("N1").Price->Caption(), "4  SAR");
+    Ui().Click(Module().Form<TCartForm>().btnCart);
+    TCartPayment& checkout = Module().Form<TCartPayment>();
+    ASSERT_TRUE(Showing(checkout));
+    Ui().Click(checkout.btnCart);
+    TakeMessages();
+    ASSERT_EQ(checkout.BookingNumber(), 1);
+    EXPECT_EQ(BookedLines(1), (std::vector<std::string>{"N1 1 4 0 0"}));
+    EXPECT_EQ(Header(1), (std::vector<Currency>{Currency(4), Currency(), Currency(), Currency(4)}));
+    Ui().CloseForm(checkout);
+
+    // Not allowed for sale: no card, and an add (from a card shown before) is refused.
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"A1", "A2", "N1", "Z1"}));
+    const std::string before = Rows();
+    Ui().Run([] { AddShopItemToCart("S1"); });
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"This item is no longer offered."}));
+    EXPECT_TRUE(Module().CartList.Cart.empty());
+    // No price at all: refused at the add.
+    Ui().Run([] { AddShopItemToCart("Z1"); });
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"This item has no price and cannot be ordered."}));
+    EXPECT_TRUE(Module().CartList.Cart.empty());
+
+    // Taken off sale or left without a price while in the cart: taken out at the order,
+    // nothing booked.
+    Add("A2");
+    Add("N1");
+    TCartForm& cart = OpenCart();
+    SaveElsewhere("Update Items Set Can_sell = 0 Where Item_id = 'A2'");
+    SaveElsewhere("Update Items Set WebSitePrice = 0 Where Item_id = 'N1'");
+    Ui().Click(cart.btnCart);
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Pepper is no longer offered and was taken out of your "
+                                                        "cart.\nWater has no price and was taken out of your cart.\n" +
+                                                        std::string(kCartChanged)}));
+    EXPECT_FALSE(Showing(Module().Form<TCartPayment>()));
+    EXPECT_TRUE(Module().CartList.Cart.empty());
+    EXPECT_EQ(Rows(), before) << "nothing booked";
     EXPECT_TRUE(testing::Audited(Db()));
 }
 
