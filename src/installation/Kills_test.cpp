@@ -1,6 +1,8 @@
 // The crash checks: work killed with SIGKILL at its worst moment, in a child process, and
 // the next try afterwards, which finishes and leaves nothing of the killed one behind.
-//   - A first start killed while it creates the database: the next first start creates it.
+//   - A first start killed while it creates the database, or after its file took the
+//     database's name and before the settings named it: the next first start finishes; a
+//     file the program did not make is never replaced.
 //   - A new server database killed while its tables are made: the next try makes it.
 //   - A migration killed mid-copy, into a file and into a server database: the next try
 //     migrates, and the killed one's work file or work database is gone; a database that
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,8 @@
 #include "shell/MainForm.h"
 #include "shell/MainModule.h"
 #include "shell/OrvinAdoConnection.h"
+#include "shell/PasswordHash.h"
+#include "shell/SessionConfig.h"
 #include "testing/ChildProcess.h"
 #include "testing/ProgramFolderScope.h"
 
@@ -275,6 +281,93 @@ TEST(KilledFirstStart, TheNextFirstStartCreatesTheDatabase) {
     EXPECT_TRUE(m.Conn.Connected());
     EXPECT_TRUE(std::filesystem::exists(files / "Tallyra.db"));
     EXPECT_TRUE(WorkFiles(files).empty()) << ::testing::PrintToString(WorkFiles(files));
+}
+
+// The operator's first start page of a new program folder, its connection manager's log
+// watched.
+struct TFirstStartPage {
+    explicit TFirstStartPage(const tallyra::testing::ProgramFolderScope& root,
+                             std::function<void(const std::string&)> observer = {})
+        : t(std::make_unique<ui::TUiTester>(
+              std::make_unique<TUniMainModule>(ui::TSessionStart{"127.0.0.1", root / "temp" / "127.0.0.1"}))) {
+        t->Run([&] { m().Form<TMainForm>().Show(); });
+        if (!m().ConnManager)
+            m().ConnManager = std::make_unique<TOrvinAdoConnection>(m().Conn, SessionConfigFiles(m()), m().RTL(),
+                                                                   m().SetupRequester());
+        m().ConnManager->LogObserver = std::move(observer);
+    }
+    TUniMainModule& m() { return t->SessionAs<TUniMainModule>(); }
+    TFirstStart& dialog() { return m().Form<TFirstStart>(); }
+    void Confirm(const std::string& password) {
+        t->SetText(dialog().XUserName, "boss");
+        t->SetText(dialog().XPassword, password);
+        t->SetText(dialog().XConfirm, password);
+        t->SetText(dialog().XStoreName, "Main");
+        t->Click(dialog().btnOk);
+    }
+    std::unique_ptr<ui::TUiTester> t;
+};
+
+// The first start killed at each of its steps through its own page: the next first start
+// finishes with what its user typed, and nothing of the killed one stays.
+TEST(KilledFirstStart, TheNextFirstStartFinishesWhicheverStepWasKilled) {
+    for (const std::string step : {"Database Tallyra: the tables are made", "/Tallyra.db created"}) {
+        SCOPED_TRACE(step);
+        tallyra::testing::ProgramFolderScope root;
+        const std::filesystem::path files = root / "files";
+        std::filesystem::create_directories(files);
+        KillWhenReached([&](const auto& reached) {
+            TFirstStartPage page(root, [&](const std::string& line) {
+                if (line.ends_with(step)) reached("");
+            });
+            page.Confirm("first try");
+        });
+
+        TFirstStartPage page(root);
+        ASSERT_TRUE(page.dialog().Visible());
+        page.Confirm("second try");
+        for (const ui::TDialogInfo& d : page.t->Dialogs()) ADD_FAILURE() << d.Text;
+        EXPECT_TRUE(page.m().Conn.Connected());
+        EXPECT_TRUE(WorkFiles(files).empty()) << ::testing::PrintToString(WorkFiles(files));
+        EXPECT_FALSE(std::filesystem::exists(files / ".Tallyra.first-start"));
+        auto c = db::Connection::Open(db::ConnectParams::Sqlite((files / "Tallyra.db").string()));
+        EXPECT_TRUE(VerifyPassword(c->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(),
+                                   "second try"));
+        EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM secUsers").AsInt(), 2);
+    }
+}
+
+// A "Tallyra.db" the program did not make, put there before any first start or in place of
+// the one a killed first start left, is refused and stays as it was.
+TEST(KilledFirstStart, AFileItDidNotMakeIsNeverReplaced) {
+    for (const bool afterAKill : {false, true}) {
+        SCOPED_TRACE(afterAKill ? "in place of a killed first start's file" : "before any first start");
+        tallyra::testing::ProgramFolderScope root;
+        const std::filesystem::path files = root / "files";
+        std::filesystem::create_directories(files);
+        if (afterAKill)
+            KillWhenReached([&](const auto& reached) {
+                TFirstStartPage page(root, [&](const std::string& line) {
+                    if (line.ends_with("/Tallyra.db created")) reached("");
+                });
+                page.Confirm("first try");
+            });
+        // Written beside and renamed in: a file of its own, never the killed one's.
+        {
+            std::ofstream(files / "theirs.db") << "not ours";
+        }
+        std::filesystem::rename(files / "theirs.db", files / "Tallyra.db");
+
+        TFirstStartPage page(root);
+        ASSERT_TRUE(page.dialog().Visible());
+        page.Confirm("second try");
+        const std::vector<ui::TDialogInfo> shown = page.t->Dialogs();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].Text.find("File Already Exists."), std::string::npos) << shown[0].Text;
+        EXPECT_FALSE(page.m().Conn.Connected());
+        std::ifstream in(files / "Tallyra.db");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not ours");
+    }
 }
 
 }  // namespace

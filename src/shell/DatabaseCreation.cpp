@@ -110,10 +110,17 @@ bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSe
     }
     const std::filesystem::path folder(vConnSet.DataPath);
     const std::filesystem::path file = folder / (vConnSet.DatabaseName + std::string(kDatabaseFileExtension));
+    // A first start creating the file holds its claim on this thread.
+    TFirstStartClaim* const firstStart = TFirstStartClaim::HeldHere(file);
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        ShowText(TConnMsg::FileExists);
-        return false;
+        if (!firstStart || !firstStart->LeftBehind(file)) {
+            ShowText(TConnMsg::FileExists);
+            return false;
+        }
+        // A first start killed before its settings named the file: nobody ever used it.
+        RemoveDatabaseFiles(file);
+        Log("CreateNewAccessDatabase: the database " + file.string() + " a first start left unfinished is made anew");
     }
     // What a creation or migration killed half-way left in the folder goes first; an
     // existing database, or one another session is creating at this moment, is never
@@ -130,6 +137,7 @@ bool TOrvinAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSe
             BuildNewDatabase(conn, vConnSet, true);
             conn.Close();
         }
+        if (firstStart) firstStart->Record(work.Path());
         if (!work.Commit(file)) {
             ShowText(TConnMsg::FileExists);
             return false;

@@ -1,12 +1,17 @@
 #include "shell/FirstStart.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
 #include "common/ConnectionSettings.h"
 #include "common/Messages.h"
+#include "lib/LibraryDialogs.h"
 #include "platform/rtl/Text.h"
 #include "shell/MainModule.h"
 #include "shell/SessionConfig.h"
+#include "shell/WorkDatabases.h"
 
 namespace tallyra {
 
@@ -108,12 +113,27 @@ bool TFirstStart::btnOkClick() {
     settings->FirmName = firm;
     settings->FirstStoreName = store;
     settings->FirstStoreNameE = storeE;
+    // Held until the settings name the new database, so that a first start killed before
+    // that leaves a file the next one may take over, and no other file is ever replaced.
+    std::unique_ptr<TFirstStartClaim> claim;
+    try {
+        claim = TFirstStartClaim::Take(std::filesystem::path(module_.FilesPath) /
+                                       (settings->DatabaseName + std::string(kDatabaseFileExtension)));
+    } catch (const std::system_error& e) {
+        WriteDebugLog("FirstStart: " + std::string(e.what()));
+    }
+    if (!claim) {
+        ShowMsg(this, ConnectionText(TConnMsg::FileExists).Text(module_.RTL()));
+        return false;
+    }
     const bool created = manager.CreateNewAccessDatabase(*settings);
     settings->AdminUserPass.clear();
     if (!created) return false;
     manager.ConnectionSettings = std::move(settings);
+    if (!manager.OpenMainModuleSpecificConnection()) return false;
+    claim->Finish();
     // The connection set-up gives the open connection the session's engines, as a login's does.
-    return manager.OpenMainModuleSpecificConnection() && module_.SetUpConnection();
+    return module_.SetUpConnection();
 }
 
 }  // namespace tallyra

@@ -9,7 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <system_error>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "lib/LibraryDialogs.h"
 #include "platform/rtl/Random.h"
@@ -161,6 +165,92 @@ std::vector<std::string> RemoveStaleWorkFiles(const std::filesystem::path& folde
         }
     }
     return removed;
+}
+
+namespace {
+
+// "<device> <inode> <birth>": what names one file however it is renamed; the birth time,
+// where the file system keeps one, tells a file apart from a later one given the same inode.
+std::optional<std::string> FileIdentity(const std::filesystem::path& file) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &st) != 0) return std::nullopt;
+    std::string identity = std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor) + " " +
+                           std::to_string(st.stx_ino);
+    if (st.stx_mask & STATX_BTIME)
+        identity += " " + std::to_string(st.stx_btime.tv_sec) + "." + std::to_string(st.stx_btime.tv_nsec);
+    return identity;
+}
+
+// The claims held in this process, by the thread that took each: a first start takes its
+// claim and creates its database on one thread, in one event of its session.
+std::mutex claimsMutex;
+std::vector<std::pair<std::thread::id, TFirstStartClaim*>> claims;
+
+}  // namespace
+
+std::unique_ptr<TFirstStartClaim> TFirstStartClaim::Take(const std::filesystem::path& databaseFile) {
+    const std::filesystem::path database = databaseFile.lexically_normal();
+    const std::filesystem::path path =
+        database.parent_path() / ("." + database.stem().string() + ".first-start");
+    // A first start finishing removes its claim: a claim locked after its removal is retried.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) throw SystemError(errno, path);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        if (SameFile(fd, path))
+            return std::unique_ptr<TFirstStartClaim>(new TFirstStartClaim(database, path, fd));
+        ::close(fd);
+    }
+    return nullptr;
+}
+
+TFirstStartClaim::TFirstStartClaim(std::filesystem::path database, std::filesystem::path path, int fd)
+    : database_(std::move(database)), path_(std::move(path)), fd_(fd) {
+    const std::lock_guard lock(claimsMutex);
+    claims.emplace_back(std::this_thread::get_id(), this);
+}
+
+TFirstStartClaim* TFirstStartClaim::HeldHere(const std::filesystem::path& file) {
+    const std::lock_guard lock(claimsMutex);
+    for (const auto& [thread, claim] : claims)
+        if (thread == std::this_thread::get_id() && claim->fd_ >= 0 && claim->database_ == file.lexically_normal())
+            return claim;
+    return nullptr;
+}
+
+TFirstStartClaim::~TFirstStartClaim() {
+    {
+        const std::lock_guard lock(claimsMutex);
+        std::erase_if(claims, [this](const auto& held) { return held.second == this; });
+    }
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TFirstStartClaim::LeftBehind(const std::filesystem::path& file) const {
+    const std::optional<std::string> identity = FileIdentity(file);
+    if (fd_ < 0 || !identity) return false;
+    char recorded[128] = {};
+    const ssize_t n = ::pread(fd_, recorded, sizeof recorded - 1, 0);
+    return n > 0 && std::string(recorded, size_t(n)) == *identity;
+}
+
+void TFirstStartClaim::Record(const std::filesystem::path& file) {
+    const std::optional<std::string> found = FileIdentity(file);
+    if (!found) throw SystemError(errno, file);
+    const std::string& identity = *found;
+    if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, identity.data(), identity.size(), 0) != ssize_t(identity.size()) ||
+        ::fsync(fd_) != 0)
+        throw SystemError(errno, path_);
+}
+
+void TFirstStartClaim::Finish() {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
 }
 
 bool ServerDatabaseExists(db::Connection& server, std::string_view name) {

@@ -23,6 +23,7 @@
 // remains of a killed build, and the next build on that server drops it. No database of
 // any other name is ever dropped.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,46 @@ private:
         : path_(std::move(path)), lock_(std::move(lock)), fd_(fd) {}
     std::filesystem::path path_, lock_;
     int fd_ = -1;  // the lock file, locked
+};
+
+// The first start's hold on the database file it makes, kept from before its work file takes
+// the file's name until the settings name the database. Its file ".<stem>.first-start" is
+// locked by the first start that holds it and records the identity of the file that first
+// start gave the name; the first start removes it when done. A first start killed after the
+// rename and before its settings leaves both: the next first start, finding the claim free
+// and naming the file under that name, takes the file over as its own (builds it anew). Any
+// other file of that name is nobody's to replace.
+//
+// The creation of a file database asks for the claim its own thread holds on that file
+// (HeldHere), so only the first start that took the claim acts on it.
+//
+//     auto claim = TFirstStartClaim::Take(folder / "Tallyra.db");   // null: another one holds it
+//     ... CreateNewAccessDatabase: a file the claim left behind is built anew; the new file
+//         is recorded before it takes the name ...
+//     ... write the settings ...; claim->Finish();
+class TFirstStartClaim {
+public:
+    // Throws std::system_error when the claim's file cannot be made.
+    static std::unique_ptr<TFirstStartClaim> Take(const std::filesystem::path& databaseFile);
+    // The claim the calling thread holds on the database file; null for none.
+    static TFirstStartClaim* HeldHere(const std::filesystem::path& file);
+    TFirstStartClaim(const TFirstStartClaim&) = delete;
+    TFirstStartClaim& operator=(const TFirstStartClaim&) = delete;
+    // Lets the claim go; its file stays unless finished, naming what was recorded.
+    ~TFirstStartClaim();
+
+    // Whether file is the very file a first start holding this claim before named its own.
+    bool LeftBehind(const std::filesystem::path& file) const;
+    // Records the file about to take the database's name (the rename keeps its identity);
+    // throws std::system_error.
+    void Record(const std::filesystem::path& file);
+    // The settings name the database: nothing is left to take over.
+    void Finish();
+
+private:
+    TFirstStartClaim(std::filesystem::path database, std::filesystem::path path, int fd);
+    std::filesystem::path database_, path_;
+    int fd_ = -1;  // the claim file, locked
 };
 
 // Whether the file is a work file (or its lock, or what SQLite keeps beside it): never a
