@@ -50,7 +50,6 @@ bool StoredAsRead(db::Connection& db, Tx60ADODataSet& record, const std::string&
     return db.Scalar("Select Count(*) From " + table + " Where " + where, values).AsInt() > 0;
 }
 
-
 Tx11AdoConnection* SessionConnection() {
     TSessionServices* services = CurrentSessionServices();
     if (!services) throw std::logic_error("A master list form is made inside its session's event");

@@ -118,14 +118,12 @@ bool TCashLedger::ValidateCashLedger(Currency Credits, Currency Debits, Currency
     return KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld);
 }
 
-bool CashBoxCoversEveryDay(TCashLedger& box, int32_t storedDate, Currency storedNet, int32_t newDate,
-                           Currency newNet) {
+bool CashBoxCoversEveryDay(TCashLedger& box, int32_t storedDate, Currency storedNet, int32_t newDate, Currency newNet) {
     const int32_t from = storedDate == 0 ? newDate : newDate == 0 ? storedDate : std::min(storedDate, newDate);
     if (from == 0) return true;
     // The types VoucherMovesCashBox names, paid in cash.
     const std::string types = box.PurchaseAffectCashBox() ? "0,1,3,4,5,6,8" : "0,1,3,4,8";
-    const std::string cash =
-        " (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (" + types + ")";
+    const std::string cash = " (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (" + types + ")";
     db::Connection& conn = box.DBCashConn->Db();
     Currency held =
         conn.Scalar("SELECT SUM(Credits - Debits) FROM Vouchers WHERE Trans_date < ? AND" + cash, {from}).AsCurrency();
@@ -133,9 +131,11 @@ bool CashBoxCoversEveryDay(TCashLedger& box, int32_t storedDate, Currency stored
     std::map<int32_t, Currency> days{{from, Currency()}};
     if (storedDate != 0) days.try_emplace(storedDate);
     if (newDate != 0) days.try_emplace(newDate);
-    const db::RecordSet rs = conn.Query("SELECT Trans_date, SUM(Credits - Debits) FROM Vouchers WHERE Trans_date >= ? "
-                                        "AND" + cash + " GROUP BY Trans_date",
-                                        {from});
+    const db::RecordSet rs = conn.Query(
+        "SELECT Trans_date, SUM(Credits - Debits) FROM Vouchers WHERE Trans_date >= ? "
+        "AND" +
+            cash + " GROUP BY Trans_date",
+        {from});
     for (size_t r = 0; r < rs.RowCount(); ++r) days[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
     try {
         for (const auto& [day, change] : days) {

@@ -29,7 +29,6 @@ std::string SettledByReturnsSql(int16_t invoiceType, std::string_view invoiceAli
 // (storedNet put into the box on storedDate taken out, newNet on newDate put in; a date of
 // 0: no such effect), holds at the end of every day from the earlier date on, wherever it
 // held before: a back-dated draw may not take what a later day already paid out.
-bool CashBoxCoversEveryDay(TCashLedger& cash, int32_t storedDate, Currency storedNet, int32_t newDate,
-                           Currency newNet);
+bool CashBoxCoversEveryDay(TCashLedger& cash, int32_t storedDate, Currency storedNet, int32_t newDate, Currency newNet);
 
 }  // namespace tallyra

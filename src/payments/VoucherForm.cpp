@@ -479,12 +479,12 @@ void TVoucherForm::CheckInvoiceOwes() {
     if (added <= Currency()) return;
     // A refund lowered (or turned into nothing) gives back what the returns' settling took:
     // only the money paid is held to the net cost.
-    const std::string owed = PaidTowardsInvoice(false) <= Currency()
-                                 ? "Coalesce(Net_cost, 0) + " + SettledByReturnsSql(InvoiceType(), "Trans_a") +
-                                       " - Coalesce(Amount, 0)"
-                                 : std::string("Coalesce(Net_cost, 0) - Coalesce(Amount, 0)");
-    const db::RecordSet rs = Conn().Db().Query(
-        "Select " + owed + " From Trans_a Where Trans_type = ? And Trans_ID = ?", {InvoiceType(), invoice});
+    const std::string owed =
+        PaidTowardsInvoice(false) <= Currency()
+            ? "Coalesce(Net_cost, 0) + " + SettledByReturnsSql(InvoiceType(), "Trans_a") + " - Coalesce(Amount, 0)"
+            : std::string("Coalesce(Net_cost, 0) - Coalesce(Amount, 0)");
+    const db::RecordSet rs = Conn().Db().Query("Select " + owed + " From Trans_a Where Trans_type = ? And Trans_ID = ?",
+                                               {InvoiceType(), invoice});
     for (size_t r = 0; r < rs.RowCount(); ++r) {
         const Currency owed = rs.Value(r, 0).AsCurrency();
         if (added <= owed) continue;
@@ -640,8 +640,9 @@ void TVoucherForm::TakeUnitLocks() {
     for (bool stored : {true, false}) {
         const int32_t id = FieldAsInt(F1("Source_id"), stored);
         const TField& sourceType = F1("Source_type");
-        if (id > 0) invoices.emplace_back(id, SettledInvoiceType(kind_.Type, stored ? sourceType.OldValue()
-                                                                                     : sourceType.Value()));
+        if (id > 0)
+            invoices.emplace_back(id,
+                                  SettledInvoiceType(kind_.Type, stored ? sourceType.OldValue() : sourceType.Value()));
     }
     std::sort(invoices.begin(), invoices.end());
     invoices.erase(std::unique(invoices.begin(), invoices.end()), invoices.end());

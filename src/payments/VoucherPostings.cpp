@@ -89,7 +89,7 @@ bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleti
     }
     // Every later day too, not its months' ends alone.
     return CashBoxCoversEveryDay(cash, before.moves ? before.date : 0, before.net, after.moves ? after.date : 0,
-                                      after.net);
+                                 after.net);
 }
 
 std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored,

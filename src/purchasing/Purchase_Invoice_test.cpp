@@ -872,8 +872,8 @@ TEST_P(PurchaseInvoiceTest, APostponedInvoicesOwnOutlayIsChangedAndDeletedOnItsS
         auto* outlay = dynamic_cast<TVendorOutlay*>(ShownForm(Module(), "VendorOutlay"));
         ASSERT_NE(outlay, nullptr);
         tallyra::testing::TVoucherDriver v(Ui(), *outlay);
-        const Currency debited = Db().Scalar("Select Sum(Trans_debits) From Vendors_ledger Where Vendor_id = 3")
-                                     .AsCurrency();
+        const Currency debited =
+            Db().Scalar("Select Sum(Trans_debits) From Vendors_ledger Where Vendor_id = 3").AsCurrency();
         if (deleted) {
             EXPECT_EQ(v.Delete(), "");
         } else {
@@ -881,9 +881,9 @@ TEST_P(PurchaseInvoiceTest, APostponedInvoicesOwnOutlayIsChangedAndDeletedOnItsS
             ASSERT_GT(v.Post(), 0) << v.TakeMessage();
         }
         const Currency paid = deleted ? Currency() : Currency(30);
-        EXPECT_EQ(Db().Scalar("Select Amount From Trans_a Where Trans_type = 10 And Trans_ID = ?", {number})
-                      .AsCurrency(),
-                  paid);
+        EXPECT_EQ(
+            Db().Scalar("Select Amount From Trans_a Where Trans_type = 10 And Trans_ID = ?", {number}).AsCurrency(),
+            paid);
         EXPECT_EQ(Db().Scalar("Select Sum(Trans_debits) From Vendors_ledger Where Vendor_id = 3").AsCurrency(),
                   debited - Currency(40) + paid);
         if (v.Shown()) Ui().CloseForm(v.Form());

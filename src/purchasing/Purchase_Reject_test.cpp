@@ -11,9 +11,9 @@
 #include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "lib/IntDates.h"
-#include "purchasing/PurchaseTestSupport.h"
 #include "payments/Vendor_Outlay.h"
 #include "payments/Vendor_Pay.h"
+#include "purchasing/PurchaseTestSupport.h"
 #include "purchasing/Purchase_Invoice.h"
 
 using namespace tallyra;

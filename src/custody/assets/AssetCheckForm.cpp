@@ -5,9 +5,9 @@
 #include "common/UserRights.h"
 #include "custody/assets/AssetMoves.h"
 #include "custody/reports/C_Rep_Cards.h"
+#include "lib/Tx11DateField.h"
 #include "platform/rtl/Abort.h"
 #include "shell/MainModule.h"
-#include "lib/Tx11DateField.h"
 
 namespace tallyra {
 

@@ -21,6 +21,7 @@
 #include "custody/staff/Ask_For.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
+#include "lib/Tx11DateField.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/Dialogs.h"
 #include "shell/DB_Table_Operation.h"
 #include "shell/MainModule.h"
-#include "lib/Tx11DateField.h"
 
 namespace tallyra {
 

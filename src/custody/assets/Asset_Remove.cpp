@@ -11,11 +11,11 @@
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Depreciation.h"
 #include "custody/reports/C_Rep_Cards.h"
+#include "lib/Tx11DateField.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/MainModule.h"
-#include "lib/Tx11DateField.h"
 
 namespace tallyra {
 

@@ -308,10 +308,9 @@ TEST_P(AssetCheckoutTest, CheckInRefusals) {
     CheckOutOne();
     auto& in = Show<TAssetcheckin>(ShowAssetcheckin);
     EXPECT_EQ(TakeMessage(), "");
-    for (auto [typed, message] :
-         {std::pair{"20240229", "Check in can't be prior check out date"},
-          std::pair{"0", "Invalid date value. Type it as dd-mm-yyyy."},
-          std::pair{"20241301", "Invalid date value. Type it as dd-mm-yyyy."}}) {
+    for (auto [typed, message] : {std::pair{"20240229", "Check in can't be prior check out date"},
+                                  std::pair{"0", "Invalid date value. Type it as dd-mm-yyyy."},
+                                  std::pair{"20241301", "Invalid date value. Type it as dd-mm-yyyy."}}) {
         SCOPED_TRACE(typed);
         Type(in.xDate_in, typed);
         Ui().Click(in.btnSave);

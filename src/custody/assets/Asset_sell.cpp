@@ -11,9 +11,9 @@
 #include "custody/assets/AssetMoves.h"
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Depreciation.h"
+#include "lib/Tx11DateField.h"
 #include "platform/rtl/Abort.h"
 #include "shell/MainModule.h"
-#include "lib/Tx11DateField.h"
 
 namespace tallyra {
 
