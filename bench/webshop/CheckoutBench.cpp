@@ -70,7 +70,8 @@ void Fill(const db::ConnectParams& params) {
     conn->Execute("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'أ', 'A')");
     conn->Execute("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece')");
     // The customer every cart is booked for: a checkout books for a customer who is there.
-    conn->Execute("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (15, '15', 'م', 'M')");
+    conn->Execute(
+        "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, EnableLogin) VALUES (15, '15', 'م', 'M', 1)");
     conn->Execute(
         "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) SELECT 'W' || (1000 + i), 'صنف ' || i, "
         "'Item ' || i, 1 FROM (" +

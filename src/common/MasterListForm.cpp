@@ -10,6 +10,7 @@
 #include "common/StoredDates.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Conflict.h"
@@ -133,6 +134,20 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
     db_.KeyFields = member_.KeyScope.empty() ? member_.KeyColumn : member_.KeyScope + ";" + member_.KeyColumn;
     db_.AddObserver(this);
     BuildToolbar();
+    // An edit begun while the right stood saves only if it still stands when Save is pressed.
+    auto saveRight = [this]() -> std::string {
+        if (db_.State() == TDataSetState::dsInsert) return "Add";
+        if (db_.State() == TDataSetState::dsEdit) return "Edit";
+        return {};  // nothing to save
+    };
+    std::vector<TWriteRight> rights{{btnAdd, "Add"}, {btnDel, "Delete"}, {btnSave, saveRight}};
+    if (member_.AddEditNeedBoth) {
+        rights.emplace_back(btnAdd, "Edit");
+        rights.emplace_back(btnSave, [saveRight] { return saveRight().empty() ? std::string() : "Add"; });
+        rights.emplace_back(btnSave, [saveRight] { return saveRight().empty() ? std::string() : "Edit"; });
+    }
+    // The record browsers tell every missing right alike (RequireScreenRight).
+    DeclareWriteRights(member_.ScreenKey, std::move(rights), {}, TRightRefusal::ScreenWide);
     pnlData.Align = ui::alClient;
     G.Align = ui::alClient;
     pnlData.Visible = !member_.Grid;

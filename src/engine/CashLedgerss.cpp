@@ -1,6 +1,7 @@
 // The money-ledger engine: its units of work and the monthly posting of the account and
 // cash-box ledgers.
 #include "engine/CashLedgerss.h"
+#include "engine/RuleGate.h"
 
 #include <stdexcept>
 
@@ -31,7 +32,10 @@ SqlCondition BuildPOSCriteria(int32_t posId) {
     return {"(POS_ID = ?)", {Variant(posId)}};
 }
 
-void TCashLedger::CreateUser(Tx11AdoConnection& Conn1) { DBCashConn = &Conn1; }
+void TCashLedger::CreateUser(Tx11AdoConnection& Conn1) {
+    DBCashConn = &Conn1;
+    ArmProgramConnections(Conn1);
+}
 
 db::Connection& TCashLedger::Db() { return DBCashConn->Db(); }
 

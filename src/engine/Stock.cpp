@@ -1,5 +1,6 @@
 // The engine object, its texts, the item checks, the group tree and the current amount.
 #include "engine/Stock.h"
+#include "engine/RuleGate.h"
 
 #include <algorithm>
 #include <functional>
@@ -75,7 +76,9 @@ Currency RescaleQuantity(Currency q, Currency oldFactor, Currency newFactor) {
 }
 
 TTStock::TTStock(Tx11AdoConnection& conn1)
-    : CashAdm(std::make_unique<TCashLedger>(conn1)), DBStockCon(conn1) {}
+    : CashAdm(std::make_unique<TCashLedger>(conn1)), DBStockCon(conn1) {
+    ArmProgramConnections(conn1);
+}
 
 std::unique_ptr<TTStock> TTStock::CreateUser(Tx11AdoConnection& conn1) { return std::make_unique<TTStock>(conn1); }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Stock.h"
+#include "engine/RuleGate.h"
 #include "engine/StockTestSupport.h"
 
 using namespace tallyra;
@@ -81,6 +82,9 @@ protected:
 };
 
 TEST_P(StockUnitFactor, RescalesEveryLineOfTheUnit) {
+    // The fixture's lines carry bare quantities, not a unit's count times its factor: the
+    // rescale alone is measured here, without the rules a screen's lines are held to.
+    const TRuleGateOff unchecked(conn.Db());
     ASSERT_TRUE(stock->UpdateItemUnitQty("A", 1, 12, 10));
     db::Connection& c = Conn();
     EXPECT_EQ(c.Scalar("SELECT Qty_out FROM Trans_b WHERE Trans_id = 1").AsCurrency(), Currency(20));

@@ -314,7 +314,8 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     // highest of every store.
     ASSERT_EQ(Book({Line("A", 1, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}), 1);
     const db::Traffic first = conn.SentSinceNumber();
-    EXPECT_LE(first.statements, IsPostgres() ? 1 + 1 + 2 + 1u : 2 * 3 + 1u);
+    // Each engine's count holds the rule gate's check, sent with the commit (one statement).
+    EXPECT_LE(first.statements, IsPostgres() ? 1 + 1 + 2 + 1u + 1u : 2 * 3 + 1u + 1u);
     if (IsPostgres()) {
         EXPECT_LE(first.roundTrips, 1u) << first.statements << " statements";
     }
@@ -324,8 +325,8 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, nullptr, &bookings), 3);
     const db::Traffic held = conn.SentSinceNumber();
     // The file database: per booking its header, lines and history row, then the commit.
-    // The server: the lock, one statement per booking, the commit.
-    EXPECT_LE(held.statements, IsPostgres() ? 1 + 2 + 1u : 2 * 3 + 1u);
+    // The server: the lock, one statement per booking, the commit. Each with the gate's check.
+    EXPECT_LE(held.statements, IsPostgres() ? 1 + 2 + 1u + 1u : 2 * 3 + 1u + 1u);
     if (IsPostgres()) {
         EXPECT_LE(held.roundTrips, 1u) << held.statements << " statements";
     }

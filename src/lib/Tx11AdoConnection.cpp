@@ -8,6 +8,7 @@
 #include "lib/Tx60ADODataSet.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/UnitGate.h"
 #include "platform/rtl/Text.h"
 
 namespace tallyra {
@@ -25,6 +26,7 @@ void Tx11AdoConnection::DoConnect() {
     // A shared connection is borrowed now, so that a database that cannot be opened says
     // so here, as an own connection would.
     db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
+    db::ArmProgramConnection(*db_);
     open_ = true;
     ++totalUsers_;
 }
@@ -88,7 +90,10 @@ void Tx11AdoConnection::GiveBackShared() {
 }
 
 db::Connection& Tx11AdoConnection::Db() {
-    if (!db_ && open_) db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
+    if (!db_ && open_) {
+        db_ = shared_ ? db::ConnectionPool::Process().Acquire(params_) : db::Connection::Open(params_);
+        db::ArmProgramConnection(*db_);
+    }
     if (!db_) throw db::DbError("The database connection is closed");
     return *db_;
 }

@@ -7,6 +7,7 @@
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Conflict.h"
@@ -97,6 +98,8 @@ TGroupTree::TGroupTree(TUniMainModule& module) : ui::TUniForm(module, "GroupTree
     btnFind.OnClick = [this] { btnFindClick(); };
     btnClose.OnClick = [this] { Close(); };
     btnOk.OnClick = [this] { btnOkClick(); };
+    // The edit panel's OK saves a new group or a changed one: the right it needs then.
+    DeclareWriteRights("Group_Tree", {{btnOk, [this] { return std::string(editedGroup_ == 0 ? "Add" : "Edit"); }}});
     btnCancel.OnClick = [this] { pnlEdit.Visible = false; };
     OnKeyDown = [this](ui::TKeyEvent& key) {
         bool plain = !key.Shift && !key.Ctrl && !key.Alt;

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "engine/ItemLookup.h"
 #include "engine/Items.h"
 #include "lib/SearchText.h"
@@ -327,6 +328,16 @@ void TItemEdit::WireEvents() {
     btnSave.OnClick = [this] { btnSaveClick(); };
     btnCancel.OnClick = [this] { btnCancelClick(); };
     btnDel.OnClick = [this] { btnDelClick(); };
+    // An edit begun while the right stood saves only if it still stands when Save is pressed.
+    DeclareWriteRights(kKey,
+                       {{btnAdd, "Add"},
+                        {btnDel, "Delete"},
+                        {btnSave, [this]() -> std::string {
+                             if (mode_ == TMode::Insert) return "Add";
+                             return mode_ == TMode::Edit ? "Edit" : "";
+                         }},
+                        {btnAddPhoto, "Add"},
+                        {btnDelPhoto, "Delete"}});
     btnFirst.OnClick = [this] { Move("Select Item_id From Items Order By Item_id Limit 1", {}); };
     btnLast.OnClick = [this] { Move("Select Item_id From Items Order By Item_id Desc Limit 1", {}); };
     btnNext.OnClick = [this] { Move("Select Item_id From Items Where Item_id > ? Order By Item_id Limit 1", {code_}); };
@@ -389,7 +400,7 @@ void TItemEdit::WireEvents() {
     OnKeyDown = [this](ui::TKeyEvent& k) {
         k.Handled = true;
         if (k.Is("F12") && mode_ != TMode::Browse)
-            btnSaveClick();
+            btnSave.Click();
         else if (k.Is("Escape") && !k.Shift && !k.Ctrl && !k.Alt)
             mode_ != TMode::Browse ? btnCancelClick() : Close();
         else

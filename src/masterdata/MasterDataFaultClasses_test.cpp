@@ -26,6 +26,11 @@
 #include "masterdata/POS_Edit.h"
 #include "masterdata/Pickers.h"
 #include "masterdata/Store_Edit.h"
+#include "masterdata/Bank_Edit.h"
+#include "masterdata/Driver_Edit.h"
+#include "masterdata/Vendor_Edit.h"
+#include "masterdata/sec_Item_ID.h"
+#include "common/StoredVersions.h"
 #include "platform/db/Transaction.h"
 #include "testing/OtherSession.h"
 
@@ -302,6 +307,108 @@ TEST_P(MasterDataFaultClasses, RightsOnEveryPath) {
         EXPECT_EQ(TakeMessage(), c.message);
         EXPECT_EQ(Count("Customers", std::string("Favourite_Store_id = ") + c.store), c.message.empty() ? 1 : 0);
         Ui().CloseForm(f);
+    }
+}
+
+// A right is what it is when the writing button is pressed, not when the screen opened or
+// the edit began: an administrator takes it away (or ends the account) meanwhile, and the
+// save is refused with what is missing and writes nothing.
+TEST_P(MasterDataFaultClasses, CheckedWhenOpenedNotWhenWritten) {
+    SeedItems();
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) Values (5, 'B5', 'Alpha', 'Alpha')");
+    db.Execute("Insert Into Drivers (Driver_id, Driver_name) Values (5, 'Alpha')");
+    db.Execute("Insert Into IGroups (Group_id, Group_name, Group_name_e, Parent_id) Values (4, 'شاي', 'Tea', Null)");
+    // What the administrator leaves ali on the screen: these rights only (Open 1, Add 2,
+    // Edit 4, Delete 8), or no account at all.
+    auto leaveRights = [&](const char* key, int features) {
+        return [&, key, features] {
+            db.Execute("Delete From secUsersList Where User_id = 2");
+            db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, ?)",
+                       {key, features});
+            RaiseStoredVersion(db, TStoredVersion::Accounts);
+        };
+    };
+    auto deleteAccount = [&] {
+        db.Execute("Delete From Stores_user Where User_id = 2");
+        db.Execute("Delete From secUsers Where User_id = 2");
+        RaiseStoredVersion(db, TStoredVersion::Accounts);
+    };
+    // A record browser on its first record, its name box typed: the edit has begun.
+    auto listEdit = [&](auto opener, const char* nameBox) {
+        return [this, opener, nameBox]() -> TUniButton& {
+            TMasterListForm& f = opener();
+            Ui().Click(f.btnCancel);
+            Ui().Click(f.btnFirst);
+            Type(Edit(f, nameBox), "Changed");
+            EXPECT_EQ(f.DataSet().State(), TDataSetState::dsEdit);
+            return f.btnSave;
+        };
+    };
+    const char* const kEditRefused = "Sorry, you are not permitted to edit.";
+    // The record browsers tell every missing right alike.
+    const char* const kListRefused = "You do not have permission to do this task";
+    const char* const kAccountEnded = "Your account has ended or may no longer log in: log in again.";
+    struct Case {
+        const char* name;
+        std::function<TUniButton&()> openAndType;  // gives the writing button
+        std::function<void()> elsewhere;
+        const char* message;
+        const char* table;
+        const char* unchanged;  // the stored row as it was
+    };
+    const Case cases[] = {
+        {"the item-code dialog's right taken",
+         [&]() -> TUniButton& {
+             auto& d = Open<TsecItemID>();
+             Type(d.CurItemID, "T1");
+             Type(d.NewItemID, "T9");
+             return d.btnOk;
+         },
+         leaveRights("sec_Item_ID", 0), "You do not have permission to do this task", "Items", "Item_id = 'T1'"},
+        {"the items screen's Edit taken mid-edit",
+         [&]() -> TUniButton& {
+             auto& f = Open<TItemEdit>();
+             Ui().Run([&] { ASSERT_TRUE(f.LocateItem("P1")); });
+             Type(f.edtName_a, "صنف معدل");
+             Ui().ChooseTab(f.pc, f.tsSite);
+             Type(f.edtSitePrice, "99");
+             return f.btnSave;
+         },
+         leaveRights("Item_Edit", 1 | 2 | 8), kEditRefused, "Items",
+         "Item_id = 'P1' And Name_a = 'صنف P1' And Coalesce(WebSitePrice, 0) <> 99"},
+        {"the vendors' Edit taken mid-edit", listEdit([&]() -> TMasterListForm& { return Open<TVendorEdit>(); },
+                                                      "xVendor_name"),
+         leaveRights("Vendor_Edit", 1 | 2 | 8), kListRefused, "Vendors", "Vendor_id = 5 And Vendor_name = 'عمر'"},
+        {"the banks' Edit taken mid-edit", listEdit([&]() -> TMasterListForm& { return Open<TBankEdit>(); },
+                                                    "xBank_name"),
+         leaveRights("Bank_Edit", 1 | 2 | 8), kListRefused, "Banks", "Bank_id = 5 And Bank_name = 'Alpha'"},
+        {"the groups tree's Edit taken mid-edit",
+         [&]() -> TUniButton& {
+             auto& t = Open<TGroupTree>();
+             Ui().Run([&] { t.SelectGroup(4); });
+             Ui().Click(t.btnEdit);
+             Ui().SetText(t.edtName, "شاي أخضر");
+             return t.btnOk;
+         },
+         leaveRights("Group_Tree", 1 | 2 | 8), kEditRefused, "IGroups", "Group_id = 4 And Group_name = 'شاي'"},
+        {"the drivers' editor after the account was deleted",
+         listEdit([&]() -> TMasterListForm& { return Open<TDriverEdit>(); }, "xDriver_name"), deleteAccount,
+         kAccountEnded, "Drivers", "Driver_id = 5 And Driver_name = 'Alpha'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginStaff();
+        db.Execute("Delete From secUsersList Where User_id = 2");
+        RaiseStoredVersion(db, TStoredVersion::Accounts);
+        TUniButton& write = c.openAndType();
+        ASSERT_EQ(TakeMessage(), "");
+        c.elsewhere();
+        Ui().Click(write);
+        EXPECT_EQ(TakeMessage(), c.message);
+        EXPECT_EQ(Count(c.table, c.unchanged), 1);
+        for (TUniForm* f : Module().ShownForms())
+            if (f != Module().MainForm()) Ui().CloseForm(*f);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/Registries.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "masterdata/ItemCodes.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
@@ -44,11 +45,13 @@ TsecItemID::TsecItemID(TUniMainModule& module) : ui::TUniForm(module, "secItemID
     InitUniForm(*this, Setup, ui::bsDialog);
     btnCancel.OnClick = [this] { Close(); };
     btnOk.OnClick = [this] { btnOkClick(); };
+    // Renaming an item everywhere needs the dialog's right as it stands at OK.
+    DeclareWriteRights("sec_Item_ID", {{btnOk, "Open"}});
     KeyPreview = true;
     OnKeyDown = [this](ui::TKeyEvent& k) {
         if (!k.Is("F12")) return;
         k.Handled = true;
-        btnOkClick();
+        btnOk.Click();
     };
 }
 

@@ -385,9 +385,12 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     // the unit left them. The file database: one statement a trip. On both, the sale's
     // header is written once a scan, for its totals: its claim only holds it. Before the
     // next line's right is tested, one read of the accounts' version, sent with the commit:
-    // a right an administrator took away meanwhile is not granted.
+    // a right an administrator took away meanwhile is not granted. The business rules over
+    // what the scan touched are checked as it commits: on the server one statement sent with
+    // the commit, no trip of its own; on the file three (the gate's schema read and emptied
+    // table before the unit, its check).
     const bool server = Db().Engine() == db::EngineType::Postgres;
-    const uint64_t scanStatements = server ? 11 : 13, scanTrips = server ? 2 : 13;
+    const uint64_t scanStatements = server ? 12 : 16, scanTrips = server ? 2 : 16;
     Receive("A1", 10);
     Receive("A4", 10);
     tallyra::testing::RowWrites headerWrites(Db(), "Trans_pos_a");

@@ -266,12 +266,8 @@ std::function<TPrintVariables(const TPrintData&)> VoucherPrintVariables(std::arr
     return [captions = std::move(captions), amountColumn = std::move(amountColumn)](const TPrintData& data) {
         TPrintVariables variables;
         AddAuditVariables(variables, captions);
-        // A money voucher names its whole units, with the session's currency names in Arabic.
-        const Currency amount = data.HeaderField(amountColumn).AsCurrency();
-        variables.emplace_back(
-            "_Words", OnlyWords(IsArabicSession()
-                                    ? AmountToArabicWords(amount, ArabicCurrencyNameForms(UniMainModule().SetupData))
-                                    : AmountToEnglishWords(amount)));
+        // A money voucher names its whole amount, halalas too, as the custody slips do.
+        variables.emplace_back("_Words", AmountInWords(data.HeaderField(amountColumn).AsCurrency()));
         return variables;
     };
 }

@@ -1,8 +1,8 @@
 // Every document print that states money, read back from its PDF in both languages: what
 // it prints adds up. The items less the discounts (the lines' and the document's) plus
 // tax and extra cost are the net; what was paid plus what remains is the net; and the
-// words name the amount printed beside them (the money vouchers' receipts and payments
-// name its whole units, the custody slips all of it). The figures are read from the
+// words name the whole amount printed beside them, its halalas too (the money vouchers'
+// receipts and payments as the custody slips). The figures are read from the
 // page as a reader sees them (testing/PrintedFigures.h), never from the print's data.
 // The till's receipt prints from its screen; its test is the till's.
 #include <gtest/gtest.h>
@@ -56,9 +56,6 @@ const TSummary kReturn{.items = {"إجمالي الأصناف", "Items total"},
                        .extra = {"مصاريف إضافية", "Extra cost"},
                        .net = {"صافي المرتجع", "Net"}};
 
-// What the words of a voucher name.
-enum class TWordsName { Nothing, WholeUnits, WholeAmount };
-
 class DocumentPrintsAddUp : public PrintTest {
 protected:
     void SetUp() override {
@@ -72,7 +69,7 @@ protected:
 
     // A sales (7), sales return (8) or purchase (5) document and its lines, its totals as
     // its screen keeps them: the items at their prices less the lines' discounts plus
-    // their tax, the header's discount and extra cost, and what was paid.
+    // their tax, the header's discount and extra cost, and what its voucher paid.
     struct TLine {
         const char *item = "", *qty = "0", *price = "0", *disc = "0", *tax = "0";
     };
@@ -104,6 +101,20 @@ protected:
             "?, ?, ?, ?, ?, 2, 0)",
             {d.store, d.type, d.id, d.type == 5 ? -1 : 5, d.type == 5 ? 5 : -1, items, Money(d.headerDisc),
              Money(d.extra), tax.ToDouble(), net, Money(d.paid)});
+        // What was paid, paid by the invoice's voucher: a customer's receipt, a payment to
+        // the vendor.
+        if (Money(d.paid) != Currency() && (d.type == 7 || d.type == 5)) {
+            const bool sale = d.type == 7;
+            InsertVoucher(Db(), {.type = sale ? 0 : 6,
+                                 .id = 100 + d.id,
+                                 .custId = sale ? Variant(5) : Variant::Null(),
+                                 .vendorId = sale ? Variant::Null() : Variant(5),
+                                 .debits = sale ? Currency() : Money(d.paid),
+                                 .credits = sale ? Money(d.paid) : Currency(),
+                                 .payMode = 0,
+                                 .sourceId = d.id,
+                                 .sourceType = d.type});
+        }
         return net;
     }
 
@@ -126,16 +137,14 @@ protected:
     }
 
     // The words of a voucher name the amount printed beside the caption.
-    void ExpectWordsNameTheAmount(const TPrintRun& run, const TCaption& amount, bool arabic, TWordsName words,
-                                  Currency stored) {
+    void ExpectWordsNameTheAmount(const TPrintRun& run, const TCaption& amount, bool arabic, Currency stored) {
         ASSERT_TRUE(run.printed) << run.message;
         const std::optional<Currency> printed = ReadPrintedPage(run.pdf).Figure(amount.In(arabic));
         ASSERT_TRUE(printed) << run.text;
         EXPECT_EQ(*printed, stored) << run.text;
         const std::optional<Currency> named = AmountNamedInWords(run.text);
         ASSERT_TRUE(named) << run.text;
-        EXPECT_EQ(*named, words == TWordsName::WholeUnits ? Currency::FromInt64(printed->Trunc()) : *printed)
-            << run.text;
+        EXPECT_EQ(*named, *printed) << run.text;
     }
 };
 
@@ -211,15 +220,13 @@ TEST_P(DocumentPrintsAddUp, VouchersAndCustodySlipsNameTheirAmountsInWords) {
         const char* what;
         std::function<bool()> print;
         TCaption amount;
-        TWordsName words;
         Currency amountStored;
     };
     // Money vouchers: a customer's receipt and a payment.
     InsertVoucher(Db(), {.type = 0, .id = 1, .custId = 5, .credits = Money("1250.75"), .payMode = 0});
     InsertVoucher(Db(), {.type = 1, .id = 2, .custId = 5, .debits = Money("2345.75"), .payMode = 0});
-    std::vector<Case> cases{
-        {"receipt", [] { return PrintRep413(1, 0); }, sumOf, TWordsName::WholeUnits, Money("1250.75")},
-        {"payment", [] { return PrintRep414(2, 1); }, {"المبلغ", "Amount"}, TWordsName::WholeUnits, Money("2345.75")}};
+    std::vector<Case> cases{{"receipt", [] { return PrintRep413(1, 0); }, sumOf, Money("1250.75")},
+                            {"payment", [] { return PrintRep414(2, 1); }, {"المبلغ", "Amount"}, Money("2345.75")}};
     // Every kind of custody slip, with halalas, and one of halalas alone.
     struct TSlip {
         int report, kind, pay;
@@ -242,13 +249,13 @@ TEST_P(DocumentPrintsAddUp, VouchersAndCustodySlipsNameTheirAmountsInWords) {
              s.report == 465 ? 3 : 0});
         cases.push_back({"custody slip",
                          [report = s.report, id] { return RunDocumentPrint(CustodyVoucherPrint(report, id)); },
-                         s.report == 406 ? TCaption{"مدين", "Debits"} : sumOf, TWordsName::WholeAmount, amount});
+                         s.report == 406 ? TCaption{"مدين", "Debits"} : sumOf, amount});
     }
     for (bool arabic : {true, false}) {
         Language(arabic);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " " + c.amountStored.ToString() + (arabic ? " Arabic" : " English"));
-            ExpectWordsNameTheAmount(RunPrint(c.print), c.amount, arabic, c.words, c.amountStored);
+            ExpectWordsNameTheAmount(RunPrint(c.print), c.amount, arabic, c.amountStored);
         }
     }
 }

@@ -195,13 +195,21 @@ inline void InsertPosVoucher(db::Connection& db, const TPosVoucherRow& v) {
         {v.pos, v.type, v.id, v.date, v.debits, v.credits, v.payMode, v.outOfBox, v.deleted, v.userId, v.store});
 }
 
-// A sales invoice header (type 7); its lines come with InsertInvoiceLine.
+// A sales invoice header (type 7) and the receipt that paid it; its lines come with
+// InsertInvoiceLine.
 inline void InsertInvoice(db::Connection& db, int32_t store, int32_t id, int32_t custId, Currency netCost,
                           Currency paid, int32_t date = 20240305) {
     db.Execute(
         "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Comm_id, Driver_id, Net_cost, "
         "Amount, Extra_cost, User_id, Remarks) Values (?, 7, ?, ?, ?, 1, 1, ?, ?, 0, 2, 'تسليم سريع')",
         {store, id, date, custId, netCost, paid});
+    // What was paid, paid by the customer's receipt that names the invoice.
+    if (paid != Currency())
+        db.Execute(
+            "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, Deleted, "
+            "Source_type, Source_id, User_id) Select 0, Coalesce(Max(Trans_id), 0) + 1, ?, ?, 0, ?, 0, 0, 7, ?, 2 "
+            "From Vouchers Where Trans_type = 0",
+            {date, custId, paid, id});
 }
 
 inline void InsertInvoiceLine(db::Connection& db, int32_t store, int32_t id, int row, const char* item, Currency qty,

@@ -158,6 +158,21 @@ TEST_P(Rep402Test, PrintsInBothLanguages) {
     }
 }
 
+// A vendor's invoice number is an identifier: it prints as typed, never as an amount.
+TEST_P(Rep402Test, AVendorsInvoiceNumberPrintsAsTyped) {
+    Db().Execute("Update Trans_a Set Vendor_Inv_ID = 20240315 Where Trans_type = 5 And Trans_ID = 1");
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        Language(arabic);
+        auto& f = Open<TRep402>();
+        const TPrintRun run = Confirm(f);
+        ASSERT_TRUE(run.printed) << run.message;
+        EXPECT_NE(run.text.find("20240315"), std::string::npos) << run.text;
+        EXPECT_EQ(run.text.find("20,240,315"), std::string::npos) << run.text;
+        Ui().CloseForm(f);
+    }
+}
+
 TEST_P(Rep402Test, TheCriteriaReportsOpenFromTheCatalogueOnTheUsersStores) {
     Db().Execute("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('A1', 'سكر', 'Sugar', 1)");
     Db().Execute(

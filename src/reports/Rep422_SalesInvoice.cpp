@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "reports/InvoicePaid.h"
 
 namespace tallyra {
 
@@ -22,6 +23,7 @@ std::string HeaderSql() {
                "Customers.Cust_Code, Customers.Area_id, "
                "Case When Trans_a.Cust_id <> 0 Then Areas.Area_name End As AreaName, "
                "Commissary.Comm_name, Drivers.Driver_name, secUsers.User_name, ") +
+           PaidByVouchersSql("Trans_a", TInvoiceParty::Customer) + " As Paid, " +
            (arabic ? "Stores.Store_name" : "Stores.Store_nameE") +
            " As StoreName "
            "From Trans_a "

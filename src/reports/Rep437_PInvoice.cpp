@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "reports/InvoicePaid.h"
 
 namespace tallyra {
 
@@ -16,6 +17,7 @@ std::string HeaderSql() {
     return std::string(
                "Select Trans_a.*, Vendors.Vendor_Name As VendorName, Vendors.Vendor_nameE As VendorNameE, "
                "Vendors.Vendor_Code As VendorCode, secUsers.User_name As UserName, ") +
+           PaidByVouchersSql("Trans_a", TInvoiceParty::Vendor) + " As Paid, " +
            (arabic ? "Stores.Store_name" : "Stores.Store_nameE") +
            " As StoreName "
            "From Trans_a "

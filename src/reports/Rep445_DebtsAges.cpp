@@ -16,7 +16,8 @@ const TRegistrar registration([] {
     RegisterReportEntry("PrintRep445", "Rep434_CustomersVouchers", [] { PrintRep445(); });
 });
 
-// The buckets' first and last day before today, the last open-ended.
+// The buckets' first and last day before today; the first also holds later days, the last
+// is open-ended.
 struct TBucket {
     int from, to;
 };
@@ -33,6 +34,12 @@ TPrintDataSet TRep445::Query() const {
     int n = 0;
     for (const TBucket& b : kBuckets) {
         const std::string debt = "debt" + std::to_string(++n);
+        // The youngest bucket also holds what is dated after today: owed all the same.
+        if (b.from == 0) {
+            sums += "Sum(Case When Trans_a.Trans_date >= ? Then " + unpaid + " Else 0 End) As " + debt + ", ";
+            params.push_back(IncIntDateDays(today_, -b.to));
+            continue;
+        }
         sums += "Sum(Case When Trans_a.Trans_date Between ? And ? Then " + unpaid + " Else 0 End) As " + debt + ", ";
         params.push_back(IncIntDateDays(today_, -b.to));
         params.push_back(IncIntDateDays(today_, -b.from));

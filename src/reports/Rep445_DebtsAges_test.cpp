@@ -104,6 +104,24 @@ TEST_P(Rep445Test, BucketsCountUnpaidSalesInvoicesOfTheUsersStores) {
     EXPECT_EQ(rows[0][1], "60.00");
 }
 
+// An invoice dated after the run day (booked ahead, or the report run for an earlier day) is
+// owed all the same: it stands in the youngest bucket, and the totals hold it.
+TEST_P(Rep445Test, InvoicesDatedAfterTheRunDayAreOwedToo) {
+    Db().Execute(
+        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted, User_id) "
+        "Values (1, 7, 100, ?, 7, 300, 0, 0, 2), (1, 7, 101, ?, 7, 285, 0, 0, 2)",
+        {IncIntDateDays(kToday, 1), IncIntDateDays(kToday, 40)});
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        Language(arabic);
+        const TPrintRun run = RunPrint([] { return RunDocumentPrint(TRep445(kToday).Print()); });
+        ASSERT_TRUE(run.printed) << run.message;
+        // Customer 7 owes 585; with customer 5's 215 the debts come to 800.
+        for (const char* figure : {"585.00", "800.00"})
+            EXPECT_NE(run.text.find(figure), std::string::npos) << figure << "\n" << run.text;
+    }
+}
+
 TEST_P(Rep445Test, OneRightGovernsThisReportAndTheCustomersVouchers) {
     Session().LoginStaff({{"Rep434_CustomersVouchers", false, false, false, false}});
     const TPrintRun run = RunPrint([] { return PrintRep445(); });

@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "reports/InvoicePaid.h"
 #include "reports/ReportStores.h"
 
 namespace tallyra {
@@ -43,7 +44,9 @@ TPrintDataSet TRep457::ReportQuery(const SqlCondition& where) {
             " As StoreName, LTType.Name_a As TransNameA, LTType.Name_e As TransNameE, Trans_a.Trans_id, "
             "Trans_a.Cust_id, Customers.Cust_name, Customers.Cust_nameE, " +
             (arabic ? "Customers.Cust_name" : "Customers.Cust_nameE") +
-            " As CustName, Customers.Cust_Code, Trans_a.Net_cost, Trans_a.Amount, Trans_a.Deleted, "
+            " As CustName, Customers.Cust_Code, Trans_a.Net_cost, " +
+            PaidByVouchersSql("Trans_a", TInvoiceParty::Customer) +
+            " As Paid, Trans_a.Deleted, "
             "Trans_a.User_id, Trans_a.Pay_Method_no, Payment_methods.name_a, Payment_methods.name_e, "
             "Trans_a.Comm_id, Commissary.Comm_name "
             "From Trans_a "

@@ -42,6 +42,9 @@ protected:
                 "Deleted, "
                 "Net_cost, Amount, User_id) Values (?, ?, ?, ?, 5, ?, ?, ?, ?, ?, 9)",
                 {b.store, b.type, b.id, b.date, b.comm, b.postponed, b.deleted, Money(b.net), Money(b.paid)});
+        // Bill 1's 40 was paid by its receipt.
+        tallyra::testing::InsertVoucher(
+            Db(), {.type = 0, .id = 1, .custId = 5, .credits = Money("40"), .payMode = 0, .sourceId = 1});
     }
     static std::string DateName(const TRep457& f) {
         for (const auto& [name, value] : f.LastVariables())

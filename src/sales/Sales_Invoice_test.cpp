@@ -289,6 +289,28 @@ TEST_P(SalesInvoiceTest, TheCreditLimitCountsWhatALineAdds) {
     ExpectSound();
 }
 
+// Paid at once in its own Amount box, then the amount lowered: the debt that comes back is
+// held to the customer's limit at the commit, as any other that raises it.
+TEST_P(SalesInvoiceTest, LoweringAPaidAmountRaisesNoDebtBeyondTheLimit) {
+    Receive("A1", 100);
+    Db().Execute("Update Customers Set Max_credits = 100 Where Cust_id = 1");
+    auto& f = NewInvoice(1);
+    ASSERT_EQ(AddLine(f, "A1", "1", "", "80"), "");
+    ASSERT_EQ(Pay(f, "80"), "");
+    Ui().Click(f.btnAdd);
+    Type(Ui(), f.xCust_id, "1");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    ASSERT_EQ(AddLine(f, "A1", "1", "", "90"), "");
+    EXPECT_EQ(Cash().CustBalance(1, false, 0, 0), Currency(90));
+    Ui().Click(f.btnPrior);
+    ASSERT_EQ(f.db1.FieldByName("Trans_ID").Value().AsInt(), 1);
+    EXPECT_EQ(Pay(f, "0"), "Customer 1 would owe 170.00 against a credit limit of 100.00.");
+    EXPECT_EQ(Header("Amount", 1).AsCurrency(), Currency(80));
+    EXPECT_EQ(Cash().CustBalance(1, false, 0, 0), Currency(90));
+    ExpectSound();
+}
+
 // The header's extra cost raises the debt as a line does: past the limit it is refused and
 // nothing is posted.
 TEST_P(SalesInvoiceTest, TheHeadersExtraCostHoldsTheCreditLimit) {

@@ -6,6 +6,7 @@
 #include "common/NamedRows.h"
 #include "common/Registries.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "lib/TextUtils.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
@@ -215,6 +216,8 @@ void TGeneralOptions::DeclareTexts() {
 
 void TGeneralOptions::WireEvents() {
     btnOk.OnClick = [this] { btnOkClick(); };
+    // The shop's settings are saved only while the screen's right still stands.
+    DeclareWriteRights(kSettingsGeneralKey, {{btnOk, "Open"}});
     btnCancel.OnClick = [this] { Close(); };
     btnOpenAccountLink.OnClick = [] { ShowBackupOptions(); };
     DefStoreName.OnClick = [this] { btnStore.Enabled = DefStoreName.Checked(); };

@@ -54,7 +54,7 @@ protected:
         Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (2, 1, 'ali', ?)", {hash});
         Db().Execute(
             "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass, "
-            "Favourite_Store_id) Values (15, '15', 'mona', 'mona', ?, ?, 1)",
+            "Favourite_Store_id, EnableLogin) Values (15, '15', 'mona', 'mona', ?, ?, 1, 1)",
             {EncodeLetterPairs("mona"), hash});
         for (int s : {1, 2, 3})
             Db().Execute("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (?, ?, ?)",

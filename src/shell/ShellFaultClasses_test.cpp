@@ -209,8 +209,47 @@ TEST_P(ShellFaultClasses, SessionCopyOfSharedState) {
     ExpectSound();
 }
 
+// The general settings screen open, an administrator takes its right away or deletes the
+// account; OK is refused with what is missing, and the shop's tax stays as it was.
+TEST_P(ShellFaultClasses, CheckedWhenOpenedNotWhenWritten) {
+    struct Case {
+        const char* name;
+        std::function<TAccountOutcome(Tx11AdoConnection&, const TSessionUser&)> elsewhere;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"its Open right taken",
+         [](Tx11AdoConnection& c, const TSessionUser& u) {
+             TUserAccount ali;
+             ali.User_id = 2;
+             ali.Parent_id = 1;
+             ali.User_name = "ali";
+             ali.Features = 63;
+             ali.Rights = {{kSettingsGeneralKey, "", "", false, false, false, false}};
+             return SaveUserAccount(c, u, ali);
+         },
+         "You do not have permission to do this task"},
+        {"the account deleted", [](Tx11AdoConnection& c, const TSessionUser& u) { return DeleteAccount(c, u, 2); },
+         "Your account has ended or may no longer log in: log in again."},
+    };
+    const std::string taxBefore = Stored(250);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session().LoginStaff();
+        auto& g = Open<TGeneralOptions>();
+        Ui().ChooseTab(g.Pages, g.pgGeneral);
+        Ui().SetText(g.txtSalesTax, "17");
+        ASSERT_EQ(AsSara(c.elsewhere), TAccountRefusal::None);
+        Ui().Click(g.btnOk);
+        EXPECT_EQ(TakeMessage(), c.message);
+        EXPECT_EQ(Stored(250), taxBefore);
+        Ui().CloseForm(g);
+        TakeMessage();
+    }
+}
+
 // An account's end date, set on the customers screen, ends a customer's login as it ends a
-// user's. A customer who registered in the shop logs in before staff tick "Enable Login".
+// user's; so does "Enable Login" cleared (a registration in the shop sets it).
 TEST_P(ShellFaultClasses, RightsOnEverySibling) {
     struct Case {
         const char* name;
@@ -219,7 +258,7 @@ TEST_P(ShellFaultClasses, RightsOnEverySibling) {
         bool logsIn;
     };
     const Case cases[] = {
-        {"a customer just registered in the shop", "Customers", 0, 0, 0, true},
+        {"a customer whose login staff cleared", "Customers", 0, 0, 0, false},
         {"a customer whose account expired", "Customers", 1, 1, 20200101, false},
         {"a customer allowed in", "Customers", 1, 0, 0, true},
         {"a user whose account expired", "secUsers", 0, 1, 20200101, false},

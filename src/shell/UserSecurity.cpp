@@ -68,6 +68,9 @@ bool AccountExpired(const db::RecordSet& rs) {
     return IntOf(rs, "Expires") != 0 && expireDate > 0 && TodayIntDate() >= expireDate;
 }
 
+// A customer's row (with its EnableLogin) that lets nobody in now.
+bool CustomerLoginClosed(const db::RecordSet& rs) { return AccountExpired(rs) || IntOf(rs, "EnableLogin") == 0; }
+
 constexpr const char* kRightsRows = "Select * From secUsersList Where User_id = ? Order By Sec_ID";
 
 // The rights rows of an account in the packed rights text's order.
@@ -167,12 +170,15 @@ bool TUserSecurity::IsCustAccountValid(std::string_view pCustUserName, std::stri
     if (pCustUserName.empty() || pPassword.empty()) return false;
     // Customer 0 is the cash customer of the counter: never an account.
     db::RecordSet rs =
-        QueryOrNone(Conn, "Select User_pass, Expires, Expire_date From Customers Where User_name = ? And Cust_id <> 0",
+        QueryOrNone(Conn,
+                    "Select User_pass, Expires, Expire_date, EnableLogin From Customers Where User_name = ? And "
+                    "Cust_id <> 0",
                     {EncodeLetterPairs(pCustUserName)});
     const bool usable = !rs.Empty() && IsPasswordHash(TextOf(rs, "User_pass"));
     const bool match = VerifyPassword(usable ? TextOf(rs, "User_pass") : DummyHash(), pPassword);
-    // An account given an end date on the customers screen ends as a staff account does.
-    if (!usable || !match || AccountExpired(rs)) return false;
+    // An account given an end date on the customers screen ends as a staff account does; one
+    // whose login staff cleared ("Enable Login") does not log in.
+    if (!usable || !match || CustomerLoginClosed(rs)) return false;
     RenewOldHash(Conn, "Customers", EncodeLetterPairs(pCustUserName), TextOf(rs, "User_pass"), pPassword);
     return true;
 }
@@ -214,9 +220,10 @@ bool StoredStaffAccount(Tx11AdoConnection& conn, int32_t userId, std::string& us
 
 TStoredCustomer StoredCustomerAccount(Tx11AdoConnection& conn, int32_t customerId, std::string_view userName) {
     const db::RecordSet rs = conn.Db().Query(
-        "Select User_name, Expires, Expire_date From Customers Where Cust_id = ? And Cust_id <> 0", {customerId});
+        "Select User_name, Expires, Expire_date, EnableLogin From Customers Where Cust_id = ? And Cust_id <> 0",
+        {customerId});
     if (rs.Empty()) return TStoredCustomer::Gone;
-    return TextOf(rs, "User_name") == userName && !AccountExpired(rs) ? TStoredCustomer::Open
+    return TextOf(rs, "User_name") == userName && !CustomerLoginClosed(rs) ? TStoredCustomer::Open
                                                                        : TStoredCustomer::Ended;
 }
 

@@ -65,7 +65,7 @@ protected:
         auto customer = [&](int id, const std::string& name, const Variant& pass) {
             Db().Execute(
                 "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass, "
-                "Favourite_Store_id) Values (?, ?, ?, ?, ?, ?, 3)",
+                "Favourite_Store_id, EnableLogin) Values (?, ?, ?, ?, ?, ?, 3, 1)",
                 {id, std::to_string(id), name, name, EncodeLetterPairs(name), pass});
         };
         customer(0, "cash", Variant(hash));
@@ -120,8 +120,8 @@ TEST_P(AccountService, ALoginRenewsAHashOfEarlierCosts) {
         "$argon2id$v=19$m=65536,t=2,p=1$rQkGxybWS6CoG0p1ixio4g$n5iF6fP5A8U/C3mxetPzDftKye31y08Q+O/sAC85A7o";
     Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (2, 1, 'ali', ?)", {earlier});
     Db().Execute(
-        "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass) Values (15, '15', "
-        "'mona', 'mona', ?, ?)",
+        "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass, EnableLogin) Values "
+        "(15, '15', 'mona', 'mona', ?, ?, 1)",
         {EncodeLetterPairs("mona"), earlier});
     const auto stored = [&](bool customer) {
         return Db()

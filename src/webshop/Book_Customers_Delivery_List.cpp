@@ -8,6 +8,7 @@
 #include "common/TreesAndLists.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "common/WebCart.h"
 #include "lib/IntDates.h"
 #include "lib/IntegerText.h"
@@ -233,6 +234,12 @@ void TBookCustomersDeliveryList::BuildLayout() {
     UniSpeedButton5.OnClick = [this] { PrintList(false, "480"); };
     UniSpeedButton6.OnClick = [this] { PrintList(false, "480_1"); };
     btnClose.OnClick = [this] { Close(); };
+    // A booking's state is the booking's: changed here as on the booking screen, with its
+    // Edit right, and only in a store that is still the user's when the button is pressed.
+    DeclareWriteRights("Book_Edit",
+                       {{UniSpeedButton1, "Edit"}, {UniSpeedButton2, "Edit"}, {UniSpeedButton3, "Edit"},
+                        {UniSpeedButton4, "Edit"}, {btnPrint, "Open"}},
+                       [this] { return CurrentBookingStore(); });
     Setup.Caption(*this, "قائمة التسليم للعملاء", "Book Customers Delivery List")
         .Caption(lblState, "حالة الطلب", "Order Status")
         .Caption(lblDates, " الفترة", " Date range")
@@ -289,7 +296,10 @@ int32_t TBookCustomersDeliveryList::DateOf(ui::TUniEdit& edit, int32_t picked) {
 }
 
 void TBookCustomersDeliveryList::BuildDeliveryFilter() {
+    // The session's store while it is still one of the user's: a store taken from him since
+    // his login lists nothing, nor prints.
     SqlCondition f{"(Trans_a.Store_id = ?)", {Variant(module_.CurrStore_id)}};
+    AppendCriteria(AllowedStoresCriteria("Trans_a.Store_id"), f, true);
     const std::string state = cbOrderStatus.SelectedValue();
     if (!state.empty()) AppendCriteria({"Trans_a.DeliveryStatus_id = ?", {Variant(std::stoi(state))}}, f, true);
     const int32_t from = DateOf(DateRange_a, pickedA_), to = DateOf(DateRange_b, pickedB_);
@@ -392,10 +402,12 @@ void TBookCustomersDeliveryList::db1AfterScroll() {
     }
 }
 
+std::vector<int64_t> TBookCustomersDeliveryList::CurrentBookingStore() {
+    if (!db1.Active() || db1.IsEmpty()) return {};
+    return {db1.FieldByName("Store_id").AsLargeInt()};
+}
+
 void TBookCustomersDeliveryList::SetState(int16_t next) {
-    // A booking's state is the booking's: changed here as on the booking screen, with its
-    // Edit right.
-    CheckEditPermission("Book_Edit");
     if (!db1.Active() || db1.IsEmpty()) ShowErrorAbort(Fx.GetItem(21), this);
     if (db1.FieldByName("Deleted").AsBoolean()) ShowErrorAbort(Fx.GetItem(4), this);
     const int16_t store = int16_t(db1.FieldByName("Store_id").AsInteger());

@@ -38,6 +38,8 @@ public:
     void ClearFilter();
     // The current booking from the state shown to the given one.
     void SetState(int16_t next);
+    // The store of the booking the list stands on; none while it stands on none.
+    std::vector<int64_t> CurrentBookingStore();
     // "Print Current" (current only), "Print All" and "Print Summary".
     bool PrintList(bool currentOnly, const std::string& layout);
     const SqlCondition& Filter() const { return filter_; }

@@ -131,7 +131,8 @@ TEST_P(DeliveryListTest, BadInputIsRefusedAndTheListKept) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].substr(0, std::string(c.message).size()), c.message) << shown[0];
         EXPECT_EQ(Listed(), (std::vector<int>{2}));
-        EXPECT_EQ(F().Filter().params.size(), 2u);
+        // The filter as it was: the session's store, the user's stores, the booking number.
+        EXPECT_EQ(F().Filter().params.size(), 3u);
     }
 }
 
@@ -172,6 +173,25 @@ TEST_P(DeliveryListTest, StateButtonsChangeWhatTheyShowed) {
     Ui().Click(F().UniSpeedButton4);
     EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"This transaction already deleted. Can't edit or delete."}));
     EXPECT_EQ(LogRows(5), 2);
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// The store is taken from the user while the list is open: the state buttons refuse the
+// booking's store and change nothing, and Find lists none of its bookings (nor their
+// customers' contacts).
+TEST_P(DeliveryListTest, AStoreTakenMidListIsNeitherWorkedNorListed) {
+    Find(-1, "", "", "3", "");
+    ASSERT_EQ(Listed(), (std::vector<int>{3}));
+    Db().Execute("Delete From Stores_user Where User_id = 2 And Store_id = 1");
+    Ui().Click(F().UniSpeedButton4);  // Send to Customer
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Store 1 is not one of your stores."}));
+    EXPECT_EQ(Db().Scalar("Select DeliveryStatus_id From Trans_a Where Store_id = 1 And Trans_type = 9 And Trans_ID = 3")
+                  .AsInt(),
+              3);
+    EXPECT_EQ(LogRows(3), 0);
+    Ui().Click(F().btnEmpty);
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(Listed(), std::vector<int>{});
     EXPECT_TRUE(testing::Audited(Db()));
 }
 

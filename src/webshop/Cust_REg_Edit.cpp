@@ -137,7 +137,8 @@ TCustREgEdit::TCustREgEdit(TUniMainModule& module)
         ds.FieldByName("Max_credits").SetValue(0);
         ds.FieldByName("Max_period").SetValue(0);
         ds.FieldByName("User_id").SetValue(module_.StaffLoggedIn() ? module_.UserInfo.User_ID : 0);
-        ds.FieldByName("EnableLogin").SetValue(false);
+        // A registered customer logs in at once; staff may close her login later.
+        ds.FieldByName("EnableLogin").SetValue(true);
         ds.FieldByName("Parent_id").SetValue(0);
         ds.FieldByName("User_name").SetValue("");
         ds.FieldByName("User_pass").SetValue("");
@@ -438,6 +439,8 @@ void TCustREgEdit::SaveClick() {
     // The account's own store is the shop's store for this customer from now on.
     if (!inserting && module_.CustomerLoggedIn()) {
         module_.UserInfo.Favourite_Store_id = db_.FieldByName("Favourite_Store_id").AsInteger();
+        // The session is her account's, under the login name she has just given it.
+        module_.UserInfo.User_name = db_.FieldByName("User_name").AsString();
         if (TShopHost* host = SessionShopHost()) host->RefreshShopView();
     }
     xUser_pass.Text = "";
@@ -455,6 +458,10 @@ void TCustREgEdit::CancelClick() {
 }
 
 void ShowCustomerRegistration() {
+    // A customer's window shows her account only while her login stands: one ended since
+    // (deleted, and its number maybe another's now) shows nothing.
+    TUniMainModule& module = UniMainModule();
+    if (module.CustomerLoggedIn() && !module.CustomerStillLoggedIn()) return;
     TCustREgEdit& form = UniMainModule().Form<TCustREgEdit>();
     form.CustId = 0;
     form.OpenCustomer();

@@ -74,8 +74,8 @@ protected:
         if (IsSkipped()) return;
         SeedCustomerData(Db());
         Db().Execute(
-            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass) "
-            "Values (15, '15', 'منى', 'Mona', ?, ?)",
+            "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass, EnableLogin) "
+            "Values (15, '15', 'منى', 'Mona', ?, ?, 1)",
             {EncodeLetterPairs("mona"), HashPassword("Secret1")});
     }
     int Customers() { return int(Db().Scalar("Select Count(*) From Customers").AsInt64()); }
@@ -105,7 +105,8 @@ TEST_P(RegistrationTest, AVisitorRegistersAndLogsIn) {
     EXPECT_EQ(row.Value(0, "Area_id").AsInt(), 4);
     EXPECT_EQ(row.Value(0, "Favourite_Store_id").AsInt(), 1);
     EXPECT_EQ(row.Value(0, "User_id").AsInt(), 0);
-    for (const char* flag : {"Is_active", "Approved", "EnableLogin"}) EXPECT_EQ(row.Value(0, flag).AsInt(), 0) << flag;
+    for (const char* flag : {"Is_active", "Approved"}) EXPECT_EQ(row.Value(0, flag).AsInt(), 0) << flag;
+    EXPECT_EQ(row.Value(0, "EnableLogin").AsInt(), 1) << "a registered customer may log in at once";
     EXPECT_EQ(row.Value(0, "Features").AsInt(), 4095);
     EXPECT_FALSE(Module().CustomerLoggedIn()) << "a registration leaves the visitor logged out";
 
@@ -278,6 +279,59 @@ TEST_P(RegistrationTest, AnAccountEndedMeanwhileSavesNothing) {
     db::RecordSet row = Db().Query("Select Phone_1, User_pass From Customers Where Cust_id = 15");
     EXPECT_TRUE(row.Value(0, "Phone_1").IsNull() || row.Value(0, "Phone_1").AsString().empty());
     EXPECT_TRUE(VerifyPassword(row.Value(0, "User_pass").AsString(), "Secret1"));
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// A session is the account's it logged into, as the account stands at each event: staff
+// clearing "Enable Login" stop the login and an open session; a session whose customer was
+// deleted does not show the customer given her number since; a customer who renames her own
+// login keeps her session.
+TEST_P(RegistrationTest, ASessionFollowsItsAccountAsStoredNow) {
+    auto logIn = [&](const std::string& user, const std::string& password) {
+        Ui().Run([&] { Form().MakeCustLogin(); });
+        TCustSecLogin& login = Module().Form<TCustSecLogin>();
+        Ui().SetText(login.XUserName, user);
+        Ui().SetText(login.XPassword, password);
+        Ui().Click(login.btnOk);
+        Messages(Ui());
+        if (Showing(login)) Ui().CloseForm(login);
+        return Module().CustomerLoggedIn();
+    };
+    const std::string ended = "This customer account has ended: log in again.";
+
+    // "Enable Login" cleared while she is logged in: her next window refuses, and so does the login.
+    ASSERT_TRUE(logIn("mona", "Secret1"));
+    Db().Execute("Update Customers Set EnableLogin = 0 Where Cust_id = 15");
+    Open();
+    EXPECT_EQ(Messages(Ui()), (std::vector<std::string>{ended}));
+    EXPECT_FALSE(Module().CustomerLoggedIn());
+    EXPECT_FALSE(Showing(Module().Form<TCustREgEdit>()));
+    EXPECT_FALSE(logIn("mona", "Secret1"));
+    Db().Execute("Update Customers Set EnableLogin = 1 Where Cust_id = 15");
+
+    // She renames her own login: saved, and the session stays hers.
+    ASSERT_TRUE(logIn("mona", "Secret1"));
+    TCustREgEdit& f = Open();
+    ASSERT_TRUE(Showing(f));
+    Type(Ui(), f.xEMail, "mona@example.com");
+    Type(Ui(), f.xUser_name, "mona2");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(Messages(Ui()), (std::vector<std::string>{"Your account was saved."}));
+    EXPECT_TRUE(Module().CustomerLoggedIn());
+    EXPECT_TRUE(Showing(Open()));
+    EXPECT_EQ(Messages(Ui()), std::vector<std::string>{});
+    Ui().CloseForm(Module().Form<TCustREgEdit>());
+
+    // Deleted, and number 15 given to another customer: her window shows nothing of his.
+    Db().Execute("Delete From Customers Where Cust_id = 15");
+    Db().Execute(
+        "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass, EMail, EnableLogin) "
+        "Values (15, '15', 'نور', 'Nour', ?, ?, 'nour@example.com', 1)",
+        {EncodeLetterPairs("nour"), HashPassword("Other1")});
+    Open();
+    EXPECT_EQ(Messages(Ui()), (std::vector<std::string>{ended}));
+    EXPECT_FALSE(Module().CustomerLoggedIn());
+    EXPECT_FALSE(Showing(Module().Form<TCustREgEdit>()));
     EXPECT_TRUE(testing::Audited(Db()));
 }
 

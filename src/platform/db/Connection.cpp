@@ -2,14 +2,69 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/db/SqlText.h"
+#include "platform/db/UnitGate.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/rtl/Text.h"
 
 namespace tallyra::db {
+
+namespace {
+
+// The gates of the connections that have one, and the mode of the outermost unit each has
+// open: kept beside the connections, one lookup a unit.
+struct TGated {
+    std::shared_ptr<UnitGate> gate;
+    TxMode mode = TxMode::Write;
+};
+std::mutex gatedLock;
+std::unordered_map<const Connection*, TGated>& Gated() {
+    static std::unordered_map<const Connection*, TGated> gated;
+    return gated;
+}
+std::atomic<void (*)(Connection&)> programArmer{nullptr};
+
+// The gate of a unit that writes, noting the mode of an outermost unit as it begins.
+std::shared_ptr<UnitGate> GateOfUnit(const Connection* conn, const TxMode* beginning) {
+    std::lock_guard<std::mutex> lock(gatedLock);
+    const auto found = Gated().find(conn);
+    if (found == Gated().end()) return nullptr;
+    if (beginning) found->second.mode = *beginning;
+    return found->second.mode == TxMode::Write ? found->second.gate : nullptr;
+}
+
+}  // namespace
+
+void SetUnitGate(Connection& conn, std::shared_ptr<UnitGate> gate) {
+    std::lock_guard<std::mutex> lock(gatedLock);
+    if (gate)
+        Gated()[&conn].gate = std::move(gate);
+    else
+        Gated().erase(&conn);
+}
+
+UnitGate* UnitGateOf(const Connection& conn) {
+    std::lock_guard<std::mutex> lock(gatedLock);
+    const auto found = Gated().find(&conn);
+    return found == Gated().end() ? nullptr : found->second.gate.get();
+}
+
+void SetProgramConnectionArmer(void (*arm)(Connection&)) { programArmer = arm; }
+
+void ArmProgramConnection(Connection& conn) {
+    if (auto arm = programArmer.load()) arm(conn);
+}
+
+void ForgetUnitGate(const Connection* conn) noexcept {
+    std::lock_guard<std::mutex> lock(gatedLock);
+    Gated().erase(conn);
+}
 
 ConnectParams ConnectParams::Sqlite(std::string path) {
     ConnectParams p;
@@ -143,6 +198,7 @@ void Connection::Refuse(const std::string& message) {
 
 void Connection::BeginUnit(TxMode mode) {
     if (depth_ == 0) {
+        if (const auto gate = GateOfUnit(this, &mode)) gate->BeforeBegin(*this);
         BeginOutermost(mode);
     } else {
         BeginNested("tallyra_unit_" + std::to_string(depth_));
@@ -187,9 +243,11 @@ void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
         RollbackUnit();
         Refuse("The unit of work was rolled back: a statement in it had failed");
     }
-    if (depth_ == 1 && !commitChecks_.empty()) {
+    const std::shared_ptr<UnitGate> gate = depth_ == 1 ? GateOfUnit(this, nullptr) : nullptr;
+    if (depth_ == 1 && (!commitChecks_.empty() || gate)) {
         try {
             RunCommitChecks();
+            if (gate) gate->AtCommit(*this);
         } catch (...) {
             std::string message = lastError_;
             RollbackUnit();
@@ -215,10 +273,12 @@ void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
             else
                 CommitNested("tallyra_unit_" + std::to_string(depth_ - 1));
         }
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         std::string message = lastError_;
+        const bool outermost = depth_ == 1;
         RollbackUnit();
         lastError_ = message;
+        if (outermost && gate) gate->CommitFailed(error);
         throw;
     }
     --depth_;

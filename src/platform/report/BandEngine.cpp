@@ -18,6 +18,13 @@
 
 namespace tallyra::report {
 
+namespace {
+// A box that holds one number or date and nothing else: a figure, read only whole.
+bool IsOneFigure(const Box& box) {
+    return box.numberSpans.size() == 1 && box.numberSpans[0].first == 0 && box.numberSpans[0].second == box.text.size();
+}
+}  // namespace
+
 class BandEngine final : public EvalScope {
 public:
     BandEngine(Report& report, int totalPages, const Report::PageSink& sink)
@@ -494,7 +501,10 @@ void BandEngine::RenderObject(const CObject& co, double top, double left, std::v
     switch (o.kind) {
         case ObjectKind::Text:
             b.text = co.text.Render(*this, o.format, arabic_, &b.value, &b.numberSpans);
-            if (o.grow && !b.text.empty()) b.bounds.height = std::max(o.bounds.height, MeasureTextHeight(b));
+            if (IsOneFigure(b))
+                FitFigureOnOneLine(b);
+            else if (o.grow && !b.text.empty())
+                b.bounds.height = std::max(o.bounds.height, MeasureTextHeight(b));
             break;
         case ObjectKind::Line:
             b.kind = BoxKind::Line;

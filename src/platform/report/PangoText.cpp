@@ -118,6 +118,18 @@ Rect MeasureTextExtent(const Box& box) {
     return {0, 0, double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
 }
 
+void FitFigureOnOneLine(Box& box) {
+    box.wordWrap = false;
+    const double room = std::max(1.0, box.bounds.width - 4);  // the padding MakeLayout keeps
+    // The width of a line grows with its type size, so one proportional step comes close; a
+    // few small steps more absorb what the glyphs' rounding leaves over.
+    for (int step = 0; step < 8; ++step) {
+        const double width = MeasureTextExtent(box).width;
+        if (width <= room) return;
+        box.font.size = std::max(1.0, box.font.size * room / width * (step == 0 ? 1.0 : 0.98));
+    }
+}
+
 void DrawText(cairo_t* cr, const Box& box, const Rect& area) {
     PangoContext* context = Fonts().drawContext;
     pango_cairo_update_context(cr, context);

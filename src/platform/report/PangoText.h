@@ -20,6 +20,9 @@ double MeasureTextHeight(const Box& box);
 // box's width when the box wraps): the width of its widest line and the height of all its
 // lines. A caption fits its box when this extent, with the padding, lies within it.
 Rect MeasureTextExtent(const Box& box);
+// A figure (a number or a date alone in its box) never wraps: the box keeps it on one line,
+// its type shrunk from its own size just enough for the whole figure to fit the box's width.
+void FitFigureOnOneLine(Box& box);
 // Draws the box's text on a context whose unit is one pixel at 96 dpi.
 void DrawText(cairo_t* cr, const Box& box, const Rect& area);
 

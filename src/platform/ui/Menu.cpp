@@ -37,6 +37,7 @@ void TUniMenuItem::Describe(TDescription& p) const {
 bool TUniMenuItem::HandlesEvent(std::string_view type) const { return type == "click" && !separator_ && IsLeaf(); }
 
 void TUniMenuItem::HandleEvent(const detail::TUiEvent&) {
+    detail::TSessionCore::Of(*this).CheckClick(*this);
     if (OnClick) {
         OnClick();
         return;

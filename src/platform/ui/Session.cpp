@@ -12,6 +12,7 @@
 #include "platform/rtl/BiTextError.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Text.h"
+#include "platform/ui/ClickChecks.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/MessageForm.h"
@@ -24,6 +25,10 @@ thread_local TUniSession* t_current = nullptr;
 }  // namespace
 
 TUniSession* CurrentSession() { return t_current; }
+
+void GuardClick(const TUniControl& control, std::function<void()> check) {
+    detail::TSessionCore::Of(control).GuardClick(control, std::move(check));
+}
 
 // ---- TUniSession -------------------------------------------------------------------------
 
@@ -166,7 +171,14 @@ void TSessionCore::Register(TUniControl& c) {
     created.push_back(c.id_);
 }
 
+void TSessionCore::CheckClick(const TUniControl& c) const {
+    auto it = clickChecks.find(&c);
+    if (it == clickChecks.end()) return;
+    for (const std::function<void()>& check : it->second) check();
+}
+
 void TSessionCore::Unregister(TUniControl& c) {
+    clickChecks.erase(&c);
     controls.erase(c.id_);
     refreshers.erase(c.id_);
     if (c.known_) destroyed.push_back(c.id_);

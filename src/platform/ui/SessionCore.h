@@ -87,6 +87,9 @@ public:
     void Unregister(TUniControl& c);
     void Touch(TUniControl& c);
     void WantRefresh(TUniControl& c) { refreshers.insert(c.id_); }
+    // The checks a control's click passes before its handler (ClickChecks.h).
+    void GuardClick(const TUniControl& c, std::function<void()> check) { clickChecks[&c].push_back(std::move(check)); }
+    void CheckClick(const TUniControl& c) const;
     TUniControl* Find(int id) const;
     // Whether the form is one the session still holds (not freed since), by its address alone.
     bool HoldsForm(const TUniForm* form) const {
@@ -158,6 +161,7 @@ private:
     std::string describedText;
     TMemberSpans describedSpans;  // where describedText's members lie
     std::unordered_set<int> refreshers;
+    std::map<const TUniControl*, std::vector<std::function<void()>>> clickChecks;
     std::vector<json> extraOps;
     std::vector<std::pair<int, TCloseAction>> closed;
     std::vector<int> released;

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
+#include "platform/ui/ClickChecks.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/MessageForm.h"
 #include "platform/ui/SessionCore.h"
@@ -643,6 +644,39 @@ TEST_F(UiFixture, KeysNamedByCaptionsPressTheirButtons) {
         {"[Meta+X]", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(TShortcut::Named(c.caption), c.named) << c.caption;
+}
+
+// A click's checks run as it acts, by the mouse or by the key its caption names: a refusal
+// keeps the handler from running and the form open.
+TEST_F(UiFixture, ClickChecksRunBeforeTheHandlerAndRefuseIt) {
+    struct TGuardedForm : TUniForm {
+        explicit TGuardedForm(TUniSession& s) : TUniForm(s, "Guarded") {
+            btnSave.Caption = "Save [F12]";
+            btnSave.ModalResult = mrOk;
+            btnSave.OnClick = [this] { ++saves; };
+            GuardClick(btnSave, [this] {
+                ++checks;
+                if (!refuse) return;
+                MessageDlg("Refused", mtError, {mrOk});
+                tallyra::Abort();
+            });
+        }
+        int saves = 0, checks = 0;
+        bool refuse = true;
+        TUniButton btnSave{*this, "btnSave"};
+    };
+    auto& f = t->Open<TGuardedForm>();
+    t->Click(f.btnSave);
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    t->Answer(mrOk);
+    t->Key(f, "F12");
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    t->Answer(mrOk);
+    EXPECT_EQ(std::tuple(f.saves, f.checks), std::tuple(0, 2));
+    EXPECT_TRUE(f.IsShown()) << "a refused button sets no modal result";
+    t->Run([&] { f.refuse = false; });
+    t->Click(f.btnSave);
+    EXPECT_EQ(std::tuple(f.saves, f.checks), std::tuple(1, 3));
 }
 
 // A character (or a paste) a box or a cell does not take is refused with a word of what it

@@ -632,6 +632,7 @@ void TUniButton::HandleEvent(const TUiEvent&) { Click(); }
 
 void TUniButton::Click() {
     TModalResult result = ModalResult;
+    detail::TSessionCore::Of(*this).CheckClick(*this);
     if (OnClick) OnClick();
     if (result != mrNone) OwnerForm().SetModalResult(result);
 }

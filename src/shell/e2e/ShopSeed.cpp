@@ -45,8 +45,8 @@ void Seed(db::Connection& db) {
     const std::string hash = HashPassword("Secret1");
     db.Execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (3, 1, 'ali', ?)", {hash});
     db.Execute(
-        "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass, Favourite_Store_id) "
-        "Values (15, '15', 'منى', 'Mona', ?, ?, 1)",
+        "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, User_name, User_pass, Favourite_Store_id, "
+        "EnableLogin) Values (15, '15', 'منى', 'Mona', ?, ?, 1, 1)",
         {EncodeLetterPairs("mona"), hash});
     db.Execute(
         "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'المخزن الرئيسي', 'Main store'), "

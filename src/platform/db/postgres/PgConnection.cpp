@@ -9,6 +9,7 @@
 
 #include "platform/db/SqlText.h"
 #include "platform/db/StatementWatch.h"
+#include "platform/db/UnitGate.h"
 #include "platform/rtl/Text.h"
 
 namespace tallyra::db {
@@ -210,6 +211,7 @@ PgConnection::PgConnection(const ConnectParams& params)
 }
 
 PgConnection::~PgConnection() {
+    ForgetUnitGate(this);
     clearing_ = true;
     cache_.Clear();
     PQfinish(conn_);

@@ -6,6 +6,7 @@
 
 #include "platform/db/SqlText.h"
 #include "platform/db/StatementWatch.h"
+#include "platform/db/UnitGate.h"
 #include "platform/db/sqlite/SqliteCaseFunctions.h"
 #include "platform/db/sqlite/SqliteDateFunctions.h"
 #include "platform/rtl/Text.h"
@@ -187,6 +188,7 @@ SqliteConnection::SqliteConnection(const ConnectParams& params)
 }
 
 SqliteConnection::~SqliteConnection() {
+    ForgetUnitGate(this);
     cache_.Clear();
     if (db_) {
         if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

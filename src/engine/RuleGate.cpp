@@ -1,0 +1,274 @@
+#include "engine/RuleGate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <set>
+
+#include "engine/RuleGateRules.h"
+#include "lib/Tx11AdoConnection.h"
+#include "platform/db/UnitGate.h"
+#include "platform/rtl/Currency.h"
+
+namespace tallyra {
+
+namespace {
+
+using gate::GateRules;
+using gate::RecordedTables;
+using gate::TGateRule;
+using gate::TKeyRecord;
+using gate::TRecordedTable;
+
+// What the server's failed check carries ahead of the breach it names.
+constexpr std::string_view kBreachMark = "tallyra-gate:";
+// The version of what the server's triggers record; a new one replaces the old.
+constexpr const char* kServerTrigger = "tallyra_gate_1";
+
+constexpr const char* kKeysColumns =
+    "kind VARCHAR(12) NOT NULL, k1 INTEGER NOT NULL, k2 INTEGER NOT NULL, k3 INTEGER NOT NULL, k4 INTEGER NOT "
+    "NULL, k5 INTEGER NOT NULL, t VARCHAR(40) NOT NULL, was NUMERIC(19, 4), PRIMARY KEY (kind, k1, k2, k3, k4, k5, "
+    "t)";
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The statement that records one key of a row ("OLD" or "NEW").
+std::string RecordStatement(const TKeyRecord& record, const std::string& row, bool server) {
+    const auto over = [&](const char* sql) { return ReplaceAll(sql, "{r}", row); };
+    std::string values = std::string("'") + record.kind + "'";
+    for (const char* key : record.keys) values += ", " + (key ? "COALESCE(" + over(key) + ", 0)" : std::string("0"));
+    values += ", " + (record.text ? "COALESCE(" + over(record.text) + ", '')" : std::string("''"));
+    values += ", " + (record.was ? over(record.was) : std::string("NULL"));
+    std::string sql = std::string(server ? "INSERT INTO pg_temp.gate_keys" : "INSERT OR IGNORE INTO gate_keys") +
+                      " (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values;
+    if (record.when) sql += " WHERE " + over(record.when);
+    if (server) sql += " ON CONFLICT DO NOTHING";
+    return sql + ";";
+}
+
+std::string RecordStatements(const TRecordedTable& table, const std::string& row, bool server) {
+    std::string body;
+    for (const TKeyRecord& record : table.records) body += RecordStatement(record, row, server) + " ";
+    return body;
+}
+
+// The file database: temporary triggers of this connection alone, before each change so
+// that a figure recorded as it was is read before the change.
+std::vector<std::string> FileTriggers(const TRecordedTable& table) {
+    std::vector<std::string> out;
+    const std::string name = std::string("tallyra_gate_") + Lower(table.table);
+    const auto trigger = [&](const char* event, const std::string& body) {
+        out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_" + Lower(event) + " BEFORE " + event +
+                      " ON main." + table.table + " BEGIN " + body + "END");
+    };
+    trigger("INSERT", RecordStatements(table, "NEW", false));
+    trigger("UPDATE", RecordStatements(table, "OLD", false) + RecordStatements(table, "NEW", false));
+    trigger("DELETE", RecordStatements(table, "OLD", false));
+    return out;
+}
+
+// The server: one function and trigger per table, recording only for a connection that
+// armed the gate (others, a tool or an operator's session, have no table to record in).
+std::vector<std::string> ServerTrigger(const TRecordedTable& table) {
+    const std::string function = std::string(kServerTrigger) + "_" + Lower(table.table);
+    return {"CREATE OR REPLACE FUNCTION " + function +
+                "() RETURNS trigger LANGUAGE plpgsql AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' "
+                "THEN IF TG_OP <> 'INSERT' THEN " +
+                RecordStatements(table, "OLD", true) + "END IF; IF TG_OP <> 'DELETE' THEN " +
+                RecordStatements(table, "NEW", true) +
+                "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
+            std::string("DROP TRIGGER IF EXISTS ") + kServerTrigger + " ON " + table.table,
+            std::string("CREATE TRIGGER ") + kServerTrigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
+                " FOR EACH ROW EXECUTE FUNCTION " + function + "()"};
+}
+
+// The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows.
+std::string CheckSql(const std::set<std::string>& tables) {
+    std::string sql;
+    for (const TGateRule& rule : GateRules()) {
+        if (!std::all_of(rule.tables.begin(), rule.tables.end(),
+                         [&](const char* t) { return tables.count(Lower(t)) > 0; }))
+            continue;
+        if (!sql.empty()) sql += " UNION ALL ";
+        sql += std::string("SELECT '") + rule.name +
+               "' AS rule, CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, CAST(r.v3 AS "
+               "VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
+               rule.sql + ") r";
+    }
+    return sql;
+}
+
+// An amount as a user reads it: two decimals, thousands grouped.
+std::string ShownAmount(const std::string& text) {
+    const std::optional<Currency> value = Currency::Parse(text);
+    if (!value) return text;
+    std::string fixed = value->ToFixed(2);
+    const bool negative = !fixed.empty() && fixed[0] == '-';
+    if (negative) fixed.erase(0, 1);
+    const size_t point = fixed.find('.');
+    for (long at = long(point == std::string::npos ? fixed.size() : point) - 3; at > 0; at -= 3)
+        fixed.insert(size_t(at), ",");
+    return (negative ? "-" : "") + fixed;
+}
+
+[[noreturn]] void Refuse(const std::string& ruleName, const std::vector<std::string>& values) {
+    const auto rule = std::find_if(GateRules().begin(), GateRules().end(),
+                                   [&](const TGateRule& r) { return ruleName == r.name; });
+    TBiText text = rule != GateRules().end() ? rule->text : TBiText{ruleName, ruleName};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string value = i < values.size() ? values[i] : "";
+        const std::string shown = rule != GateRules().end() && rule->amounts[i] ? ShownAmount(value) : value;
+        const std::string mark = "@" + std::to_string(i + 1);
+        text.arabic = ReplaceAll(text.arabic, mark, shown);
+        text.english = ReplaceAll(text.english, mark, shown);
+    }
+    throw TRuleBreachError(ruleName, std::move(text));
+}
+
+class TRuleGate : public db::UnitGate {
+public:
+    void BeforeBegin(db::Connection& conn) override {
+        if (conn.Engine() == db::EngineType::Postgres)
+            InstallOnServer(conn);
+        else
+            InstallInFile(conn);
+    }
+
+    void AtCommit(db::Connection& conn) override {
+        if (off_ > 0 || checkSql_.empty()) return;
+        if (conn.Engine() == db::EngineType::Postgres) {
+            // Sent with the COMMIT: a breach fails the cast, and with it the commit.
+            conn.ExecuteLater("SELECT CAST('" + std::string(kBreachMark) +
+                              "' || b.rule || '|' || COALESCE(b.v1, '') || '|' || COALESCE(b.v2, '') || '|' || "
+                              "COALESCE(b.v3, '') || '|' || COALESCE(b.v4, '') AS INTEGER) FROM (" +
+                              checkSql_ + ") b LIMIT 1");
+            return;
+        }
+        const db::RecordSet found = conn.Query(checkSql_ + " LIMIT 1");
+        if (found.Empty()) return;
+        std::vector<std::string> values;
+        for (int c = 1; c <= 4; ++c) values.push_back(found.Value(0, c).IsNothing() ? "" : found.Value(0, c).AsString());
+        Refuse(found.Value(0, 0).AsString(), values);
+    }
+
+    void CommitFailed(const db::DbError& error) override {
+        const std::string_view message = error.what();
+        const size_t at = message.find(kBreachMark);
+        if (at == std::string_view::npos) return;
+        std::string payload(message.substr(at + kBreachMark.size()));
+        // The server quotes the text it could not read as a number.
+        if (!payload.empty() && payload.back() == '"') payload.pop_back();
+        std::vector<std::string> parts;
+        for (size_t from = 0;;) {
+            const size_t bar = payload.find('|', from);
+            parts.push_back(payload.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+            if (bar == std::string::npos) break;
+            from = bar + 1;
+        }
+        const std::string rule = parts.front();
+        parts.erase(parts.begin());
+        Refuse(rule, parts);
+    }
+
+    int off_ = 0;
+
+private:
+    std::set<std::string> ExistingTables(db::Connection& conn) {
+        std::set<std::string> tables;
+        for (const std::string& name : conn.TableNames()) tables.insert(Lower(name));
+        return tables;
+    }
+
+    // Once per schema of the file: this connection's own table and triggers.
+    void InstallInFile(db::Connection& conn) {
+        const int64_t version = conn.Scalar("PRAGMA schema_version").AsInt64();
+        if (version != fileSchema_) {
+            const std::set<std::string> tables = ExistingTables(conn);
+            conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns + ")");
+            for (const TRecordedTable& table : RecordedTables())
+                if (tables.count(Lower(table.table)))
+                    for (const std::string& sql : FileTriggers(table)) conn.ExecuteDirect(sql);
+            checkSql_ = CheckSql(tables);
+            fileSchema_ = version;
+        }
+        // What writes outside a unit recorded is no unit's.
+        conn.Execute("DELETE FROM gate_keys");
+    }
+
+    // Once per connection: the server's triggers where they are missing (the first
+    // connection to a database puts them there, under a lock), this connection's own
+    // table (emptied at every commit) and the setting that makes the triggers record.
+    void InstallOnServer(db::Connection& conn) {
+        if (serverReady_) return;
+        const std::set<std::string> tables = ExistingTables(conn);
+        std::vector<const TRecordedTable*> present;
+        for (const TRecordedTable& table : RecordedTables())
+            if (tables.count(Lower(table.table))) present.push_back(&table);
+        const auto installed = [&] {
+            return conn.Scalar(std::string("SELECT COUNT(*) FROM pg_trigger WHERE tgname = '") + kServerTrigger + "'")
+                .AsInt64();
+        };
+        if (installed() < int64_t(present.size())) {
+            // Once per database: the first connection installs while the others wait for the
+            // lock and then find it done. A trigger's table busy in another session's unit
+            // gives the install up at once rather than wait into a deadlock with it; the next
+            // unit tries again.
+            conn.ExecuteDirect("BEGIN");
+            try {
+                conn.ExecuteDirect("SET LOCAL lock_timeout = '500ms'");
+                conn.ExecuteDirect("SELECT pg_advisory_xact_lock(7263501)");
+                if (installed() < int64_t(present.size()))
+                    for (const TRecordedTable* table : present)
+                        for (const std::string& sql : ServerTrigger(*table)) conn.ExecuteDirect(sql);
+                conn.ExecuteDirect("COMMIT");
+            } catch (const db::DbError&) {
+                try {
+                    conn.ExecuteDirect("ROLLBACK");
+                } catch (...) {
+                }
+                return;
+            }
+        }
+        conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns +
+                           ") ON COMMIT DELETE ROWS");
+        conn.ExecuteDirect("SET tallyra.gate = 'on'");
+        checkSql_ = CheckSql(tables);
+        serverReady_ = true;
+    }
+
+    std::string checkSql_;
+    int64_t fileSchema_ = -1;
+    bool serverReady_ = false;
+};
+
+TRuleGate* GateOf(db::Connection& conn) { return dynamic_cast<TRuleGate*>(db::UnitGateOf(conn)); }
+
+}  // namespace
+
+void ArmRuleGate(db::Connection& conn) {
+    if (!GateOf(conn)) db::SetUnitGate(conn, std::make_shared<TRuleGate>());
+}
+
+void ArmProgramConnections(Tx11AdoConnection& session) {
+    db::SetProgramConnectionArmer(ArmRuleGate);
+    if (session.HoldsConnection()) ArmRuleGate(session.Db());
+}
+
+TRuleGateOff::TRuleGateOff(db::Connection& conn) : conn_(conn) {
+    if (TRuleGate* gate = GateOf(conn_)) ++gate->off_;
+}
+
+TRuleGateOff::~TRuleGateOff() {
+    if (TRuleGate* gate = GateOf(conn_)) --gate->off_;
+}
+
+}  // namespace tallyra

@@ -1,0 +1,63 @@
+#pragma once
+// The rule gate: every unit of work that writes is held, as it commits, to the business's
+// rules over what it touched, whatever path wrote it (a screen, a list's button, a
+// conversion, an import, a rebuild, the till, the web shop). A rule checked by the screens
+// someone thought of is broken by the path nobody did; the gate is checked by the write.
+//
+// How it works. The database records, row by row as the unit writes, the keys of what it
+// touched (a customer, an invoice, a line, a sale) in a table of the connection's own
+// (temporary triggers on the file database, the server's triggers on PostgreSQL, which
+// record only for connections that armed the gate). Where a rule is a limit that staff may
+// change under a standing state (a credit limit lowered below a debt), the first touch also
+// records the figure as it stood, so that the unit is refused only for a breach it brings
+// or makes worse: a customer over a lowered limit may still pay. Before the COMMIT the gate
+// runs each rule restricted to the touched keys, in the unit; a breach refuses the whole
+// unit (it rolls back) with a message naming what would be broken. On PostgreSQL the check
+// travels with the COMMIT in the same round trip.
+//
+//     ArmRuleGate(conn);                 // once per connection; the engines do it
+//     db::TransactionGuard unit(conn);   // ... writes ...
+//     unit.Commit();                     // throws TRuleBreachError, the unit rolled back
+//
+// The business-rule audit (BusinessRuleAudit.h) checks the same rules its own way, after
+// the fact, over the whole database.
+#include <string>
+
+#include "platform/db/Connection.h"
+#include "platform/rtl/BiTextError.h"
+
+namespace tallyra {
+
+// A unit refused at its commit for what it would break; the text names it in both languages.
+class TRuleBreachError : public TBiTextError {
+public:
+    TRuleBreachError(std::string rule, TBiText message) : TBiTextError(std::move(message)), rule_(std::move(rule)) {}
+    // The rule's name, as the audit names it ("customer-debt-within-credit-limit").
+    const std::string& Rule() const { return rule_; }
+
+private:
+    std::string rule_;
+};
+
+// Puts the gate on the connection (nothing when it has one). Costs nothing until the
+// connection's first unit that writes, which installs what the gate records with.
+void ArmRuleGate(db::Connection& conn);
+// Every connection the program's sessions open or borrow from now on gets the gate, and so
+// does the one the session's connection holds now.
+class Tx11AdoConnection;
+void ArmProgramConnections(Tx11AdoConnection& session);
+
+// While it lives, the connection's units commit unchecked: for tools that copy a database
+// as it stands and for test fixtures that write a forbidden state on purpose. Scopes nest.
+class TRuleGateOff {
+public:
+    explicit TRuleGateOff(db::Connection& conn);
+    ~TRuleGateOff();
+    TRuleGateOff(const TRuleGateOff&) = delete;
+    TRuleGateOff& operator=(const TRuleGateOff&) = delete;
+
+private:
+    db::Connection& conn_;
+};
+
+}  // namespace tallyra

@@ -1,0 +1,44 @@
+#pragma once
+// What the rule gate records and checks (see RuleGate.h): the rows of each table that name
+// a key, and each rule restricted to the touched keys. Inside the engine only.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/BiTextError.h"
+
+namespace tallyra::gate {
+
+// One key a changed row names, written as SQL over the row ("{r}" stands for the row as
+// it was, or as it becomes): up to five integers and a text, the figure as it stood before
+// the unit's first touch (was) where a rule needs it, and a condition for rows that name
+// this key at all.
+struct TKeyRecord {
+    const char* kind;
+    std::array<const char*, 5> keys{};
+    const char* text = nullptr;
+    const char* was = nullptr;
+    const char* when = nullptr;
+};
+
+struct TRecordedTable {
+    const char* table;
+    std::vector<TKeyRecord> records;
+};
+
+// A rule restricted to the touched keys (the temporary table gate_keys: kind, k1 to k5,
+// t, was): a query whose every row is a breach the unit brings, with up to four values
+// v1 to v4 that the texts name as @1 to @4.
+struct TGateRule {
+    const char* name;  // as the business-rule audit names it
+    std::vector<const char*> tables;
+    std::string sql;
+    TBiText text;
+    // The values that are amounts, shown with two decimals (@1 is index 0).
+    std::array<bool, 4> amounts{};
+};
+
+const std::vector<TRecordedTable>& RecordedTables();
+const std::vector<TGateRule>& GateRules();
+
+}  // namespace tallyra::gate
