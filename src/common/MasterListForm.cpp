@@ -23,6 +23,34 @@ namespace tallyra {
 
 namespace {
 
+// Whether the record's row is stored as the form read it: every column of the table the
+// form shows still holds the value read, so that a save never writes the form's copy over
+// a change another session made meanwhile.
+bool StoredAsRead(db::Connection& db, Tx60ADODataSet& record, const std::string& table) {
+    std::string where;
+    db::Params values;
+    for (int i = 0; i < record.FieldCount(); ++i) {
+        const TField& field = record.Fields(i);
+        const db::FieldDef& def = field.Def();
+        if (field.FieldKind() != TFieldKind::fkData || def.baseColumn.empty() || !SameText(def.baseTable, table) ||
+            def.type == db::FieldType::Blob)
+            continue;
+        where += where.empty() ? "" : " And ";
+        const Variant& read = field.OldValue();
+        if (read.IsNothing()) {
+            where += def.baseColumn + " Is Null";
+            continue;
+        }
+        // SQLite keeps money and floats as reals, read back rounded.
+        const bool real = def.type == db::FieldType::Money || def.type == db::FieldType::Float;
+        where += real && db.Engine() == db::EngineType::Sqlite ? "Abs(" + def.baseColumn + " - ?) < 0.00005"
+                                                               : def.baseColumn + " = ?";
+        values.push_back(read);
+    }
+    if (where.empty()) return true;
+    return db.Scalar("Select Count(*) From " + table + " Where " + where, values).AsInt() > 0;
+}
+
 Tx11AdoConnection* SessionConnection() {
     TSessionServices* services = CurrentSessionServices();
     if (!services) throw std::logic_error("A master list form is made inside its session's event");
@@ -158,6 +186,9 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
         SetDefaults();
     };
     db_.BeforePost = [this](Tx60ADODataSet&) {
+        // Read inside the save's unit before the member's checks write anything of their own
+        // (a claim on the row); refused after them, so that what they know is said first.
+        const bool asRead = db_.State() != TDataSetState::dsEdit || StoredAsRead(Conn().Db(), db_, member_.Table);
         CheckNamedRows();
         CheckRecord();
         // A key other data names stays as it is, whatever the browser sent.
@@ -166,6 +197,7 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
             IsKeyInUse(key.OldValue()))
             Refuse(member_.InUseFx);
         if (key.AsInteger() == 0) key.SetValue(NextKey());
+        if (!asRead) ShowErrorAbort(ChangedByAnotherUserText(), this);
     };
     db_.AfterCancel = [this](Tx60ADODataSet&) {
         UpdateButtons();

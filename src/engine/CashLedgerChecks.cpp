@@ -1,9 +1,13 @@
 // The cash checks of the voucher screens and the point-of-sale cash ledger.
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <stdexcept>
 
 #include "common/AppLog.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
+#include "engine/CashVoucherRules.h"
 #include "engine/LedgerMonths.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Conflict.h"
@@ -112,6 +116,39 @@ bool TCashLedger::ValidateCashLedger(Currency Credits, Currency Debits, Currency
     const bool paysOut = Transtype == 1 || Transtype == 4 || Transtype == 6 || Transtype == 8;
     const auto closing = ClosingUpTo(Db(), CashBoxAccount(), MonthOfDate(Trans_date).Period());
     return KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld);
+}
+
+bool CashBoxCoversEveryDay(TCashLedger& box, int32_t storedDate, Currency storedNet, int32_t newDate, Currency newNet) {
+    const int32_t from = storedDate == 0 ? newDate : newDate == 0 ? storedDate : std::min(storedDate, newDate);
+    if (from == 0) return true;
+    // The types VoucherMovesCashBox names, paid in cash.
+    const std::string types = box.PurchaseAffectCashBox() ? "0,1,3,4,5,6,8" : "0,1,3,4,8";
+    const std::string cash = " (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (" + types + ")";
+    db::Connection& conn = box.DBCashConn->Db();
+    Currency held =
+        conn.Scalar("SELECT SUM(Credits - Debits) FROM Vouchers WHERE Trans_date < ? AND" + cash, {from}).AsCurrency();
+    // What each day from the first changes the box by, the two voucher dates among them.
+    std::map<int32_t, Currency> days{{from, Currency()}};
+    if (storedDate != 0) days.try_emplace(storedDate);
+    if (newDate != 0) days.try_emplace(newDate);
+    const db::RecordSet rs = conn.Query(
+        "SELECT Trans_date, SUM(Credits - Debits) FROM Vouchers WHERE Trans_date >= ? "
+        "AND" +
+            cash + " GROUP BY Trans_date",
+        {from});
+    for (size_t r = 0; r < rs.RowCount(); ++r) days[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
+    try {
+        for (const auto& [day, change] : days) {
+            held += change;
+            Currency replaced = held;
+            if (storedDate != 0 && day >= storedDate) replaced -= storedNet;
+            if (newDate != 0 && day >= newDate) replaced += newNet;
+            if (replaced < Currency() && replaced < held) return false;
+        }
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+    return true;
 }
 
 Currency TCashLedger::POSCashAmount(int32_t ADate, const SqlCondition& POS_Cri) {

@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
+#include "engine/CashVoucherRules.h"
 #include "engine/CreditLimit.h"
 #include "engine/LedgerMonths.h"
 #include "lib/Tx11AdoConnection.h"
@@ -67,21 +68,22 @@ TClaim ClaimVoucher(db::Connection& conn, const std::string& table, int32_t type
 }
 
 // The voucher's part of its invoice's paid Amount taken back (delta: what the Amount moves
-// by). Taking back an outlay to the customer or a receipt from the vendor raises it: that is
-// refused, in the same statement, when the invoice has been settled since and would be paid
-// more than its net cost.
-void TakeBackFromInvoice(db::Connection& conn, int32_t invoiceType, const Variant& invoice, Currency delta) {
+// by). Taking back an outlay to the customer or a receipt from the vendor (a refund) raises
+// it: that is refused, in the same statement, when the money paid towards the invoice (its
+// Amount less what its returns settled) would pass its net cost.
+void TakeBackFromInvoice(db::Connection& conn, int16_t invoiceType, const Variant& invoice, Currency delta) {
     if (delta == Currency()) return;
     const std::string key = " WHERE Trans_type = ? AND Trans_id = ?";
-    db::Params values{delta, invoiceType, invoice};
+    const std::string owedSql =
+        "Coalesce(Net_cost, 0) + " + SettledByReturnsSql(invoiceType, "Trans_a") + " - Coalesce(Amount, 0)";
+    db::Params values{delta, int(invoiceType), invoice};
     std::string sql = "UPDATE Trans_a SET Amount = ROUND(Amount + ?, 4)" + key;
     if (delta > Currency()) {
-        sql += " AND Coalesce(Amount, 0) + ? <= Coalesce(Net_cost, 0) + 0.00005";
+        sql += " AND ? <= " + owedSql + " + 0.00005";
         values.push_back(delta);
     }
     if (conn.Execute(sql, values) > 0 || delta < Currency()) return;
-    const db::RecordSet rs = conn.Query("SELECT Coalesce(Net_cost, 0) - Coalesce(Amount, 0) FROM Trans_a" + key,
-                                        {invoiceType, invoice});
+    const db::RecordSet rs = conn.Query("SELECT " + owedSql + " FROM Trans_a" + key, {int(invoiceType), invoice});
     if (rs.Empty()) return;  // no such invoice: nothing was paid towards it
     const Currency owed = std::max(rs.Value(0, 0).AsCurrency(), Currency());
     throw TBiTextError(InvoiceOverpaidText(invoice.AsInt(), owed.ToFixed(2)));
@@ -109,6 +111,20 @@ TVoucherParty VoucherParty(int32_t voucherType) {
     if (voucherType >= 0 && voucherType <= 2) return TVoucherParty::Customer;
     if (voucherType >= 5 && voucherType <= 7) return TVoucherParty::Vendor;
     return TVoucherParty::None;
+}
+
+int16_t SettledInvoiceType(int32_t voucherType, const Variant& sourceType) {
+    constexpr int16_t kPurchaseInvoice = 5, kPostponedPurchaseInvoice = 10, kCreditSalesInvoice = 7;
+    if (VoucherParty(voucherType) != TVoucherParty::Vendor) return kCreditSalesInvoice;
+    return !sourceType.IsNothing() && sourceType.AsInt() == kPostponedPurchaseInvoice ? kPostponedPurchaseInvoice
+                                                                                      : kPurchaseInvoice;
+}
+
+std::string SettledByReturnsSql(int16_t invoiceType, std::string_view invoiceAlias) {
+    const int returnType = invoiceType == 7 ? 8 : 6;  // sales returns, purchase returns
+    const std::string invoice(invoiceAlias);
+    return "Coalesce((SELECT Sum(r.Net_cost) FROM Trans_a r WHERE r.Trans_type = " + std::to_string(returnType) +
+           " AND r.Deleted = 0 AND r.Serial_id = " + invoice + ".Trans_ID AND " + invoice + ".Trans_type <> 10), 0)";
 }
 
 bool VoucherMovesCashBox(int32_t type, bool paidInCash, bool purchaseAffectCashBox) {
@@ -149,7 +165,7 @@ bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isr
         const TVoucherParty party = VoucherParty(v.type);
         if (party == TVoucherParty::Vendor && !v.vendorId.IsNothing() && v.vendorId.AsInt() >= 0) {
             if (!UpdateVendorLedger(v.vendorId.AsInt(), 0, v.date, 0, -D, -C, false)) return false;
-            TakeBackFromInvoice(conn, 5, v.sourceId, C - D);
+            TakeBackFromInvoice(conn, SettledInvoiceType(v.type, v.sourceType), v.sourceId, C - D);
         } else if (party == TVoucherParty::Customer && !v.custId.IsNothing() && v.custId.AsInt() >= 0) {
             // Taking back a receipt raises the customer's debt: held to his limit, as every
             // path that raises it is, whichever screen deletes it.
@@ -158,7 +174,7 @@ bool TCashLedger::DeleteVoucher(int32_t Voucher_type, int32_t Trans_id, bool Isr
                 return false;
             }
             if (!UpdateCustLedger(Currency::FromInt64(v.custId.AsInt()), {}, v.date, 0, -D, -C, false)) return false;
-            TakeBackFromInvoice(conn, 7, v.sourceId, D - C);
+            TakeBackFromInvoice(conn, SettledInvoiceType(v.type, v.sourceType), v.sourceId, D - C);
         }
         // The cash box mirrors the voucher: its credits were the box's debits.
         if (VoucherMovesCashBox(v.type, v.cash, purchases) && !UpdateCashLedger(v.date, 0, -C, -D, Isright, false))

@@ -293,7 +293,7 @@ struct TFirstStartPage {
         t->Run([&] { m().Form<TMainForm>().Show(); });
         if (!m().ConnManager)
             m().ConnManager = std::make_unique<TOrvinAdoConnection>(m().Conn, SessionConfigFiles(m()), m().RTL(),
-                                                                   m().SetupRequester());
+                                                                    m().SetupRequester());
         m().ConnManager->LogObserver = std::move(observer);
     }
     TUniMainModule& m() { return t->SessionAs<TUniMainModule>(); }
@@ -331,8 +331,8 @@ TEST(KilledFirstStart, TheNextFirstStartFinishesWhicheverStepWasKilled) {
         EXPECT_TRUE(WorkFiles(files).empty()) << ::testing::PrintToString(WorkFiles(files));
         EXPECT_FALSE(std::filesystem::exists(files / ".Tallyra.first-start"));
         auto c = db::Connection::Open(db::ConnectParams::Sqlite((files / "Tallyra.db").string()));
-        EXPECT_TRUE(VerifyPassword(c->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(),
-                                   "second try"));
+        EXPECT_TRUE(
+            VerifyPassword(c->Scalar("SELECT User_pass FROM secUsers WHERE User_id = 2").AsString(), "second try"));
         EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM secUsers").AsInt(), 2);
     }
 }
@@ -353,9 +353,7 @@ TEST(KilledFirstStart, AFileItDidNotMakeIsNeverReplaced) {
                 page.Confirm("first try");
             });
         // Written beside and renamed in: a file of its own, never the killed one's.
-        {
-            std::ofstream(files / "theirs.db") << "not ours";
-        }
+        { std::ofstream(files / "theirs.db") << "not ours"; }
         std::filesystem::rename(files / "theirs.db", files / "Tallyra.db");
 
         TFirstStartPage page(root);

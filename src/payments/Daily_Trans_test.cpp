@@ -9,6 +9,7 @@
 #include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "lib/IntDates.h"
+#include "payments/Cash_Deposit.h"
 #include "payments/Cash_Draw.h"
 #include "payments/PaymentsTestSupport.h"
 #include "payments/Voucher_Deposit.h"
@@ -181,6 +182,37 @@ TEST_P(DayBook, TheDialogsKeepEveryLaterMonthOfTheBoxCovered) {
     EXPECT_EQ(Moves("Cash_ledger", 0, 202401), "10000/0");
     EXPECT_EQ(Moves("Cash_ledger", 0, 202402), "0/9000");
     EXPECT_EQ(Count("Vouchers", "Trans_type = 4"), 1);
+    tallyra::testing::ExpectVouchersSound(Db());
+}
+
+// 10,000 deposited on 5 January, drawn on the 20th and deposited again on the 25th: a draw
+// of 10,000 dated the 10th, from the draw screen or the day book's dialog, would leave the
+// box below nothing from the 20th to the 24th though every month closes covered: refused,
+// nothing written. Dated the 26th it is covered.
+TEST_P(DayBook, ABackDatedDrawKeepsEveryLaterDayOfTheBoxCovered) {
+    TVoucherDriver screen = Screen<TCashDraw>();
+    ASSERT_GT(screen.Save(20240120, 0, 0, "10000"), 0) << screen.TakeMessage();
+    TVoucherDriver deposit = Screen<TCashDeposit>();
+    ASSERT_GT(deposit.Save(20240125, 0, 0, "10000"), 0) << deposit.TakeMessage();
+    Ui().CloseForm(deposit.Form());
+
+    EXPECT_EQ(screen.Save(20240110, 0, 0, "10000"), 0);
+    EXPECT_NE(screen.TakeMessage(), "");
+    Ui().Click(screen.Form().btnCancel);
+
+    TDailyTrans& book = Book(20240110);
+    Ui().Click(book.mDraw);
+    TVoucherDraw& draw = Dialog<TVoucherDraw>("VoucherDraw");
+    TVoucherDriver early(Ui(), draw);
+    early.Fill(20240110, 0, 0, "10000");
+    EXPECT_EQ(early.Post(), 0);
+    EXPECT_NE(early.TakeMessage(), "");
+    Ui().Click(draw.btnClose);
+
+    EXPECT_EQ(Count("Vouchers", "Trans_type = 4"), 1);
+    EXPECT_EQ(Moves("Cash_ledger", 0, 202401), "20000/10000");
+    tallyra::testing::ExpectVouchersSound(Db());
+    EXPECT_GT(screen.Save(20240126, 0, 0, "10000"), 0) << screen.TakeMessage();
     tallyra::testing::ExpectVouchersSound(Db());
 }
 

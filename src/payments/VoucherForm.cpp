@@ -12,6 +12,7 @@
 #include "common/UniFormCalendar.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
+#include "engine/CashVoucherRules.h"
 #include "engine/CreditLimit.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/LedgerMonths.h"
@@ -345,7 +346,10 @@ void TVoucherForm::BindFields() {
 
 TCashLedger& TVoucherForm::Cash() const { return *module_.CashLedger; }
 
-int16_t TVoucherForm::InvoiceType() const { return SettledInvoiceType(kind_.Type); }
+// The invoice the voucher settles as it stands: the kind its Source_type names.
+int16_t TVoucherForm::InvoiceType() const {
+    return SettledInvoiceType(kind_.Type, const_cast<TVoucherForm*>(this)->F1("Source_type").Value());
+}
 
 // Customer receipts and outlays, deposits and withdrawals check the cash box whatever their
 // pay mode; vendor ones when purchases affect the cash box; adjustments never.
@@ -473,10 +477,14 @@ void TVoucherForm::CheckInvoiceOwes() {
     const Currency stored = sameInvoice ? PaidTowardsInvoice(true) : Currency();
     const Currency added = PaidTowardsInvoice(false) - stored;
     if (added <= Currency()) return;
-    const db::RecordSet rs =
-        Conn().Db().Query("Select Coalesce(Net_cost, 0) - Coalesce(Amount, 0) From Trans_a Where Trans_type = ? And "
-                          "Trans_ID = ?",
-                          {InvoiceType(), invoice});
+    // A refund lowered (or turned into nothing) gives back what the returns' settling took:
+    // only the money paid is held to the net cost.
+    const std::string owed =
+        PaidTowardsInvoice(false) <= Currency()
+            ? "Coalesce(Net_cost, 0) + " + SettledByReturnsSql(InvoiceType(), "Trans_a") + " - Coalesce(Amount, 0)"
+            : std::string("Coalesce(Net_cost, 0) - Coalesce(Amount, 0)");
+    const db::RecordSet rs = Conn().Db().Query("Select " + owed + " From Trans_a Where Trans_type = ? And Trans_ID = ?",
+                                               {InvoiceType(), invoice});
     for (size_t r = 0; r < rs.RowCount(); ++r) {
         const Currency owed = rs.Value(r, 0).AsCurrency();
         if (added <= owed) continue;
@@ -628,14 +636,17 @@ void TVoucherForm::TakeUnitLocks() {
         return;
     }
     Cash().LockCashBox();
-    std::vector<int32_t> invoices;
+    std::vector<std::pair<int32_t, int16_t>> invoices;
     for (bool stored : {true, false}) {
         const int32_t id = FieldAsInt(F1("Source_id"), stored);
-        if (id > 0) invoices.push_back(id);
+        const TField& sourceType = F1("Source_type");
+        if (id > 0)
+            invoices.emplace_back(id,
+                                  SettledInvoiceType(kind_.Type, stored ? sourceType.OldValue() : sourceType.Value()));
     }
     std::sort(invoices.begin(), invoices.end());
     invoices.erase(std::unique(invoices.begin(), invoices.end()), invoices.end());
-    for (int32_t id : invoices) LockInvoice(Conn().Db(), InvoiceType(), id);
+    for (const auto& [id, type] : invoices) LockInvoice(Conn().Db(), type, id);
 }
 
 // ---- guards and delete ----
@@ -745,8 +756,9 @@ void TVoucherForm::PickInvoice() {
 void TVoucherForm::InvoiceChosen(int32_t invoiceId) {
     if (!IntoEdit()) return;
     F1("Source_id").SetValue(invoiceId);
+    // The pickers offer the type's own invoices.
+    F1("Source_type").SetValue(SettledInvoiceType(kind_.Type));
     if (!kind_.SetsSourceStore) return;
-    F1("Source_type").SetValue(InvoiceType());
     F1("Source_Store_id")
         .SetValue(Conn().DLookup("Trans_a", "Store_id", "Trans_ID = ? And Trans_type = ?", {invoiceId, InvoiceType()}));
 }

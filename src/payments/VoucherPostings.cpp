@@ -8,6 +8,7 @@
 #include "common/RowClaim.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
+#include "engine/CashVoucherRules.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/LedgerMonths.h"
 #include "lib/IntDates.h"
@@ -16,7 +17,7 @@
 
 namespace tallyra {
 
-int16_t SettledInvoiceType(int32_t voucherType) { return IsVendorVoucherType(voucherType) ? 5 : 7; }
+int16_t SettledInvoiceType(int32_t voucherType) { return SettledInvoiceType(voucherType, Variant()); }
 
 bool IsVendorVoucherType(int32_t voucherType) { return VoucherParty(voucherType) == TVoucherParty::Vendor; }
 
@@ -47,6 +48,7 @@ bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleti
     // What the voucher as stored (or as it stands) puts into the box from its month on.
     struct TEffect {
         bool moves = false;
+        int32_t date = 0;
         int32_t period = 0;
         Currency net;
     };
@@ -58,6 +60,7 @@ bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleti
                                                           mode.IsNothing() || mode.AsInt() == 0, purchases))
             return e;
         e.moves = true;
+        e.date = date;
         e.period = ledger::MonthOfDate(date).Period();
         e.net = FieldAsCurr(field("Credits"), stored) - FieldAsCurr(field("Debits"), stored);
         return e;
@@ -84,7 +87,9 @@ bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleti
     } catch (const std::overflow_error&) {
         return false;
     }
-    return true;
+    // Every later day too, not its months' ends alone.
+    return CashBoxCoversEveryDay(cash, before.moves ? before.date : 0, before.net, after.moves ? after.date : 0,
+                                 after.net);
 }
 
 std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored,
@@ -111,7 +116,9 @@ std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet&
         return cash.ErrorMessage();
     const int32_t invoice = FieldAsInt(field("Source_id"), stored);
     if (invoice <= 0 || !raiseInvoicePaid) return std::nullopt;
-    return AddToInvoicePaid(cash.DBCashConn->Db(), SettledInvoiceType(type), invoice,
+    const TField& sourceType = field("Source_type");
+    return AddToInvoicePaid(cash.DBCashConn->Db(),
+                            SettledInvoiceType(type, stored ? sourceType.OldValue() : sourceType.Value()), invoice,
                             vendor ? debits - credits : credits - debits);
 }
 

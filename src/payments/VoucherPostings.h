@@ -25,8 +25,9 @@ namespace tallyra {
 class TCashLedger;
 class Tx60ADODataSet;
 
-// The document type of the invoices a voucher type settles: 5 for the vendor vouchers, 7
-// for the others.
+// The document type of the invoices a new voucher of the type settles: 5 for the vendor
+// vouchers, 7 for the others. A stored voucher settles the type its Source_type names
+// (SettledInvoiceType of engine/CashLedgerss.h).
 int16_t SettledInvoiceType(int32_t voucherType);
 bool IsVendorVoucherType(int32_t voucherType);
 // Whether the type posts to a party's ledger (VoucherParty, engine/CashLedgerss.h).
@@ -42,10 +43,11 @@ bool HasPartyLedger(int32_t voucherType);
 std::optional<std::string> PostVoucherEffects(TCashLedger& cash, Tx60ADODataSet& voucher, bool stored,
                                               bool raiseInvoicePaid = true);
 
-// Whether every month of the cash box from the voucher's on still closes at or above zero
+// Whether every month of the cash box from the voucher's on still closes at or above zero,
+// and the box holds at the end of every day from the voucher's on (CashBoxCoversEveryDay),
 // once the voucher takes the place of its stored version (deleting: once it is gone). The
 // ledger engine shifts every later month by a posting, so a back-dated withdrawal or a
-// deleted deposit must not overdraw a month after its own. Inside the caller's unit, after
+// deleted deposit must not overdraw a month or a day after its own. Inside the caller's unit, after
 // the cash box's lock.
 bool CashBoxStaysCovered(TCashLedger& cash, Tx60ADODataSet& voucher, bool deleting);
 

@@ -10,6 +10,7 @@
 #include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/Registries.h"
+#include "common/RowClaim.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
 #include "engine/Items.h"
@@ -450,7 +451,9 @@ void TOfferPurchaseEdit::ImportRequest(int32_t request) {
     RunRowsUnit([&] {
         if (!F1("P_Offer_Req_ID").IsNull() && FieldAsInt(F1("P_Offer_Req_ID")) > 0) Refuse(120);
         db::Connection& db = Conn().Db();
-        const db::RecordSet header = db.Query("Select Store_id From Purchase_a_REQ Where Trans_id = ?", {request});
+        // The request is claimed live: one deleted meanwhile is not imported.
+        const db::RecordSet header =
+            db.Query(RowClaimSql(db.Engine(), "Store_id", "Purchase_a_REQ", "Trans_id = ? And Deleted = 0"), {request});
         if (header.Empty()) Refuse(119);
         const db::RecordSet lines = db.Query(
             "Select Store_id, Item_id, Unit_id, Unit_qty From Purchase_b_REQ Where Trans_id = ? Order By Store_id, "

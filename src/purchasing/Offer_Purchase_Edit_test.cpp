@@ -167,6 +167,22 @@ TEST_P(VendorOfferTest, LinesTheirChecksAndUnitCost) {
 // The request picker lists open requests only, narrowed by date and by a vendor the request
 // was sent to; the import copies items and units at 0 and keeps the request's number; a
 // second import is refused until every line is gone; an unknown request is refused.
+// A request deleted by another user while the picker lists it is not imported: refused,
+// nothing written.
+TEST_P(VendorOfferTest, ARequestDeletedUnderThePickerIsNotImported) {
+    SeedRequest(Db(), 2, 4, {"A2", "A6"}, {3}, 20240301);
+    auto& f = NewOffer();
+    const int offer = f.CurrentNumber();
+    Ui().Click(f.btnImport);
+    ASSERT_NE(ShownForm(Module(), "SearchPurchaseOffersRequest"), nullptr);
+    Db().Execute("Update Purchase_a_REQ Set Deleted = 1 Where Trans_id = 4");
+    ChooseInPicker(Ui(), "SearchPurchaseOffersRequest", "Trans_id", 4);
+    EXPECT_EQ(TakeMessage(), "Invalid purchase prices offer request number");
+    EXPECT_EQ(Count("Purchase_Offers_b", "Trans_id = ?", {offer}), 0);
+    EXPECT_EQ(Head("P_Offer_Req_ID", offer), Currency());
+    ExpectSound();
+}
+
 TEST_P(VendorOfferTest, ImportOfARequest) {
     SeedRequest(Db(), 2, 4, {"A2", "A6"}, {3}, 20240301);
     SeedRequest(Db(), 1, 5, {"A1"}, {1}, 20240302);

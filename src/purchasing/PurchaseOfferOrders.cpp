@@ -82,7 +82,11 @@ void RefuseItemsNotBought(db::Connection& db, const std::string& itemsSql, const
 int32_t ConvertOfferToOrder(Tx11AdoConnection& conn, TTStock& stock, int32_t offer, int32_t store, int32_t user) {
     db::Connection& db = conn.Db();
     db::TransactionGuard unit(db);
-    if (db.Execute("Update Purchase_Offers_a Set Posted = 1 Where Trans_id = ? And Posted = 0 And Deleted = 0",
+    // Claimed for this conversion: not converted, deleted, nor ordered by a collection
+    // that holds it (which leaves it open), now that the claim holds the row.
+    if (db.Execute("Update Purchase_Offers_a Set Posted = 1 Where Trans_id = ? And Posted = 0 And Deleted = 0 And "
+                   "Not Exists (Select 1 From Purchase_Offer_Collect_b c Where c.Source_Trans_ID = "
+                   "Purchase_Offers_a.Trans_id And c.Invoice_id > 0)",
                    {offer}) == 0)
         throw TBiTextError({"هذا العرض لم يعد مفتوحاً، تم تحويله أو إلغاؤه.",
                             "This offer is no longer open: it was converted or deleted."});
@@ -141,6 +145,14 @@ std::vector<int32_t> GenerateCollectionOrders(Tx11AdoConnection& conn, int32_t c
     ClaimRows(db, "Purchase_Offers_a",
               "Trans_id In (Select Source_Trans_ID From Purchase_Offer_Collect_b Where Trans_id = ?)", {collection});
     const std::string quoted = std::string(" Where c.Trans_id = ? And ") + kQuotedOfferLine;
+    // An offer converted on its own is not ordered again through the collection: the claim
+    // above waited for any conversion of it under way.
+    if (!db.Query(std::string("Select 1 From ") + kCollectedOfferLines + quoted + " And oa.Posted <> 0 Limit 1",
+                  {collection})
+             .Empty())
+        throw TBiTextError({"أحد عروض التجميعة تم تحويله الى طلب شراء، ولا يطلب مرة أخرى.",
+                            "An offer of the collection was converted to a purchase order already: it is not "
+                            "ordered again."});
     RefuseRepeatedItem(db,
                        std::string("Select o.Item_id From ") + kCollectedOfferLines + quoted +
                            " Group By c.Vendor_id, o.Item_id Having Count(*) > 1 Order By o.Item_id",

@@ -103,6 +103,27 @@ TEST_P(PurchaseRulesTest, ReturnsAddingUpToTheChargeInFractionsAreNoBreach) {
     EXPECT_EQ(Broken("purchase-return-within-charge").size(), 1u);
 }
 
+// An offer in a collection is ordered once, whichever conversion comes first: converted on
+// its own, its collection's orders are refused; ordered by its collection, its own conversion
+// is refused. A refusal writes nothing.
+TEST_P(PurchaseRulesTest, AnOfferInACollectionIsOrderedOnce) {
+    for (const bool ownFirst : {true, false}) {
+        SCOPED_TRACE(ownFirst ? "on its own first" : "by its collection first");
+        const int offer = ownFirst ? 11 : 12, collection = ownFirst ? 2 : 3;
+        SeedOffer(Db(), offer, 3, {{"A2", Currency(4), Currency(5)}});
+        SeedCollection(Db(), collection, {offer});
+        const std::function<void()> own = [&] { ConvertOfferToOrder(Conn(), Stock(), offer, 1, 2); };
+        const std::function<void()> collected = [&] { GenerateCollectionOrders(Conn(), collection, 1, 2); };
+        ASSERT_EQ(Refusal(ownFirst ? own : collected), "");
+        const std::string before = Snapshot() + Db().Scalar("Select Count(*) From Purchase_b").AsString();
+        EXPECT_NE(Refusal(ownFirst ? collected : own), "");
+        EXPECT_EQ(Snapshot() + Db().Scalar("Select Count(*) From Purchase_b").AsString(), before);
+        EXPECT_EQ(Db().Scalar("Select Sum(Qty) From Purchase_b Where Item_id = 'A2'").AsCurrency(),
+                  Currency(ownFirst ? 4 : 8));
+        ExpectSound();
+    }
+}
+
 // An offer quoting A1 in pieces and in cartons, and a collection holding two offers of one
 // vendor that quote A2, cannot become orders: each is refused naming the item and nothing
 // is written; an offer of distinct items converts.

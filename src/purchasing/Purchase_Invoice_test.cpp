@@ -855,4 +855,43 @@ TEST_P(PurchaseInvoiceTest, APostponedInvoicesPaymentFollowsItsRelease) {
     ExpectSound();
 }
 
+// A postponed invoice's own payment, opened from the invoice's button on the outlay screen,
+// settles that postponed invoice: changed there, the invoice says what it pays; deleted
+// there, the payment leaves the invoice as it leaves the vendor, and once released the
+// invoice owes its whole cost, as the vendor is owed.
+TEST_P(PurchaseInvoiceTest, APostponedInvoicesOwnOutlayIsChangedAndDeletedOnItsScreen) {
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        const int number = deleted ? 13 : 12;
+        tallyra::testing::SeedPurchaseInvoice(Stock(), Cash(), 1, 10, number, 3, 20240305,
+                                              {{"A2", Currency(10), Currency(10)}}, true, 1);  // 100
+        auto& f = Open<TPurchaseInvoice>();
+        Ui().Run([&] { f.OpenOn(number); });
+        ASSERT_EQ(f.CurrentNumber(), number);
+        ASSERT_EQ(Pay(f, "40"), "");
+        ASSERT_TRUE(f.btnPay.Visible);
+        Ui().Click(f.btnPay);
+        auto* outlay = dynamic_cast<TVendorOutlay*>(ShownForm(Module(), "VendorOutlay"));
+        ASSERT_NE(outlay, nullptr);
+        tallyra::testing::TVoucherDriver v(Ui(), *outlay);
+        const Currency debited =
+            Db().Scalar("Select Sum(Trans_debits) From Vendors_ledger Where Vendor_id = 3").AsCurrency();
+        if (deleted) {
+            EXPECT_EQ(v.Delete(), "");
+        } else {
+            v.Amount("30");
+            ASSERT_GT(v.Post(), 0) << v.TakeMessage();
+        }
+        const Currency paid = deleted ? Currency() : Currency(30);
+        EXPECT_EQ(
+            Db().Scalar("Select Amount From Trans_a Where Trans_type = 10 And Trans_ID = ?", {number}).AsCurrency(),
+            paid);
+        EXPECT_EQ(Db().Scalar("Select Sum(Trans_debits) From Vendors_ledger Where Vendor_id = 3").AsCurrency(),
+                  debited - Currency(40) + paid);
+        if (v.Shown()) Ui().CloseForm(v.Form());
+        Ui().CloseForm(f);
+        ExpectSound();
+    }
+}
+
 TALLYRA_DB_ENGINES(PurchaseInvoiceTest);

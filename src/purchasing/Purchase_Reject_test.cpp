@@ -11,6 +11,8 @@
 #include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "lib/IntDates.h"
+#include "payments/Vendor_Outlay.h"
+#include "payments/Vendor_Pay.h"
 #include "purchasing/PurchaseTestSupport.h"
 #include "purchasing/Purchase_Invoice.h"
 
@@ -109,6 +111,37 @@ TEST_P(PurchaseRejectTest, AReturnedLineMovesStockTheInvoiceAndTheVendor) {
     EXPECT_EQ(Returned(1), Currency());
     EXPECT_EQ(Settled(), Currency());
     EXPECT_EQ(VendorMonth(), "0/0");
+    ExpectSound();
+}
+
+// What a return settled counts as paid: an invoice of 1,000 paid whole and 3 of its 10 sent
+// back is settled 1,300, and no further payment is taken. The vendor's refund of the 300
+// may then be lowered or deleted: that only gives back what the return settled, and the
+// money paid stays within the invoice's cost.
+TEST_P(PurchaseRejectTest, ARefundOfWhatAReturnSettledIsLoweredOrDeleted) {
+    using tallyra::testing::TVoucherDriver;
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 30, 3, kBought, {{"A2", Currency(10), Currency(100)}});
+    TVoucherDriver outlay(Ui(), Open<TVendorOutlay>());
+    ASSERT_GT(outlay.Save(20240312, 3, 30, "1000", 1), 0) << outlay.TakeMessage();
+    auto& f = NewReturn(30);
+    ASSERT_EQ(AddLine(f, 1, "3"), "");
+    ASSERT_EQ(Settled(30), Currency(1300));
+    TVoucherDriver refund(Ui(), Open<TVendorPay>());
+    ASSERT_GT(refund.Save(20240315, 3, 30, "300"), 0) << refund.TakeMessage();
+    EXPECT_EQ(Settled(30), Currency(1000));
+    ExpectSound();
+
+    EXPECT_EQ(outlay.Save(20240316, 3, 30, "1", 1), 0);
+    EXPECT_NE(outlay.TakeMessage().find("(0.00)"), std::string::npos);
+    EXPECT_EQ(Settled(30), Currency(1000));
+
+    refund.Amount("200");
+    EXPECT_GT(refund.Post(), 0);
+    EXPECT_EQ(refund.TakeMessage(), "");
+    EXPECT_EQ(Settled(30), Currency(1100));
+    ExpectSound();
+    EXPECT_EQ(refund.Delete(), "");
+    EXPECT_EQ(Settled(30), Currency(1300));
     ExpectSound();
 }
 

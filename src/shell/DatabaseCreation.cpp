@@ -66,7 +66,8 @@ void AddAdminAccount(Tx11AdoConnection& conn, const TMMConnectionSettings& accou
         // The only store sells on the web and is the administrator's default store: a web
         // customer who names no store at registration buys from it, and the settings
         // screen shows both, to be changed there.
-        const std::string& storeName = account.FirstStoreName.empty() ? account.FirstStoreNameE : account.FirstStoreName;
+        const std::string& storeName =
+            account.FirstStoreName.empty() ? account.FirstStoreNameE : account.FirstStoreName;
         WriteSettingRow(conn, 253, "WebDStoreNo", Variant("1"), 0);
         WriteSettingRow(conn, 254, "WebDStoreName", Variant(storeName), 0);
         WriteSettingRow(conn, 157, "UseDefaultStore", Variant(true), 2);

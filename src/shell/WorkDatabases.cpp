@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <system_error>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -174,8 +174,8 @@ namespace {
 std::optional<std::string> FileIdentity(const std::filesystem::path& file) {
     struct statx st {};
     if (::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &st) != 0) return std::nullopt;
-    std::string identity = std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor) + " " +
-                           std::to_string(st.stx_ino);
+    std::string identity =
+        std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor) + " " + std::to_string(st.stx_ino);
     if (st.stx_mask & STATX_BTIME)
         identity += " " + std::to_string(st.stx_btime.tv_sec) + "." + std::to_string(st.stx_btime.tv_nsec);
     return identity;
@@ -190,8 +190,7 @@ std::vector<std::pair<std::thread::id, TFirstStartClaim*>> claims;
 
 std::unique_ptr<TFirstStartClaim> TFirstStartClaim::Take(const std::filesystem::path& databaseFile) {
     const std::filesystem::path database = databaseFile.lexically_normal();
-    const std::filesystem::path path =
-        database.parent_path() / ("." + database.stem().string() + ".first-start");
+    const std::filesystem::path path = database.parent_path() / ("." + database.stem().string() + ".first-start");
     // A first start finishing removes its claim: a claim locked after its removal is retried.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -200,8 +199,7 @@ std::unique_ptr<TFirstStartClaim> TFirstStartClaim::Take(const std::filesystem::
             ::close(fd);
             return nullptr;
         }
-        if (SameFile(fd, path))
-            return std::unique_ptr<TFirstStartClaim>(new TFirstStartClaim(database, path, fd));
+        if (SameFile(fd, path)) return std::unique_ptr<TFirstStartClaim>(new TFirstStartClaim(database, path, fd));
         ::close(fd);
     }
     return nullptr;

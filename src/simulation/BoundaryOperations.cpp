@@ -5,9 +5,9 @@
 // (refused; a purchase paid out of a box that holds less, refused), the cash box and a
 // till's box drawn empty (taken) and a unit of money beyond (refused). Each is set up so
 // that nothing else refuses it first: a draw that met another rule would never reach the
-// edge it is there for. Dated today, the latest date of the shop's books, so no later month
-// has a say; or dated back into an earlier month, where every later month has its say: a
-// back-dated issue or cash draw may take only what each month from its own on still holds
+// edge it is there for. Dated today, the latest date of the shop's books, so no later day
+// has a say; or dated back into an earlier day, where every later day has its say: a
+// back-dated issue or cash draw may take only what each day from its own on still holds
 // after what later documents already took.
 #include "inventory/Stock_Out.h"
 #include "payments/Cash_Draw.h"
@@ -234,8 +234,8 @@ TOutcome EdgeTillDraw(TShop& shop, TActor& a, TDraw& d) { return EdgeDraw<TPOSCa
 
 namespace {
 
-// Of what days (yyyymmdd) or months (yyyymm) moved, the lowest closing from `from` on, its
-// own among them: what a document dated then may take while every later one stays covered.
+// Of what days (yyyymmdd) moved, the lowest closing from `from` on, its own among them:
+// what a document dated then may take while every later one stays covered.
 Currency LowestClosingFrom(const std::map<int32_t, Currency>& moved, int32_t from) {
     Currency lowest = HeldOn(moved, from), closing = lowest;
     for (const auto& [at, v] : moved)
@@ -243,25 +243,24 @@ Currency LowestClosingFrom(const std::map<int32_t, Currency>& moved, int32_t fro
     return lowest;
 }
 
-// A back-dated edge drawn: among the drawn dates (and the items given), one whose days or
-// months from its own on still hold a whole unit, mostly one where a later one already took
-// part of what its own holds (the back-dated shape); nothing when no date holds one.
+// A back-dated edge drawn: among the drawn dates (and the items given), one whose days from
+// its own on still hold a whole unit, mostly one where a later one already took part of
+// what its own holds (the back-dated shape); nothing when no date holds one.
 struct TBackDated {
     std::string item;
     int32_t date = 0;
     Currency lowest;
 };
-std::optional<TBackDated> DrawBackDated(TDraw& d, const std::vector<std::string>& items, bool byMonth,
+std::optional<TBackDated> DrawBackDated(TDraw& d, const std::vector<std::string>& items,
                                         const std::function<std::map<int32_t, Currency>(const std::string&)>& moves) {
     std::vector<TBackDated> held, takenLater;
     for (const std::string& item : items) {
         const std::map<int32_t, Currency> moved = moves(item);
         for (int32_t date : DrawnDates()) {
-            const int32_t from = byMonth ? MonthOf(date) : date;
-            const Currency lowest = LowestClosingFrom(moved, from);
+            const Currency lowest = LowestClosingFrom(moved, date);
             if (lowest < Currency(1)) continue;
             held.push_back({item, date, lowest});
-            if (HeldOn(moved, from) > lowest) takenLater.push_back(held.back());
+            if (HeldOn(moved, date) > lowest) takenLater.push_back(held.back());
         }
     }
     if (!takenLater.empty() && d.Chance(70)) return d.Of(takenLater);
@@ -286,7 +285,7 @@ TOutcome BackDatedIssue(TShop& shop, TActor& a, TDraw& d) {
             moved[std::get<2>(at->first)] += at->second;
         return moved;
     };
-    const std::optional<TBackDated> drawn = DrawBackDated(d, kIssued, false, daysOf);
+    const std::optional<TBackDated> drawn = DrawBackDated(d, kIssued, daysOf);
     const bool beyond = !drawn || d.Chance(50);
     const std::string item = drawn ? drawn->item : RichestItem(m, store, kIssued);
     const int32_t date = drawn ? drawn->date : d.Of(DrawnDates());
@@ -303,27 +302,26 @@ TOutcome BackDatedIssue(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-// A cash draw dated back into an earlier month, of all that the box closes at in the lowest
-// month from its own on, or a unit of money more: a later draw may already have emptied it.
+// A cash draw dated back into an earlier day, of all that the box closes at on the lowest
+// day from its own on, or a unit of money more: a later draw may already have emptied it.
 TOutcome BackDatedCashDraw(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
     TUiTester& ui = a.session->Ui();
-    std::map<int32_t, Currency> moved;
-    for (const auto& [month, money] : m.months) moved[month] += money.cashBox;
-    const std::optional<TBackDated> drawn = DrawBackDated(d, {"box"}, true, [&](const std::string&) { return moved; });
+    const std::map<int32_t, Currency>& moved = m.cashDays;
+    const std::optional<TBackDated> drawn = DrawBackDated(d, {"box"}, [&](const std::string&) { return moved; });
     const bool beyond = !drawn || d.Chance(50);
     const int32_t date = drawn ? drawn->date : d.Of(DrawnDates());
-    const Currency lowest = drawn ? drawn->lowest : LowestClosingFrom(moved, MonthOf(date));
+    const Currency lowest = drawn ? drawn->lowest : LowestClosingFrom(moved, date);
     const Currency amount = lowest + (beyond ? kTick : Currency());
     testing::TVoucherDriver v(ui, a.session->Open<TCashDraw>());
     const int32_t number = v.Save(date, 0, 0, amount.ToString());
     TakeMessages(ui, out);
     out.accepted = number > 0;
     out.text = "draws " + amount.ToString() + " from the cash box dated " + std::to_string(date) +
-               ", its months from then on closing at least at " + lowest.ToString() + (out.accepted ? "" : " refused");
+               ", its days from then on closing at least at " + lowest.ToString() + (out.accepted ? "" : " refused");
     JudgeAnswer(m, "a step that " + out.text, out.accepted,
-                Unless(amount <= lowest, "a month from its own on closes at " + lowest.ToString()), out);
+                Unless(amount <= lowest, "a day from its own on closes at " + lowest.ToString()), out);
     if (out.accepted) {
         MoveDated(m, date, [&](TMoneyModel& money) { VoucherMove(a, false, 4)(money, amount, 0, true); });
         NoteDayVoucher(m, 4, number, TypedDayVoucher(4, date, amount.ToString()));

@@ -500,18 +500,18 @@ TInvoiceMoney InvoiceMoney(db::Connection& db) {
     return m;
 }
 
-std::map<int32_t, TInvoiceMoney> InvoiceMoneyByMonth(db::Connection& db) {
-    std::map<int32_t, TInvoiceMoney> months;
+std::map<int32_t, TInvoiceMoney> InvoiceMoneyByDay(db::Connection& db) {
+    std::map<int32_t, TInvoiceMoney> days;
     for (const TChargedKind& k : ChargedKinds()) {
         if (std::string_view(k.header) != "Trans_a" || (k.type != 5 && k.type != 7)) continue;
         const bool sale = k.type == 7;
         for (const auto& [key, c] : OwnCharges(db, k, nullptr)) {
-            TInvoiceMoney& m = months[MonthOf(c.date)];
+            TInvoiceMoney& m = days[c.date];
             (sale ? m.customers : m.vendors)[c.party] += c.Net() - c.paid;
             (sale ? m.salesPaid : m.purchasesPaid) += c.paid;
         }
     }
-    return months;
+    return days;
 }
 
 void MoveStockOn(TModel& model, int32_t store, const std::string& item, Currency qty, int32_t date) {
@@ -558,21 +558,22 @@ void MoveDated(TModel& model, int32_t date, const std::function<void(TMoneyModel
     AddMoney(model.months[MonthOf(date)], moved, 1);
     AddMoney(model.stepMonths[MonthOf(date)], moved, 1);
     AddMoney(model.datedThisStep, moved, 1);
+    if (moved.cashBox != Currency()) model.cashDays[date] += moved.cashBox;
 }
 
 namespace {
 
-// Each month either figures name, with its figure before and after (empty where missing),
-// moved into that month of the model.
+// Each month (yyyymm) or day (yyyymmdd) either figures name, with its figure before and
+// after (empty where missing), moved into that month or day of the model.
 template <class T>
 void MoveMonths(TModel& model, const std::map<int32_t, T>& before, const std::map<int32_t, T>& after,
-                const std::function<void(TMoneyModel&, const T&, const T&)>& move) {
+                const std::function<void(TMoneyModel&, const T&, const T&)>& move, bool byDay = false) {
     std::set<int32_t> months;
     for (const auto& [m, v] : before) months.insert(m);
     for (const auto& [m, v] : after) months.insert(m);
     for (int32_t m : months) {
         const auto was = before.find(m), now = after.find(m);
-        MoveDated(model, m * 100 + 1, [&](TMoneyModel& moved) {
+        MoveDated(model, byDay ? m : m * 100 + 1, [&](TMoneyModel& moved) {
             move(moved, was == before.end() ? T{} : was->second, now == after.end() ? T{} : now->second);
         });
     }
@@ -580,12 +581,14 @@ void MoveMonths(TModel& model, const std::map<int32_t, T>& before, const std::ma
 
 }  // namespace
 
-void FollowInvoiceMonths(TModel& model, const std::map<int32_t, TInvoiceMoney>& before,
-                         const std::map<int32_t, TInvoiceMoney>& after, bool purchasesInCashBox) {
-    MoveMonths<TInvoiceMoney>(model, before, after,
-                              [&](TMoneyModel& moved, const TInvoiceMoney& was, const TInvoiceMoney& now) {
-                                  FollowInvoices(moved, was, now, purchasesInCashBox);
-                              });
+void FollowInvoiceDays(TModel& model, const std::map<int32_t, TInvoiceMoney>& before,
+                       const std::map<int32_t, TInvoiceMoney>& after, bool purchasesInCashBox) {
+    MoveMonths<TInvoiceMoney>(
+        model, before, after,
+        [&](TMoneyModel& moved, const TInvoiceMoney& was, const TInvoiceMoney& now) {
+            FollowInvoices(moved, was, now, purchasesInCashBox);
+        },
+        true);
 }
 
 void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Currency>>& before,
@@ -611,6 +614,7 @@ bool DateTheRest(TModel& model, const TMoneyModel& before) {
     if (!model.stepDate) return false;
     AddMoney(model.months[MonthOf(model.stepDate)], rest, 1);
     AddMoney(model.stepMonths[MonthOf(model.stepDate)], rest, 1);
+    if (rest.cashBox != Currency()) model.cashDays[model.stepDate] += rest.cashBox;
     return true;
 }
 

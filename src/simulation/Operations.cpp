@@ -1524,11 +1524,11 @@ TOutcome RunWithNeeds(TShop& shop, const std::string& kind, int actor, TDraw& dr
         }
     // The money model follows what the operation itself changed of the invoices' money.
     const bool invoices = MakesInvoices(kind);
-    const auto invoicesBefore = invoices ? InvoiceMoneyByMonth(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
+    const auto invoicesBefore = invoices ? InvoiceMoneyByDay(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
     TOutcome out = op.run(shop, shop.Actor(actor), draw);
     if (invoices)
-        FollowInvoiceMonths(shop.Model(), invoicesBefore, InvoiceMoneyByMonth(shop.Db()),
-                            shop.Actor(actor).session->Module().CashLedger->PurchaseAffectCashBox());
+        FollowInvoiceDays(shop.Model(), invoicesBefore, InvoiceMoneyByDay(shop.Db()),
+                          shop.Actor(actor).session->Module().CashLedger->PurchaseAffectCashBox());
     FoldKits(shop.Model());
     out.text = first + (out.text.empty() ? kind : out.text);
     return out;

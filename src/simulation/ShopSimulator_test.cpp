@@ -101,6 +101,26 @@ const std::vector<TFoundFault>& FoundFaults() {
          },
          TFoundFault::Refused,
          2},
+        // Seed 1, each kind in turn: a card outlay of 1000 kept in cash (its mode not listed)
+        // dated 1 March and a receipt of 10 dated 31 March, then a cash draw dated back into
+        // November of what March closes at. 1 March holds 10 less than March's close; the
+        // draw may take only what that day holds.
+        {"a back-dated cash draw leaves no later day below zero",
+         {
+             {"offer-across-batches",
+              1,
+              {4115747559u, 1709353934u, 920604640u, 2144377950u, 2703915045u, 2118901436u, 2302144891u, 151176039u}},
+             {"customer-receipt",
+              0,
+              {3031737808u, 1272272562u, 1335944870u, 1323043925u, 1271066908u, 1786039147u, 2104002305u, 2013985453u}},
+             {"customer-outlay",
+              0,
+              {429762677u, 1107603981u, 1103606855u, 3581434228u, 2897199595u, 2739423286u, 3180666123u, 1803460353u}},
+             {"back-dated-cash-draw",
+              0,
+              {589283198u, 1402092480u, 1402301757u, 1578685508u, 2686900781u, 2221591336u, 1793810401u, 2782949993u}},
+         },
+         TFoundFault::Taken},
         // Seed 107: a customer's receipt lowered after his sales took him past his limit
         // (its sales drawn again since cells of whole units keep what was typed before a
         // refused key: 250 paid 100, then 15 and 250 paid 1; the receipt of 100 lowered to 1).

@@ -133,8 +133,8 @@ bool MakesInvoices(const std::string& kind);
 // box when purchases affect it.
 void FollowInvoices(TMoneyModel& money, const TInvoiceMoney& before, const TInvoiceMoney& after,
                     bool purchasesInCashBox);
-// The same by the month (yyyymm) of each invoice's or return's date.
-std::map<int32_t, TInvoiceMoney> InvoiceMoneyByMonth(db::Connection& db);
+// The same by the day (yyyymmdd) of each invoice's date.
+std::map<int32_t, TInvoiceMoney> InvoiceMoneyByDay(db::Connection& db);
 // The month (yyyymm) of a date.
 inline int32_t MonthOf(int32_t date) { return date / 100; }
 // A money model moved by another (sign 1) or less it (sign -1); the boxes and parties of
@@ -406,6 +406,9 @@ struct TModel {
     // lies in the seed's month. A statement of a month opens at what the months before it
     // moved.
     std::map<int32_t, TMoneyModel> months;
+    // The cash box's movements by the day (yyyymmdd) of the voucher or invoice that moved it:
+    // a draw dated back may take only what every day from its own on still holds.
+    std::map<int32_t, Currency> cashDays;
     // What the step moved, by month (its parties name the statements to read again), the
     // part of it an operation put into months itself, and the date its user typed for the
     // rest (0 when it typed none).
@@ -465,12 +468,12 @@ void DateTheStock(TModel& model, const std::map<std::pair<int32_t, std::string>,
 // A kit's stock the operations moved as the kit itself (a line of a kit retyped or given
 // back on a screen that knows no recipe) moved into its parts by the model's recipe.
 void FoldKits(TModel& model);
-// The money model and its month moved by `move` (applied to what moved alone): a voucher,
-// invoice or return of that date.
+// The money model, its month and the cash box's day moved by `move` (applied to what moved
+// alone): a voucher, invoice or return of that date.
 void MoveDated(TModel& model, int32_t date, const std::function<void(TMoneyModel&)>& move);
-// The money model followed the invoices month by month, as FollowInvoices follows them.
-void FollowInvoiceMonths(TModel& model, const std::map<int32_t, TInvoiceMoney>& before,
-                         const std::map<int32_t, TInvoiceMoney>& after, bool purchasesInCashBox);
+// The money model followed the invoices day by day, as FollowInvoices follows them.
+void FollowInvoiceDays(TModel& model, const std::map<int32_t, TInvoiceMoney>& before,
+                       const std::map<int32_t, TInvoiceMoney>& after, bool purchasesInCashBox);
 // What the step moved beyond what its operation dated itself goes into the month of the
 // date its user typed; false when it moved money and typed no date.
 bool DateTheRest(TModel& model, const TMoneyModel& before);

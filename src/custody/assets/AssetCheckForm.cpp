@@ -5,6 +5,7 @@
 #include "common/UserRights.h"
 #include "custody/assets/AssetMoves.h"
 #include "custody/reports/C_Rep_Cards.h"
+#include "lib/Tx11DateField.h"
 #include "platform/rtl/Abort.h"
 #include "shell/MainModule.h"
 
@@ -53,7 +54,11 @@ TAssetCheckForm::TAssetCheckForm(TUniMainModule& module, std::string name, std::
     Bind(xAsset_id, "Asset_id", 5);
     Bind(xTrans_id, "Trans_id", 5);
     Bind(xEmp_id, "Emp_id", 9);
+    // A date box whatever its column is called: a Hijri date typed in it is kept as its
+    // Gregorian day, and it shows in the session's calendar.
+    DataSet().DeclareField<Tx11DateField>("Date_out");
     Bind(xDate_out, "Date_out", 8);
+    DataSet().DeclareField<Tx11DateField>("Date_in");
     Bind(xDate_in, "Date_in", 8);
     for (ui::TUniEdit* e : {&xAsset_id, &xEmp_id, &xDate_out, &xDate_in}) e->KeyFilter = ui::TKeyFilter::Digits();
     // The number is given at the save; the names are looked up.

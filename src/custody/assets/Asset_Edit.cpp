@@ -21,6 +21,7 @@
 #include "custody/staff/Ask_For.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
+#include "lib/Tx11DateField.h"
 #include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
@@ -261,7 +262,11 @@ void TAssetEdit::LayOut() {
     Bind(xQty, "Qty");
     Bind(xInvoice_1, "Invoice_1", 9);
     xInvoice_1.AllowDecimals = false;
+    // A date box whatever its column is called: a Hijri date typed in it is kept as its
+    // Gregorian day, and it shows in the session's calendar.
+    DataSet().DeclareField<Tx11DateField>("Purchase_date");
     Bind(xPurchase_date, "Purchase_date", 8);
+    DataSet().DeclareField<Tx11DateField>("Dep_date");
     Bind(xDep_date, "Dep_date", 8);
     xPurchase_date.KeyFilter = ui::TKeyFilter::Digits();
     xDep_date.KeyFilter = ui::TKeyFilter::Digits();

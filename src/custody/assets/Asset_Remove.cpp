@@ -11,6 +11,7 @@
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Depreciation.h"
 #include "custody/reports/C_Rep_Cards.h"
+#include "lib/Tx11DateField.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Dialogs.h"
@@ -86,6 +87,9 @@ TAssetRemove::TAssetRemove(TUniMainModule& module)
     Bind(xAsset_id, "Asset_id", 5);
     Bind(xTrans_id, "Trans_id", 5);
     Bind(xRemoved_Qty, "Removed_Qty");
+    // A date box whatever its column is called: a Hijri date typed in it is kept as its
+    // Gregorian day, and it shows in the session's calendar.
+    DataSet().DeclareField<Tx11DateField>("Trans_Date");
     Bind(xTrans_Date, "Trans_Date", 8);
     xAsset_id.KeyFilter = ui::TKeyFilter::Digits();
     xTrans_Date.KeyFilter = ui::TKeyFilter::Digits();

@@ -63,6 +63,26 @@ TEST_P(AssetCheckoutTest, AHijriPickIsStoredAsItsGregorianDay) {
     ExpectAudited();
 }
 
+// Check-out and check-in dates typed in the Hijri calendar are kept as the Gregorian days
+// they name, as every date box keeps its dates, whatever its column is called.
+TEST_P(AssetCheckoutTest, HijriTypedDatesAreStoredAsTheirGregorianDays) {
+    Add(1, {.name = "Laptop"});
+    LoginStaff();
+    auto& out = Show<TAssetcheckout>(ShowAssetcheckout);
+    Fill(out, "1", "2", "14450821");
+    Ui().Click(out.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Checkouts(), "1/1/2/20240301/0");  // 21 Shaban 1445
+    ExpectAudited();
+    auto& in = Show<TAssetcheckin>(ShowAssetcheckin);
+    Type(in.xDate_in, "14450825");
+    Ui().Click(in.btnSave);
+    EXPECT_EQ(Answer(mrYes), "Confirm Asset (Laptop) check in");
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Checkouts(), "1/1/2/20240301/20240305");
+    ExpectAudited();
+}
+
 TEST_P(AssetCheckoutTest, ACheckOutThroughThePickersAndItsCheckIn) {
     Add(1, {.name = "Laptop"});
     Add(2, {.status = 2});
@@ -126,7 +146,9 @@ TEST_P(AssetCheckoutTest, CheckOutRefusalsWriteNothing) {
         const char *asset, *emp, *date, *message;
     };
     for (const Case& c : {
-             Case{"1", "2", "0", "Invalid date"}, Case{"1", "2", "20240230", "Invalid date"},
+             // A date naming no day is refused as it is typed, as in every date box.
+             Case{"1", "2", "0", "Invalid date value. Type it as dd-mm-yyyy."},
+             Case{"1", "2", "20240230", "Invalid date value. Type it as dd-mm-yyyy."},
              Case{"1", "0", "20240301", "Invalid employee number"},
              Case{"1", "99", "20240301", "Invalid employee number"}, Case{"0", "2", "20240301", "Invalid asset number"},
              Case{"99", "2", "20240301", "Invalid asset number"},
@@ -157,6 +179,42 @@ TEST_P(AssetCheckoutTest, CheckOutRefusalsWriteNothing) {
     arabic.Ui().Click(a.btnSave);
     EXPECT_EQ(TakeMessageIn(arabic), "من فضلك اختار اصل متاح");
     ExpectAudited();
+}
+
+// A check-in saved from a screen opened before another user moved its check-out to another
+// asset, or re-dated it, is refused: the row is not closed by the screen's old copy, and
+// the moved asset stays checked out by the open row. Read again, it is checked in.
+TEST_P(AssetCheckoutTest, ACheckInOfARowChangedMeanwhileIsRefused) {
+    Add(1, {});
+    Add(2, {});
+    Add(3, {});
+    LoginStaff();
+    TScreenSession other(Session(), false);
+    other.LoginStaff({}, 3, "omar");
+    auto& moved = Show<TAssetcheckout>(other, ShowAssetcheckout);
+    Fill(other, moved, "1", "2", "20240301");
+    other.Ui().Click(moved.btnSave);
+    ASSERT_EQ(TakeMessageIn(other), "");
+    struct Case {
+        const char *name, *box, *typed, *stored;
+    };
+    for (const Case& c : {Case{"moved to another asset", "asset", "2", "2/1/2/20240301/0"},
+                          Case{"re-dated", "date", "20240310", "2/1/2/20240310/0"}}) {
+        SCOPED_TRACE(c.name);
+        auto& in = Show<TAssetcheckin>(ShowAssetcheckin);
+        Type(in.xDate_in, "20240305");
+        TypeIn(other, std::string(c.box) == "asset" ? moved.xAsset_id : moved.xDate_out, c.typed);
+        other.Ui().Click(moved.btnSave);
+        ASSERT_EQ(TakeMessageIn(other), "");
+        Ui().Click(in.btnSave);
+        Answer(mrYes);
+        EXPECT_EQ(TakeMessage(), "This record was changed or deleted by another user.");
+        EXPECT_EQ(Checkouts(), c.stored);
+        EXPECT_EQ(State(1) * 100 + State(2) * 10 + State(3), 10);
+        ExpectAudited();
+        Ui().Click(in.btnCancel);
+        Ui().CloseForm(in);
+    }
 }
 
 TEST_P(AssetCheckoutTest, MovingAndDeletingOpenCheckOuts) {
@@ -250,9 +308,9 @@ TEST_P(AssetCheckoutTest, CheckInRefusals) {
     CheckOutOne();
     auto& in = Show<TAssetcheckin>(ShowAssetcheckin);
     EXPECT_EQ(TakeMessage(), "");
-    for (auto [typed, message] :
-         {std::pair{"20240229", "Check in can't be prior check out date"},
-          std::pair{"0", "Check in can't be prior check out date"}, std::pair{"20241301", "Invalid date"}}) {
+    for (auto [typed, message] : {std::pair{"20240229", "Check in can't be prior check out date"},
+                                  std::pair{"0", "Invalid date value. Type it as dd-mm-yyyy."},
+                                  std::pair{"20241301", "Invalid date value. Type it as dd-mm-yyyy."}}) {
         SCOPED_TRACE(typed);
         Type(in.xDate_in, typed);
         Ui().Click(in.btnSave);

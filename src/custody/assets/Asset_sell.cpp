@@ -11,6 +11,7 @@
 #include "custody/assets/AssetMoves.h"
 #include "custody/assets/Asset_Select.h"
 #include "custody/assets/Depreciation.h"
+#include "lib/Tx11DateField.h"
 #include "platform/rtl/Abort.h"
 #include "shell/MainModule.h"
 
@@ -81,6 +82,9 @@ TAssetsell::TAssetsell(TUniMainModule& module)
         .Caption(btnSell_date, "...", "...");
     Bind(xAsset_id, "Asset_id", 5);
     Bind(xAsset_name, "Asset_name", 100);
+    // A date box whatever its column is called: a Hijri date typed in it is kept as its
+    // Gregorian day, and it shows in the session's calendar.
+    DataSet().DeclareField<Tx11DateField>("Sell_date");
     Bind(xSell_date, "Sell_date", 8);
     Bind(xInvoice_2, "Invoice_2", 9);
     Bind(xPrice, "Price");
