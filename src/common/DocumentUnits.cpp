@@ -362,7 +362,9 @@ void TDocumentForm::SaveHeader() {
     dropHeaderEdit_ = false;
     RunUnit(
         [&] {
-            if (!inserting) {
+            // A new document is saved only while its user may still add one.
+            if (inserting) CheckCanAdd();
+            else {
                 ClaimHeader(true, true);
                 CheckCanEdit();
             }
@@ -523,6 +525,8 @@ void TDocumentForm::SaveLine() {
     WithFlag(lineUnit_, true, [&] {
     RunUnit(
         [&] {
+            // A new line needs the Add right as it stands now, as its Add button did.
+            if (inserting) CheckCanAdd();
             ClaimForLine(inserting);
             // The line's row travels with the unit's next statement. The lines are read
             // again after it, unless the claims read them for a line written alone.
@@ -645,6 +649,7 @@ void TDocumentForm::SaveExtra() {
     const auto header = db1.TakeEditSnapshot();
     RunUnit(
         [&] {
+            if (inserting) CheckCanAdd();
             ClaimHeaderForRows();
             if (!inserting) RereadRow(db3, &*member_.Extra);
             db3.Post();
