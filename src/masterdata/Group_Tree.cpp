@@ -106,7 +106,8 @@ TGroupTree::TGroupTree(TUniMainModule& module) : ui::TUniForm(module, "GroupTree
         if (pnlEdit.Visible()) {
             // The edit panel's keys are its own: the tree's shortcuts wait until it closes.
             key.Handled = true;
-            if (plain && key.Is("Enter")) btnOkClick();
+            // Enter is OK pressed: its click asks for the right OK needs.
+            if (plain && key.Is("Enter")) btnOk.Click();
             if (plain && key.Is("Escape")) pnlEdit.Visible = false;
             return;
         }
