@@ -246,6 +246,23 @@ TEST_P(GroupTreeTest, EnterInTheEditPanelAsksForTheRightAsOKDoes) {
     EXPECT_EQ(db.Scalar("Select Group_name_e From IGroups Where Group_id = 3").AsString(), "Food");
 }
 
+// The deletion's question stays open while an administrator may take the Delete right: the
+// answer asks again, and the group stays.
+TEST_P(GroupTreeTest, TheDeleteRightTakenWhileTheQuestionIsOpenKeepsTheGroup) {
+    LoginStaff();
+    auto& f = Open<TGroupTree>();
+    f.SelectGroup(3);
+    Ui().Click(f.btnDelete);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Group_Tree', ?)",
+               {1 | 2 | 4});
+    RaiseStoredVersion(db, TStoredVersion::Accounts);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(LastMessage(), "Sorry, you are not permitted to delete.");
+    EXPECT_EQ(Groups(), 3);
+}
+
 TEST_P(GroupTreeTest, TwoSessionsAddingAtOnceGetTwoNumbers) {
     tallyra::testing::TScreenSession other(Session(), false);
     LoginStaff();
