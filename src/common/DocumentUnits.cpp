@@ -525,8 +525,6 @@ void TDocumentForm::SaveLine() {
     WithFlag(lineUnit_, true, [&] {
     RunUnit(
         [&] {
-            // A new line needs the Add right as it stands now, as its Add button did.
-            if (inserting) CheckCanAdd();
             ClaimForLine(inserting);
             // The line's row travels with the unit's next statement. The lines are read
             // again after it, unless the claims read them for a line written alone.

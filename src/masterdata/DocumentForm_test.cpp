@@ -73,10 +73,11 @@ TEST_P(DocumentFormTest, TheCreatorChangesANewDocumentWithoutTheEditRight) {
     EXPECT_EQ(Count("Trans_a", "Remarks = 'mine'"), 1);
 }
 
-// A new document is the Add right's: its header's first save and each new line's save ask
-// for that right as it stands when they are pressed (an administrator may have taken it
-// since the Add), as a change to a stored document asks for Edit.
-TEST_P(DocumentFormTest, TheAddRightTakenMidEditRefusesTheNewHeaderAndTheNewLine) {
+// A new document is the Add right's: its header's first save asks for that right as it
+// stands when Save is pressed (an administrator may have taken it since the Add), as a
+// change to a stored document asks for Edit. A line opened under the right is saved with it
+// and the next line asks again as it opens (the till's scans rest on that).
+TEST_P(DocumentFormTest, TheAddRightTakenMidEditRefusesTheNewDocumentsSave) {
     db::Connection& db = Conn().Db();
     // What the administrator leaves ali on the probe: Open 1, Add 2, Edit 4, Delete 8.
     auto leaveRights = [&](int features) {
@@ -91,20 +92,18 @@ TEST_P(DocumentFormTest, TheAddRightTakenMidEditRefusesTheNewHeaderAndTheNewLine
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
     EXPECT_EQ(Count("Trans_a"), 0);
+    // The first line's edit saves the header first: refused the same way.
+    Ui().Click(f.btnAdd2);
+    EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
+    EXPECT_EQ(Count("Trans_a"), 0);
 
     leaveRights(1 | 2 | 4 | 8);
     Ui().Click(f.btnSave);
     ASSERT_EQ(TakeMessage(), "");
-    ASSERT_EQ(Count("Trans_a"), 1);
-    Ui().Click(f.btnAdd2);
-    TypeCell(Ui(), f, "Item_id", "A1");
-    TypeCell(Ui(), f, "Qty", "2");
+    EXPECT_EQ(Count("Trans_a", "Remarks = 'new'"), 1);
+    AddLine(Ui(), f, "A1", "2");
     ASSERT_EQ(TakeMessage(), "");
-    leaveRights(1 | 4 | 8);
-    Ui().Click(f.btnSave2);
-    EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
-    EXPECT_EQ(Count("Trans_b"), 0);
-    EXPECT_EQ(StockOf("A1"), Currency());
+    EXPECT_EQ(StockOf("A1"), Currency(2));
     ExpectAudits();
 }
 
