@@ -647,7 +647,6 @@ void TDocumentForm::SaveExtra() {
     const auto header = db1.TakeEditSnapshot();
     RunUnit(
         [&] {
-            if (inserting) CheckCanAdd();
             ClaimHeaderForRows();
             if (!inserting) RereadRow(db3, &*member_.Extra);
             db3.Post();
