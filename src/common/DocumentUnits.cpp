@@ -362,7 +362,9 @@ void TDocumentForm::SaveHeader() {
     dropHeaderEdit_ = false;
     RunUnit(
         [&] {
-            if (!inserting) {
+            // A new document is saved only while its user may still add one.
+            if (inserting) CheckCanAdd();
+            else {
                 ClaimHeader(true, true);
                 CheckCanEdit();
             }

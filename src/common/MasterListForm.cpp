@@ -134,18 +134,10 @@ TMasterListForm::TMasterListForm(ui::TUniSession& session, std::string name, TMa
     db_.KeyFields = member_.KeyScope.empty() ? member_.KeyColumn : member_.KeyScope + ";" + member_.KeyColumn;
     db_.AddObserver(this);
     BuildToolbar();
-    // An edit begun while the right stood saves only if it still stands when Save is pressed.
-    auto saveRight = [this]() -> std::string {
-        if (db_.State() == TDataSetState::dsInsert) return "Add";
-        if (db_.State() == TDataSetState::dsEdit) return "Edit";
-        return {};  // nothing to save
-    };
-    std::vector<TWriteRight> rights{{btnAdd, "Add"}, {btnDel, "Delete"}, {btnSave, saveRight}};
-    if (member_.AddEditNeedBoth) {
-        rights.emplace_back(btnAdd, "Edit");
-        rights.emplace_back(btnSave, [saveRight] { return saveRight().empty() ? std::string() : "Add"; });
-        rights.emplace_back(btnSave, [saveRight] { return saveRight().empty() ? std::string() : "Edit"; });
-    }
+    // Save asks for its right in SaveRecord, which a move to another row or tree node and the
+    // members' own steps reach without the button.
+    std::vector<TWriteRight> rights{{btnAdd, "Add"}, {btnDel, "Delete"}};
+    if (member_.AddEditNeedBoth) rights.emplace_back(btnAdd, "Edit");
     // The record browsers tell every missing right alike (RequireScreenRight).
     DeclareWriteRights(member_.ScreenKey, std::move(rights), {}, TRightRefusal::ScreenWide);
     pnlData.Align = ui::alClient;
@@ -582,6 +574,7 @@ void TMasterListForm::AddRecord() {
 
 void TMasterListForm::SaveRecord() {
     if (db_.State() != TDataSetState::dsEdit && db_.State() != TDataSetState::dsInsert) return;
+    RequireSaveRight();
     db::Connection& db = Conn().Db();
     bool posted = false;
     try {
@@ -605,6 +598,14 @@ void TMasterListForm::SaveRecord() {
     }
     ApplyKeyLock();
     AfterSave();
+}
+
+// An edit begun while the right stood is saved only if the right still stands now, however
+// the save was reached.
+void TMasterListForm::RequireSaveRight() {
+    const bool inserting = db_.State() == TDataSetState::dsInsert;
+    if (inserting || member_.AddEditNeedBoth) RequireWriteRight(member_.ScreenKey, "Add", TRightRefusal::ScreenWide);
+    if (!inserting || member_.AddEditNeedBoth) RequireWriteRight(member_.ScreenKey, "Edit", TRightRefusal::ScreenWide);
 }
 
 void TMasterListForm::CancelRecord() {

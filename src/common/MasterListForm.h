@@ -290,6 +290,7 @@ protected:
 private:
     void DataSetEvent(Tx60ADODataSet&, TDataEvent event, TField*) override;
     void BuildToolbar();
+    void RequireSaveRight();
     void ApplyKeyLock();
     void RefreshChecks();
     void btnGotoClick();

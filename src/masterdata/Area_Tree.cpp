@@ -134,6 +134,8 @@ void TAreaTree::AreaEdit(int32_t parent, int32_t area) {
 }
 
 void TAreaTree::SaveArea(int32_t parent, int32_t area, const std::string& typed) {
+    // The prompt stayed open: the right its button asked for is asked again.
+    RequireRight(area == 0 ? "Add" : "Edit");
     std::string name = TrimCopy(typed);
     if (name.empty()) ShowErrorAbort(Fx.GetItem(7));
     db::Connection& db = UniMainModule().Conn.Db();
@@ -180,6 +182,7 @@ void TAreaTree::btnDelClick() {
     ui::MessageDlg(Fx.GetItem(3) + Tree.Selected()->Text(), ui::mtConfirmation, {ui::mrYes, ui::mrNo},
                    [this, area](ui::TModalResult r) {
                        if (r != ui::mrYes) return;
+                       RequireRight("Delete");
                        db::Connection& db = UniMainModule().Conn.Db();
                        try {
                            // Checked again inside the unit: a customer or a child may have

@@ -4,16 +4,54 @@
 
 #include <gtest/gtest.h>
 
+#include "common/StoredVersions.h"
+#include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "masterdata/Select_Area.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
 using tallyra::testing::MasterListsTest;
+using tallyra::testing::ShownForm;
 
 namespace {
 class AreaTreeTest : public MasterListsTest {};
 }  // namespace
+
+// The name prompt and the deletion's question stay open while an administrator may take
+// the right the button asked for: the answer asks again, and a taken right writes nothing.
+TEST_P(AreaTreeTest, ARightTakenWhileThePromptOrTheQuestionIsOpenStopsTheWrite) {
+    LoginStaff();
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into Areas (Area_id, Area_name, Parent_id) Values (1, 'Cairo', Null), (2, 'Giza', Null)");
+    auto leaveRights = [&](int features) {
+        db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Area_Tree', ?)",
+                   {features});
+        RaiseStoredVersion(db, TStoredVersion::Accounts);
+    };
+    TAreaTree* f = nullptr;
+    Ui().Run([&] { f = &OpenAreaTree(); });
+    ASSERT_NE(f, nullptr);
+    Ui().Run([&] { f->SelectArea(1); });
+    Ui().Click(f->btnEdit);
+    auto* prompt = ShownForm(Module(), "TextPrompt");
+    ASSERT_NE(prompt, nullptr);
+    leaveRights(1 | 2 | 8);
+    Ui().SetText(*dynamic_cast<TUniEdit*>(prompt->FindControl("edtText")), "Alexandria");
+    Ui().Click(*prompt->FindControl("btnOk"));
+    EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+    EXPECT_EQ(Count("Areas", "Area_id = 1 And Area_name = 'Cairo'"), 1);
+
+    db.Execute("Delete From secUsersList Where User_id = 2");
+    RaiseStoredVersion(db, TStoredVersion::Accounts);
+    Ui().Run([&] { f->SelectArea(2); });
+    Ui().Click(f->btnDel);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    leaveRights(1 | 2 | 4);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+    EXPECT_EQ(Count("Areas", "Area_id = 2"), 1);
+}
 
 TEST_P(AreaTreeTest, AreasAndTheirPicker) {
     LoginStaff();

@@ -12,6 +12,7 @@
 #include "masterdata/Select_Item.h"
 #include "masterdata/Select_Item_Unit.h"
 #include "masterdata/Select_Vendor.h"
+#include "common/StoredVersions.h"
 #include "testing/RowWrites.h"
 
 using namespace tallyra;
@@ -70,6 +71,40 @@ TEST_P(DocumentFormTest, TheCreatorChangesANewDocumentWithoutTheEditRight) {
     Type(Ui(), f.xRemarks, "again");
     EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to edit.");
     EXPECT_EQ(Count("Trans_a", "Remarks = 'mine'"), 1);
+}
+
+// A new document is the Add right's: its header's first save asks for that right as it
+// stands when Save is pressed (an administrator may have taken it since the Add), as a
+// change to a stored document asks for Edit. A line opened under the right is saved with it
+// and the next line asks again as it opens (the till's scans rest on that).
+TEST_P(DocumentFormTest, TheAddRightTakenMidEditRefusesTheNewDocumentsSave) {
+    db::Connection& db = Conn().Db();
+    // What the administrator leaves ali on the probe: Open 1, Add 2, Edit 4, Delete 8.
+    auto leaveRights = [&](int features) {
+        db.Execute("Delete From secUsersList Where User_id = 2");
+        db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'DocumentProbe', ?)",
+                   {features});
+        RaiseStoredVersion(db, TStoredVersion::Accounts);
+    };
+    auto& f = Open<TDocumentProbe>();
+    Type(Ui(), f.xRemarks, "new");
+    leaveRights(1 | 4 | 8);
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
+    EXPECT_EQ(Count("Trans_a"), 0);
+    // The first line's edit saves the header first: refused the same way.
+    Ui().Click(f.btnAdd2);
+    EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
+    EXPECT_EQ(Count("Trans_a"), 0);
+
+    leaveRights(1 | 2 | 4 | 8);
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Count("Trans_a", "Remarks = 'new'"), 1);
+    AddLine(Ui(), f, "A1", "2");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(StockOf("A1"), Currency(2));
+    ExpectAudits();
 }
 
 TEST_P(DocumentFormTest, NumbersRunPerTypeOverAllStoresFromOne) {

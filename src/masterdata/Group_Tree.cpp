@@ -106,7 +106,8 @@ TGroupTree::TGroupTree(TUniMainModule& module) : ui::TUniForm(module, "GroupTree
         if (pnlEdit.Visible()) {
             // The edit panel's keys are its own: the tree's shortcuts wait until it closes.
             key.Handled = true;
-            if (plain && key.Is("Enter")) btnOkClick();
+            // Enter is OK pressed: its click asks for the right OK needs.
+            if (plain && key.Is("Enter")) btnOk.Click();
             if (plain && key.Is("Escape")) pnlEdit.Visible = false;
             return;
         }
@@ -237,6 +238,8 @@ void TGroupTree::btnDeleteClick() {
     std::string text = Fx.GetItem(6) + "\n" + tv.Selected()->Text();
     ui::MessageDlg(text, ui::mtConfirmation, {ui::mrYes, ui::mrNo}, [this, group](ui::TModalResult r) {
         if (r != ui::mrYes) return;
+        // The right may have been taken while the question was open.
+        RequireWriteRight("Group_Tree", "Delete");
         db::Connection& db = UniMainModule().Conn.Db();
         try {
             // Looked at again inside the deleting unit: a sub-group or an item may have come

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "common/StoredVersions.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/Pickers.h"
 
@@ -226,6 +227,40 @@ TEST_P(GroupTreeTest, EditRenamesAndFindSelectsByFoldedPrefix) {
     Ui().Run([&] { EXPECT_EQ(FindGroupByName("gro", false), 3); });
     Ui().Run([&] { EXPECT_EQ(FindGroupByName("اغذيه", true), 3); });
     Ui().Run([&] { EXPECT_EQ(FindGroupByName("zzz", false), 0); });
+}
+
+// Enter in the edit panel saves as OK does, and asks for the same right as it stands then:
+// an Edit right taken since the edit began refuses it and the group keeps its name.
+TEST_P(GroupTreeTest, EnterInTheEditPanelAsksForTheRightAsOKDoes) {
+    LoginStaff();
+    auto& f = Open<TGroupTree>();
+    f.SelectGroup(3);
+    Ui().Click(f.btnEdit);
+    Ui().SetText(f.edtNameE, "Groceries");
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Group_Tree', ?)",
+               {1 | 2 | 8});
+    RaiseStoredVersion(db, TStoredVersion::Accounts);
+    Ui().Key(f, "Enter");
+    EXPECT_EQ(LastMessage(), "Sorry, you are not permitted to edit.");
+    EXPECT_EQ(db.Scalar("Select Group_name_e From IGroups Where Group_id = 3").AsString(), "Food");
+}
+
+// The deletion's question stays open while an administrator may take the Delete right: the
+// answer asks again, and the group stays.
+TEST_P(GroupTreeTest, TheDeleteRightTakenWhileTheQuestionIsOpenKeepsTheGroup) {
+    LoginStaff();
+    auto& f = Open<TGroupTree>();
+    f.SelectGroup(3);
+    Ui().Click(f.btnDelete);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Group_Tree', ?)",
+               {1 | 2 | 4});
+    RaiseStoredVersion(db, TStoredVersion::Accounts);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(LastMessage(), "Sorry, you are not permitted to delete.");
+    EXPECT_EQ(Groups(), 3);
 }
 
 TEST_P(GroupTreeTest, TwoSessionsAddingAtOnceGetTwoNumbers) {

@@ -412,6 +412,27 @@ TEST_P(MasterDataFaultClasses, CheckedWhenOpenedNotWhenWritten) {
     }
 }
 
+// A record browser saves a changed record without its Save button too: a click on another
+// row of its grid saves the row being edited first. That save asks for the right as it
+// stands then, as the button does.
+TEST_P(MasterDataFaultClasses, ASaveWithoutTheSaveButtonAsksForTheRightAsItStandsNow) {
+    db::Connection& db = Conn().Db();
+    db.Execute("Insert Into Cust_class (Class_id, Name_a, Name_e, Disc) Values (1, 'جملة', 'Wholesale', 5), "
+               "(2, 'تجزئة', 'Retail', 2)");
+    auto& f = Open<TCustClasses>();
+    ASSERT_EQ(TakeMessage(), "");
+    Ui().EditCell(f.G, 0, 1, "جملة كبرى");
+    ASSERT_EQ(f.DataSet().State(), TDataSetState::dsEdit);
+    // The administrator leaves ali Open, Add and Delete on the classes, no Edit.
+    db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Cust_Classes', ?)",
+               {1 | 2 | 8});
+    RaiseStoredVersion(db, TStoredVersion::Accounts);
+    Ui().SelectCell(f.G, 1, 1);
+    EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+    EXPECT_EQ(Count("Cust_class", "Class_id = 1 And Name_a = 'جملة'"), 1);
+    EXPECT_EQ(f.DataSet().State(), TDataSetState::dsEdit) << "the edit stays, to be cancelled";
+}
+
 // Values the screens' lists never offer, sent all the same, and values that mean nothing.
 TEST_P(MasterDataFaultClasses, InputThatMakesNoSense) {
     struct Case {

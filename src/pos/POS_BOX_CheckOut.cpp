@@ -9,6 +9,7 @@
 #include "common/Registries.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "lib/DateTextFormat.h"
@@ -29,8 +30,10 @@ namespace tallyra {
 
 namespace {
 
+constexpr const char* kScreenKey = "POS_BOX_CheckOut";
+
 const TRegistrar registration([] {
-    RegisterScreen("POS_BOX_CheckOut", "POS cashier end of day", "نهاية اليوم ( الكاشير )");
+    RegisterScreen(kScreenKey, "POS cashier end of day", "نهاية اليوم ( الكاشير )");
     RegisterProc("POS_BoxCheckOut", [] { OpenPOSBoxCheckOut(); });
 });
 
@@ -43,6 +46,10 @@ std::string NegativeCashText() {
     return SessionBiText("رصيد الصندوق يصبح سالباً، لا يمكن إتمام العملية.",
                          "Cash becomes negative amount. Can'T Continue this process.");
 }
+
+// What the end of day writes (a draw, slips handed over) is done only while the screen's
+// right stands, asked when the button or key acts.
+void RequireEndOfDayRight() { RequireWriteRight(kScreenKey, "Open"); }
 
 std::string BadAmountText() { return SessionBiText("المبلغ غير صحيح.", "Incorrect amount of money."); }
 
@@ -325,6 +332,7 @@ bool TPOSBOXCheckOUT::InsertCashDraw(Currency amount, const std::string& remarks
 }
 
 void TPOSBOXCheckOUT::CashDraw() {
+    RequireEndOfDayRight();
     const std::string typed = TrimCopy(xDrawAmount.Text());
     const std::optional<int32_t> amount = typed.empty() ? std::nullopt : ReadInteger32(typed);
     if (!amount || *amount <= 0) ShowErrorAbort(BadAmountText(), this);
@@ -336,6 +344,7 @@ void TPOSBOXCheckOUT::CashDraw() {
 }
 
 void TPOSBOXCheckOUT::FullCheckOut() {
+    RequireEndOfDayRight();
     CheckPeriodOrder(from_, to_, this);
     const std::string remarks =
         SessionBiText("إجمالي المسحوب النقدي في نهاية اليوم", "Total Cash Draw at the end of day");
@@ -358,6 +367,7 @@ void TPOSBOXCheckOUT::FullCheckOut() {
 }
 
 void TPOSBOXCheckOUT::MarkOutOfBox() {
+    RequireEndOfDayRight();
     // Backwards the period would hand nothing over and say nothing.
     CheckPeriodOrder(from_, to_, this);
     try {
@@ -374,6 +384,7 @@ void TPOSBOXCheckOUT::MarkOutOfBox() {
 
 void TPOSBOXCheckOUT::ToggleOutOfBox() {
     if (!CardList.Active() || CardList.RecordCount() == 0 || CardList.Current("Trans_id").IsNothing()) return;
+    RequireEndOfDayRight();
     const int row = CardList.CurrentRow();
     // Handed over alone, or taken back into the box: an end of day of that slip.
     const SqlCondition slip{"v.Trans_type = ? And v.Trans_id = ?",
@@ -402,6 +413,7 @@ void TPOSBOXCheckOUT::Print() {
 
 void OpenPOSBoxCheckOut() {
     TUniMainModule& m = UniMainModule();
+    if (!CheckOpenPermission(kScreenKey)) return;
     if (!PosStationReady()) return;
     m.Form<TPOSBOXCheckOUT>().Show();
 }

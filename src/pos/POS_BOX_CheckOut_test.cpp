@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/DateTexts.h"
+#include "common/StoredVersions.h"
 #include "common/Registries.h"
 #include "lib/IntDates.h"
 #include "pos/POS_Cash_Deposit.h"
@@ -111,6 +114,42 @@ TEST_P(POSCheckOutTest, AFullCheckOutEmptiesTheBoxAndHandsTheSlipsOver) {
     EXPECT_EQ(Draws(), 2);
     EXPECT_EQ(f.xBalance.Text(), "0.00");
     EXPECT_EQ(EndsOfDay(), "1:300(2) 0/" + std::to_string(slip) + "=300");
+    ExpectSound();
+}
+
+// Each button and key of the end of day that writes asks for the screen's right as it
+// stands when it acts: taken by an administrator while the screen is open, it stops the
+// draw, the full check-out and the hand-overs, and nothing is drawn or handed over; the
+// screen no longer opens either.
+TEST_P(POSCheckOutTest, TheRightTakenWhileTheScreenIsOpenStopsEveryWrite) {
+    Sell({{"A1", "10", "50"}});
+    Sell({{"A1", "3", "100"}}, true);
+    auto& f = CheckOut();
+    Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'POS_BOX_CheckOut', 0)");
+    RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+    Ui().SetText(f.xDrawAmount, "100");
+    Ui().Change(f.xDrawAmount);
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"the draw button", [&] { Ui().Click(f.btnCashDraw); }},
+        {"F9", [&] { Ui().Key(f.GCash, "F9"); }},
+        {"the full check-out button", [&] { Ui().Click(f.btnFullCheckOut); }},
+        {"F11", [&] { Ui().Key(f.GCash, "F11"); }},
+        {"the hand-over button", [&] { Ui().Click(f.btnCheckOutAll); }},
+        {"F12", [&] { Ui().Key(f.GCard, "F12"); }},
+        {"Space on a slip", [&] { Ui().Key(f.GCard, " "); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        write();
+        EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+        EXPECT_EQ(Draws(), 0);
+        EXPECT_EQ(Count("POS_Vouchers", "Out_Of_Box = 1"), 0);
+        EXPECT_EQ(EndsOfDay(), "");
+    }
+    Ui().CloseForm(f);
+    Ui().Run([] { CallRegisteredProc("POS_BoxCheckOut"); });
+    EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+    EXPECT_EQ(ShownForm(Module(), "POSBOXCheckOUT"), nullptr);
     ExpectSound();
 }
 

@@ -10,6 +10,7 @@
 #include "common/ReportLoading.h"
 #include "common/SessionServices.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/Text.h"
@@ -184,6 +185,8 @@ void TRecieptOptions::LoadOptions() {
 }
 
 bool TRecieptOptions::ApplyReceiptWidth() {
+    // Save and Preview write the settings and the layout too, as Default does.
+    RequireWriteRight("Reciept_Options", "Edit");
     const std::optional<int> width = ParseReceiptWidth(edWidth.Text());
     if (!width) {
         edWidth.SetFocus();

@@ -6,6 +6,7 @@
 
 #include "common/AppSettings.h"
 #include "common/Registries.h"
+#include "common/StoredVersions.h"
 #include "platform/report/Layout.h"
 #include "platform/report/LayoutFile.h"
 #include "pos/PosTestSupport.h"
@@ -113,6 +114,33 @@ TEST_P(RecieptOptionsTest, DefaultRewritesTheSessionsLayoutAndKeepsTheOptions) {
     arabic.Ui().Click(g.btnDefault);
     EXPECT_EQ(TakeMessage(arabic.Ui()), "");
     EXPECT_TRUE(fs::exists(fs::path(arabic.Module().FilesPath) / "Reports" / "443.fr3"));
+}
+
+// Save and Preview write the settings and the session's layout, as Default does: each asks
+// for the screen's Edit right as it stands when pressed. Taken while the screen is open, the
+// right stops all three and nothing is written.
+TEST_P(RecieptOptionsTest, TheEditRightTakenWhileTheScreenIsOpenStopsEveryWrite) {
+    Ui().Run([] { CallRegisteredProc("RecieptSetupOptions"); });
+    auto* f = dynamic_cast<TRecieptOptions*>(tallyra::testing::ShownForm(Module(), "Reciept_Options"));
+    ASSERT_NE(f, nullptr);
+    const fs::path english = fs::path(Module().FilesPath) / "Reports" / "443e.fr3";
+    Type(Ui(), f->edWidth, "58");
+    Type(Ui(), f->edHeader1, "Tallyra Market");
+    Conn().Db().Execute(
+        "Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Reciept_Options', ?)",
+        {1 | 2 | 8});
+    RaiseStoredVersion(Conn().Db(), TStoredVersion::Accounts);
+    for (ui::TUniButton* write : {&f->btnSave, &f->btnPreview, &f->btnDefault}) {
+        SCOPED_TRACE(write->Name());
+        Ui().Click(*write);
+        EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to edit.");
+        EXPECT_FALSE(fs::exists(english));
+        TAppSetupDataRec stored;
+        LoadSettings(Conn(), 2, stored, {});
+        EXPECT_NE(stored.RecieptInfo.Header1, "Tallyra Market");
+        EXPECT_NE(stored.RecieptInfo.rWidth, 58);
+    }
+    EXPECT_EQ(f->edWidth.Text(), "58") << "the entry stays as typed";
 }
 
 TALLYRA_DB_ENGINES(RecieptOptionsTest);

@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "engine/Stock.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/AppAbout.h"
@@ -333,6 +334,10 @@ void TMainForm::RecalcStockClick() {
 
 void TMainForm::RecalcStock(bool problemsOnly) {
     if (!module_.Stock) return;
+    // The answers come in events of their own: the rights the menu asked for before the
+    // questions must still stand when the rebuild starts.
+    for (const char* action : {"Open", "Edit", "Add"})
+        RequireWriteRight("Recalc_Ledger", action, TRightRefusal::ScreenWide);
     // Success ends the action with the engine's own message; coming back means it failed,
     // and the user must not read that as done.
     module_.Stock->RecalcItemStockAndLedger(problemsOnly);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "common/StoredVersions.h"
 #include "engine/StockTestSupport.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/ProgramFolders.h"
@@ -350,6 +351,23 @@ TEST_P(MainMenuRecalcTest, NoAtFirstAndMissingRights) {
         LoginStaff(1, {{"Recalc_Ledger", c.open, c.add, c.edit, false}});
         EXPECT_EQ(Recalc({}).texts, c.shown);
     }
+    EXPECT_EQ(StockIn("A"), Currency(1)) << "nothing recalculated";
+}
+
+// The rebuild waits for two answers; a right the administrator takes meanwhile stops it at
+// the last answer, and nothing is rebuilt.
+TEST_P(MainMenuRecalcTest, TheRightTakenWhileTheQuestionsAreAskedStopsTheRebuild) {
+    LoginStaff(1);
+    Ui().Click(Item(TMenuGroup::Tools, "Recalculate Items stock and ledger"));
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    Ui().Answer(ui::mrYes);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Recalc_Ledger', 1)");
+    RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+    Ui().Answer(ui::mrNo);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    EXPECT_EQ(Ui().Dialogs().back().Text, "You do not have permission to do this task");
+    Ui().Answer(ui::mrOk);
     EXPECT_EQ(StockIn("A"), Currency(1)) << "nothing recalculated";
 }
 

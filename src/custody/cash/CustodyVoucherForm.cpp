@@ -9,6 +9,7 @@
 #include "common/NamedRows.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "custody/cash/Cash_Book.h"
 #include "custody/staff/CLGeneralSearch.h"
 #include "lib/IntDates.h"
@@ -655,6 +656,9 @@ void TCustodyVoucherForm::AskToConfirm() {
 
 void TCustodyVoucherForm::SaveVoucher(bool confirmed) {
     if (!db.Active() || (db.State() != TDataSetState::dsEdit && db.State() != TDataSetState::dsInsert)) return;
+    // The right the entry began with must still stand, at Save and after the balance question.
+    RequireWriteRight(member_.ScreenKey, db.State() == TDataSetState::dsInsert ? "Add" : "Edit",
+                      TRightRefusal::ScreenWide);
     const Tx60ADODataSet::TEditSnapshot before = db.TakeEditSnapshot();
     TLimitAnswer answer = TLimitAnswer::Accepted;
     try {

@@ -16,6 +16,7 @@
 #include "custody/cash/Voucher_Collect.h"
 #include "custody/cash/Voucher_Expence_Outlay.h"
 #include "custody/cash/Voucher_Outlay.h"
+#include "common/StoredVersions.h"
 #include "engine/BusinessRuleAudit.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
@@ -137,6 +138,38 @@ TEST_P(CustodyVoucherFormTest, OpenersNeedTheOpenRightAndANewVoucherTheAddRight)
     EXPECT_EQ(f->db.State(), TDataSetState::dsBrowse);
     EXPECT_TRUE(f->db.IsEmpty());
     EXPECT_FALSE(f->btnSave_db.Enabled());
+}
+
+// A voucher begun while its right stood is saved only if the right still stands when Save
+// is pressed: Add for a new voucher, Edit for a stored one.
+TEST_P(CustodyVoucherFormTest, ARightTakenMidEntryRefusesTheSave) {
+    const int id = Seed({.kind = 3, .credits = 40});
+    auto leaveRights = [&](int features) {
+        Db().Execute("Delete From secUsersList Where User_id = 2");
+        Db().Execute(
+            "Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'CL_Cash_Deposit', ?)",
+            {features});
+        RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+    };
+    auto* fresh = OpenForm<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(0); });
+    ASSERT_NE(fresh, nullptr);
+    Type(fresh->xAmount, "70");
+    leaveRights(1 | 4 | 8);
+    EXPECT_EQ(Save(*fresh), kNoRight);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(fresh->xAmount.Text(), "70") << "the entry stays as typed";
+    Ui().Click(fresh->btnCancel_db);
+
+    leaveRights(1 | 2 | 4 | 8);
+    auto* stored = OpenForm<TCustodyCashDeposit>([id] { ShowCustodyCashDeposit(id); });
+    ASSERT_NE(stored, nullptr);
+    Type(stored->xAmount, "45");
+    ASSERT_EQ(TakeMessage(), "");
+    leaveRights(1 | 2 | 8);
+    EXPECT_EQ(Save(*stored), kNoRight);
+    EXPECT_EQ(Stored("Credits", 3, id), Currency(40));
+    Ui().Click(stored->btnCancel_db);
+    ExpectSoundCustody();
 }
 
 TEST_P(CustodyVoucherFormTest, ARefusedSaveKeepsTheEntryAsTypedAndWritesNothing) {
