@@ -251,6 +251,11 @@ void TStockVoucher::CheckLine() {
         Abort();
     }
     const Variant item = F2("Item_id").Value();
+    // The factor is read from the line's own item and unit at the save: an item changed after
+    // its unit was chosen takes its own unit's factor, never the other item's.
+    if (rules_.UnitSetsFactor)
+        F2("Unit_qty").SetValue(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?",
+                                               {TrimCopy(item.AsString()), F2("Unit_id").AsInteger()}));
     RefuseKit(37);
     const bool dated = Settings().UseExpireDate && ItemUsesDates(item.AsString());
     const bool badBatch = !BatchAndExpiryMakeSense();

@@ -83,6 +83,28 @@ TEST_P(StockInTest, LinesPostTheirBaseQuantityAndEditsTheDifference) {
     ExpectAudits();
 }
 
+// A line's item changed after its unit was chosen: the save reads the factor of the line's
+// own item and unit. A1 in cartons of 12 chosen, then the item changed to A4, whose carton
+// holds 6: 2 cartons receive 12 pieces of A4, not 24.
+TEST_P(StockInTest, AnItemChangedAfterItsUnitTakesItsOwnUnitsFactor) {
+    Conn().Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A4', 2, 6, 6, 12)");
+    auto& f = Open<TStockIn>();
+    Type(Ui(), f.xTrans_date, "20240305");
+    Ui().Click(f.btnSave);
+    Ui().Click(f.btnAdd2);
+    TypeCell(Ui(), f, "Item_id", "A1");
+    TypeCell(Ui(), f, "Unit_id", "2");
+    TypeCell(Ui(), f, "Item_id", "A4");
+    TypeCell(Ui(), f, "Qty", "2");
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Line(f, "Unit_qty").AsCurrency(), Currency(6));
+    EXPECT_EQ(Line(f, "Qty_in").AsCurrency(), Currency(12));
+    EXPECT_EQ(StockRow(1, "A4").in, Currency(12));
+    EXPECT_EQ(LedgerMonth(1, "A4", 2024, 3).in, Currency(12));
+    ExpectAudits();
+}
+
 TEST_P(StockInTest, OnlyABarcodeFillsTheLinesDefaults) {
     auto& f = Open<TStockIn>();
     Ui().Click(f.btnSave);

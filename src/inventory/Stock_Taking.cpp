@@ -296,16 +296,22 @@ void TStockTaking::FillStockLines(bool allItems) {
             "b.Batch_id And c.Exp_date = b.Exp_date And c.Unit_id = i.Unit_id)",
             {store, number});
         // Each stock row counted at its exact balance on the shelf (an open booking's goods
-        // are there until they leave), in the item's own unit.
+        // are there until they leave), in the item's own unit: a row partly counted in other
+        // units gets what remains of its balance, so that the sheet counts the balance once.
+        const std::string shelf = "s.Qty_in - s.Qty_out + s.Qty_book";
+        const std::string remaining =
+            "(" + shelf +
+            " - Coalesce((Select Sum(c.Qty * c.Unit_qty) From Stock_b c Where c.Store_id = s.Store_id And c.Trans_id "
+            "= ? And c.Item_id = s.Item_id And c.Batch_id = s.Batch_id And c.Exp_date = s.Exp_date), 0))";
         added = int(db.Execute(
             "Insert Into Stock_b (Trans_id, Store_id, Item_id, Batch_id, Exp_date, Qty, Difference, Qty_Stock, "
-            "Unit_id, Unit_qty, cost, Price) Select ?, s.Store_id, s.Item_id, s.Batch_id, s.Exp_date, "
-            "s.Qty_in - s.Qty_out + s.Qty_book, 0, s.Qty_in - s.Qty_out + s.Qty_book, i.Unit_id, 1, 0, 0 "
-            "From Items_stock s Join Items i On i.Item_id = s.Item_id Where s.Store_id = ? And i.Is_asm = 0 And Not "
-            "Exists (Select 1 "
-            "From Stock_b b Where b.Store_id = s.Store_id And b.Trans_id = ? And b.Item_id = s.Item_id And "
-            "b.Batch_id = s.Batch_id And b.Exp_date = s.Exp_date And b.Unit_id = i.Unit_id)",
-            {number, store, number}));
+            "Unit_id, Unit_qty, cost, Price) Select ?, s.Store_id, s.Item_id, s.Batch_id, s.Exp_date, Case When " +
+                remaining + " > 0 Then " + remaining + " Else 0 End, 0, " + shelf +
+                ", i.Unit_id, 1, 0, 0 From Items_stock s Join Items i On i.Item_id = s.Item_id Where s.Store_id = ? "
+                "And i.Is_asm = 0 And Not Exists (Select 1 From Stock_b b Where b.Store_id = s.Store_id And "
+                "b.Trans_id = ? And b.Item_id = s.Item_id And b.Batch_id = s.Batch_id And b.Exp_date = s.Exp_date "
+                "And b.Unit_id = i.Unit_id)",
+            {number, number, number, store, number}));
         for (size_t r = 0; r < joined.RowCount(); ++r)
             Recount(CountKeyOf(joined.Value(r, 0).AsString(), joined.Value(r, 1).AsInt(), joined.Value(r, 2).AsInt()));
     });

@@ -151,11 +151,13 @@ TEST_P(StockTakingTest, FillGridCountsEveryStockRowAtItsBalanceOnce) {
     Receive(2, "A2", 5);
     auto& f = NewSheet();
     const int32_t sheet = f.CurrentNumber();
+    // A1 partly counted, a box of 6 of its 10: the fill's piece line counts the 4 left, so
+    // the sheet counts the balance once and shows no difference.
     AddLine(Ui(), f, "A1", "3", "1");
     ASSERT_EQ(TakeMessage(), "");
     Fill(f, true);
-    EXPECT_EQ(Figures(sheet, "A1", 1), Fig(10, -6, 10));
-    EXPECT_EQ(Figures(sheet, "A1", 3), Fig(10, -6, 1));
+    EXPECT_EQ(Figures(sheet, "A1", 1), Fig(10, 0, 4));
+    EXPECT_EQ(Figures(sheet, "A1", 3), Fig(10, 0, 1));
     EXPECT_EQ(Count("Stock_b"), 2);  // store 2's A2 is not this sheet's
     Fill(f, true);
     EXPECT_EQ(Count("Stock_b"), 2);

@@ -116,6 +116,37 @@ TEST_P(AssetRemoveTest, RemovalsReplanThroughTheScreen) {
     EXPECT_EQ(Removals(), "1/1/20230601/1/1/1; 1/2/20230901/1/1/1; 1/3/20260101/0/1/1");
 }
 
+// A draft removal another user moved to other assets (or raised) while this screen showed
+// it is not confirmed on the rows the screen read: the confirmation is refused, nothing is
+// removed from either asset, and the draft stays as the other user left it.
+TEST_P(AssetRemoveTest, ADraftChangedByAnotherUserIsNotConfirmedOnItsOldRows) {
+    AddFourPieces(1);
+    AddFourPieces(2);
+    LoginStaff();
+    const char* const changes[] = {"Asset_id = 2", "Removed_Qty = 2"};
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        auto& f = Show<TAssetRemove>(ShowAssetRemove);
+        Fill(f, "1", "1", "20230601");
+        ASSERT_EQ(Save(f, mrNo), "");
+        const int draft = f.DataSet().FieldByName("Trans_id").AsInteger();
+        Db().Execute(std::string("Update Trans_4 Set ") + change + " Where Trans_id = ?", {draft});
+        const std::string moved = Removals();
+        const std::vector<std::string> rows1 = StoredRows(1), rows2 = StoredRows(2);
+        Type(f.xRemoved_Qty, "1");
+        EXPECT_EQ(Save(f, mrYes), "This record was changed or deleted by another user.");
+        EXPECT_EQ(Removals(), moved);
+        EXPECT_EQ(StoredRows(1), rows1);
+        EXPECT_EQ(StoredRows(2), rows2);
+        EXPECT_EQ(AssetValues(1), "salvage 100, qty 4, locked 0");
+        EXPECT_EQ(AssetValues(2), "salvage 100, qty 4, locked 0");
+        ExpectAudited();
+        Ui().Run([&] { f.DataSet().Cancel(); });
+        Ui().CloseForm(f);
+        Db().Execute("Delete From Trans_4");
+    }
+}
+
 // A second removal periods after the first re-plans from the value the first left: the
 // rows between the two stay as the first re-plan wrote them, and the audit reads them so.
 TEST_P(AssetRemoveTest, RemovalsAtLaterPeriodsReplanFromTheValueLeft) {
