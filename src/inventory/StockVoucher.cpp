@@ -36,6 +36,11 @@ constexpr const char* kUnitName = "@UnitName";
 
 bool Changed(const TField& f) { return !(f.Value() == f.OldValue()); }
 
+// The factor of an item's unit as the items screen stores it.
+Variant StoredUnitFactor(Tx11AdoConnection& conn, const std::string& item, int unit) {
+    return conn.DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?", {item, unit});
+}
+
 }  // namespace
 
 TDocumentMember TStockVoucher::StockMember(std::string screenKey, int16_t type) {
@@ -254,8 +259,7 @@ void TStockVoucher::CheckLine() {
     // The factor is read from the line's own item and unit at the save: an item changed after
     // its unit was chosen takes its own unit's factor, never the other item's.
     if (rules_.UnitSetsFactor)
-        F2("Unit_qty").SetValue(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?",
-                                               {TrimCopy(item.AsString()), F2("Unit_id").AsInteger()}));
+        F2("Unit_qty").SetValue(StoredUnitFactor(Conn(), TrimCopy(item.AsString()), F2("Unit_id").AsInteger()));
     RefuseKit(37);
     const bool dated = Settings().UseExpireDate && ItemUsesDates(item.AsString());
     const bool badBatch = !BatchAndExpiryMakeSense();
@@ -364,7 +368,7 @@ void TStockVoucher::UnitEntered() {
     if (typed)
         F2("Unit_qty").SetValue(typed->unitQty);
     else
-        F2("Unit_qty").SetValue(Conn().DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?", {item, int(unit)}));
+        F2("Unit_qty").SetValue(StoredUnitFactor(Conn(), item, unit));
     if (!rules_.UnitFillsPrices) return;
     Currency cost, price;
     UnitPrices(stock, typed, item, unit, cost, price);
