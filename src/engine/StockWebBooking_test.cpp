@@ -26,12 +26,12 @@ protected:
         AddCustomer(Conn(), 42);
     }
     // Receives into a batch of a store as a receiving voucher does.
-    void Receive(const std::string& item, int batch, Currency qty, int store = 1) {
+    void Receive(const std::string& item, int batch, Currency qty, int store = 1, int32_t expiry = kExp) {
         const int trans = ++trans_;
         AddLine(Conn(), store, 1, trans, 1, item, today, qty, 0);
-        Conn().Execute("UPDATE Trans_b SET Batch_id = ? WHERE Trans_type = 1 AND Trans_id = ?",
-                       {Variant(batch), Variant(trans)});
-        ASSERT_TRUE(stock->DoAddToStock(std::to_string(store), item, batch, kExp, 1, 1, qty, 0));
+        Conn().Execute("UPDATE Trans_b SET Batch_id = ?, Exp_date = ? WHERE Trans_type = 1 AND Trans_id = ?",
+                       {Variant(batch), Variant(expiry), Variant(trans)});
+        ASSERT_TRUE(stock->DoAddToStock(std::to_string(store), item, batch, expiry, 1, 1, qty, 0));
         stock->DoUpdateItemLedger(std::to_string(store), item, int16_t(today / 10000), int16_t(today % 10000 / 100),
                                   qty, 0);
     }
@@ -217,6 +217,33 @@ TEST_P(WebBooking, NothingReservedWritesNothing) {
     TCartList again{{Line("A", 2, 1, 10, 1)}};
     EXPECT_ANY_THROW(stock->InserWebCustBook(again, 42, items, tax, net));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9"), 1);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// The web takes what may still be sold: a batch that expired before the booking's day is
+// passed over (the next to expire is taken), and an item whose only batch has expired is
+// not booked at all. A batch that expires on the day itself is still sold.
+TEST_P(WebBooking, ExpiredBatchesAreNotBooked) {
+    AddItem(Conn(), "A");
+    AddItem(Conn(), "B");
+    const int32_t yesterday = DateToInt(Today() - 1);
+    Receive("A", 1, 5, 1, yesterday);
+    Receive("A", 2, 3, 1, today);
+    Receive("B", 1, 4, 1, yesterday);
+    Currency items, tax, net;
+    std::vector<TTStock::TBookingShortfall> shortfalls;
+    TCartList expiredOnly{{Line("B", 2, 1, 10, 1)}};
+    EXPECT_EQ(stock->InserWebCustBook(expiredOnly, 42, items, tax, net, &shortfalls), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9"), 0);
+    shortfalls.clear();
+    TCartList cart{{Line("A", 4, 1, 10, 1)}};
+    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, &shortfalls), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Batch_id = 1"), 0);
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty_out) FROM Trans_b WHERE Trans_type = 9 AND Batch_id = 2").AsCurrency(),
+              Currency(3));
+    ASSERT_EQ(shortfalls.size(), 1u);
+    EXPECT_EQ(shortfalls[0].wanted - shortfalls[0].booked, Currency(1));
+    EXPECT_TRUE(HeadersAddUp());
     EXPECT_TRUE(Audited(Conn()));
 }
 
