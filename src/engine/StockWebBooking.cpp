@@ -268,6 +268,10 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
                     reserved.push_back(&portions[at]);
                     qtys.push_back(portions[at].qty);
                     issued[{portions[at].store, portions[at].item}] += portions[at].qty;
+                    // Booked today, the row is held on every later day as any issue's is: what
+                    // documents dated after today have taken of it is not today's to book.
+                    NoteLowered({portions[at].store, portions[at].item, portions[at].batch, portions[at].exp},
+                                portions[at].item);
                 }
             if (reserved.empty()) continue;
             const TWantedLine& w = lines[of];
@@ -345,6 +349,15 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         return first;
     } catch (const TStockError& e) {
         ShowErrorAbort(e.Text(EngineArabic()));
+    } catch (const db::NoRowChanged& e) {
+        // A row booked today was short on a later day, found with the commit: the unit is
+        // over, and the customer is told which item and day, as the file database tells it.
+        try {
+            e.Explain();
+        } catch (const TStockError& why) {
+            ShowErrorAbort(why.Text(EngineArabic()));
+        }
+        throw;
     } catch (const db::DbError& e) {
         RefuseDbError(kReserveStockTag, e);
         ShowErrorAbort(ErrorMsg);
