@@ -124,8 +124,8 @@ auto RowKey(const TPortion& p) { return std::tie(p.store, p.item, p.batch, p.exp
 // own. A row without an expiry date (0) never expires.
 constexpr const char* kBatchesSql =
     "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = ? AND "
-    "Qty_in > Qty_out AND (Exp_date = 0 OR Exp_date >= ?) AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND "
-    "Is_asm <> 0) ORDER BY Exp_date, Batch_id";
+    "Qty_in > Qty_out AND (Exp_date = 0 OR Exp_date >= ?) AND NOT EXISTS (SELECT 1 FROM Items WHERE "
+    "Items.Item_id = Items_stock.Item_id AND Is_asm <> 0) ORDER BY Exp_date, Batch_id";
 
 // One round of reservations for the lines named: their batches read together, the portions
 // planned oldest batch first (lines of one item share what a batch holds), then reserved
@@ -133,9 +133,10 @@ constexpr const char* kBatchesSql =
 // it since the read) stays unreserved and marks its line lost. Locked: the batches are read
 // for update, so nothing changes under the round. reservedAt: what the connection had sent
 // before its first reservation. leading: a row read ahead of the batches, in their round
-// trip; when it finds nothing, nothing is reserved and the round answers false.
-bool ReserveRound(db::Connection& db, std::vector<TWantedLine>& lines, const std::vector<size_t>& which, bool locked,
-                  std::vector<TPortion>& portions, std::optional<db::Traffic>& reservedAt,
+// trip; when it finds nothing, nothing is reserved and the round answers false. today: the
+// booking's day, which no batch it takes has expired before.
+bool ReserveRound(db::Connection& db, int32_t today, std::vector<TWantedLine>& lines, const std::vector<size_t>& which,
+                  bool locked, std::vector<TPortion>& portions, std::optional<db::Traffic>& reservedAt,
                   const TNamedRowRead* leading = nullptr) {
     const std::string readSql =
         std::string(kBatchesSql) + (locked && db.Engine() == db::EngineType::Postgres ? " FOR UPDATE" : "");
@@ -143,8 +144,8 @@ bool ReserveRound(db::Connection& db, std::vector<TWantedLine>& lines, const std
     const size_t lead = leading ? reads.Add(leading->sql, leading->params) : 0;
     std::vector<size_t> asked;
     for (size_t i : which)
-        asked.push_back(reads.Add(
-            readSql, {Variant(lines[i].line->Item_id), Variant(lines[i].line->Store_id), Variant(DateToInt(Now()))}));
+        asked.push_back(
+            reads.Add(readSql, {Variant(lines[i].line->Item_id), Variant(lines[i].line->Store_id), Variant(today)}));
     reads.Run();
     if (leading && reads.Rows(lead).RowCount() == 0) return false;
     std::map<std::tuple<int16_t, std::string, int32_t, int32_t>, Currency> held;  // what each row still holds
@@ -229,14 +230,14 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         std::optional<db::Traffic> reservedAt;
         std::vector<size_t> all(lines.size());
         std::iota(all.begin(), all.end(), size_t(0));
-        if (!ReserveRound(db, lines, all, false, portions, reservedAt, account.answer ? nullptr : &account))
+        if (!ReserveRound(db, today, lines, all, false, portions, reservedAt, account.answer ? nullptr : &account))
             throw TStockError(CustomerAccountGoneText());
         // Lines whose rows others took from since they were read are read again, locked:
         // what they find then stays theirs.
         std::vector<size_t> lost;
         for (size_t i = 0; i < lines.size(); ++i)
             if (lines[i].lost) lost.push_back(i);
-        if (!lost.empty()) ReserveRound(db, lines, lost, true, portions, reservedAt);
+        if (!lost.empty()) ReserveRound(db, today, lines, lost, true, portions, reservedAt);
         reservedAt_ = reservedAt.value_or(db.Sent());
 
         std::vector<TBookingShortfall> missing;
