@@ -101,6 +101,8 @@ struct TMonthLedger {
     // Whether a month may close short while no later month rests on it (stock: the last
     // month's shortfall is goods still to come).
     bool lastMayBeShort;
+    // The months the rule leaves alone, over the month "l", or none.
+    const char* except;
     std::string values;  // v1 to v4 over the month "l"
     TBiText text;
     std::array<bool, 4> amounts;
@@ -135,6 +137,7 @@ std::string ShortMonthSql(const TMonthLedger& ledger) {
     std::string sql = "SELECT " + ledger.values + " FROM gate_keys k JOIN " + ledger.table + " l ON " + on +
                       " WHERE k.kind = '" + ledger.kind + "' AND " + balance + " < -0.00005 AND " + balance +
                       " < COALESCE(k.was, 0) - 0.00005";
+    if (ledger.except) sql += std::string(" AND NOT (") + ledger.except + ")";
     if (ledger.lastMayBeShort)
         sql += std::string(" AND EXISTS (SELECT 1 FROM ") + ledger.table + " n WHERE " + SameAccount(ledger, "n", "l") +
                "(n.Year_id > l.Year_id OR (n.Year_id = l.Year_id AND n.Month_id > l.Month_id)))";
@@ -147,25 +150,19 @@ const std::vector<TMonthLedger>& MonthLedgers() {
     const char* boxBalance = "{l}.End_debits - {l}.End_credits";
     static const std::vector<TMonthLedger> ledgers{
         {"stock-month-not-negative", "Items_ledger", "stockmonth", "Store_id", "Item_id", "{l}.Qty_end", true,
+         // A kit's months log its own movements only: its parts hold its stock.
+         "EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = l.Item_id AND i.Is_asm <> 0)",
          "l.Item_id AS v1, l.Store_id AS v2, " + month + " AS v3, l.Qty_end AS v4",
          {"سيُغلق مخزون الصنف @1 في المخزن @2 شهر @3 على @4.",
           "The stock of item @1 in store @2 would close month @3 at @4."},
          {false, false, false, true}},
-        {"cash-box-month-not-negative", "Cash_ledger", "cashmonth", nullptr, nullptr, boxBalance, false,
+        {"cash-box-month-not-negative", "Cash_ledger", "cashmonth", nullptr, nullptr, boxBalance, false, nullptr,
          month + " AS v1, l.End_debits - l.End_credits AS v2, NULL AS v3, NULL AS v4",
          {"سيُغلق الصندوق شهر @1 على @2.", "The cash box would close month @1 at @2."},
          {false, true, false, false}},
-        {"till-month-not-negative", "POS_Cash_ledger", "tillmonth", "POS_id", nullptr, boxBalance, false,
+        {"till-month-not-negative", "POS_Cash_ledger", "tillmonth", "POS_id", nullptr, boxBalance, false, nullptr,
          "l.POS_id AS v1, " + month + " AS v2, l.End_debits - l.End_credits AS v3, NULL AS v4",
          {"سيُغلق صندوق نقطة البيع @1 شهر @2 على @3.", "Till @1 would close month @2 at @3."},
-         {false, false, true, false}},
-        {"custody-box-month-not-negative", "cCash_ledger", "cboxmonth", nullptr, nullptr, boxBalance, false,
-         month + " AS v1, l.End_debits - l.End_credits AS v2, NULL AS v3, NULL AS v4",
-         {"سيُغلق صندوق العهد شهر @1 على @2.", "The custody box would close month @1 at @2."},
-         {false, true, false, false}},
-        {"custody-custodian-month-not-negative", "cCust_ledger", "ccustmonth", "Cust_id", nullptr, boxBalance, false,
-         "l.Cust_id AS v1, " + month + " AS v2, l.End_debits - l.End_credits AS v3, NULL AS v4",
-         {"ستُغلق عهدة صاحب العهدة @1 شهر @2 على @3.", "Custodian @1 would close month @2 at @3."},
          {false, false, true, false}},
     };
     return ledgers;

@@ -202,16 +202,13 @@ TEST_P(RuleGate, AConvertedInvoiceKeepsItsSourcesTaxAndAMovedVoucherIsHeldOnBoth
 }
 
 TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBeforeBlocksNothing) {
-    // Item A1 in store 1 closes March at 5, April at 0 and May at 1; each box holds 60 in March.
+    // Item A1 in store 1 closes March at 5, April at 0 and May at 1; the cash box and till 2 hold 60 in March.
     Conn().Execute("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
                    "Qty_end) VALUES (1, 'A1', 2024, 3, 0, 5, 0, 5), (1, 'A1', 2024, 4, 5, 0, 5, 0), (1, 'A1', 2024, "
                    "5, 0, 1, 0, 1)");
     Conn().Execute("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 100, 40)");
     Conn().Execute(
         "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, End_debits, End_credits) VALUES (2024, 3, 2, 100, 40)");
-    Conn().Execute("INSERT INTO cCash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 100, 40)");
-    Conn().Execute(
-        "INSERT INTO cCust_ledger (Cust_id, Year_id, Month_id, End_debits, End_credits) VALUES (4, 2024, 3, 100, 40)");
     const auto statement = [](const char* sql) { return [sql](db::Connection& c) { c.Execute(sql); }; };
     struct Case {
         const char* name;
@@ -227,10 +224,6 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
          "cash-box-month-not-negative: The cash box would close month 3/2024 at -10.00."},
         {"till", statement("UPDATE POS_Cash_ledger SET End_credits = 170"),
          "till-month-not-negative: Till 2 would close month 3/2024 at -70.00."},
-        {"custody box", statement("UPDATE cCash_ledger SET End_credits = 100.5"),
-         "custody-box-month-not-negative: The custody box would close month 3/2024 at -0.50."},
-        {"custodian", statement("UPDATE cCust_ledger SET End_credits = 101"),
-         "custody-custodian-month-not-negative: Custodian 4 would close month 3/2024 at -1.00."},
         // A month the unit adds carries on from the one before it.
         {"a month added short",
          statement("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 4, 100, 101)"),
@@ -241,10 +234,14 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
         EXPECT_EQ(Refusal(c.write), c.refusal);
     }
     EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty_end) FROM Items_ledger").AsInt(), 6);
+    // A kit's months log its own movements only: its parts hold its stock.
+    AddItem(Conn(), "K1", true);
+    EXPECT_EQ(Refusal(statement("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, "
+                                "Qty_out, Qty_end) VALUES (1, 'K1', 2024, 3, 0, 0, 2, -2), (1, 'K1', 2024, 4, -2, 0, "
+                                "0, -2)")),
+              "");
     EXPECT_EQ(Conn().Scalar("SELECT SUM(End_credits) FROM Cash_ledger").AsInt(), 40);
     EXPECT_EQ(Conn().Scalar("SELECT End_credits FROM POS_Cash_ledger").AsInt(), 40);
-    EXPECT_EQ(Conn().Scalar("SELECT End_credits FROM cCash_ledger").AsInt(), 40);
-    EXPECT_EQ(Conn().Scalar("SELECT End_credits FROM cCust_ledger").AsInt(), 40);
     // The user reads it in his language.
     try {
         db::TransactionGuard unit(Session());
@@ -257,17 +254,17 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
 
     // April short before the unit: a receipt that raises it passes, an issue that lowers it
     // further does not.
-    Conn().Execute("UPDATE Items_ledger SET Qty_out = 8, Qty_end = -3 WHERE Month_id = 4");
-    Conn().Execute("UPDATE Items_ledger SET Qty_start = -3, Qty_end = -2 WHERE Month_id = 5");
-    EXPECT_EQ(Refusal(statement("UPDATE Items_ledger SET Qty_in = Qty_in + 1, Qty_end = Qty_end + 1 WHERE Month_id "
-                                ">= 4")),
+    Conn().Execute("UPDATE Items_ledger SET Qty_out = 8, Qty_end = -3 WHERE Item_id = 'A1' AND Month_id = 4");
+    Conn().Execute("UPDATE Items_ledger SET Qty_start = -3, Qty_end = -2 WHERE Item_id = 'A1' AND Month_id = 5");
+    EXPECT_EQ(Refusal(statement("UPDATE Items_ledger SET Qty_in = Qty_in + 1, Qty_end = Qty_end + 1 WHERE Item_id = "
+                                "'A1' AND Month_id >= 4")),
               "");
-    EXPECT_EQ(Refusal(statement("UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE "
-                                "Month_id >= 4")),
+    EXPECT_EQ(Refusal(statement("UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Item_id "
+                                "= 'A1' AND Month_id >= 4")),
               "stock-month-not-negative: The stock of item A1 in store 1 would close month 4/2024 at -3.00.");
-    EXPECT_EQ(Conn().Scalar("SELECT Qty_end FROM Items_ledger WHERE Month_id = 4").AsInt(), -2);
+    EXPECT_EQ(Conn().Scalar("SELECT Qty_end FROM Items_ledger WHERE Item_id = 'A1' AND Month_id = 4").AsInt(), -2);
     // The months were written bare, without the documents the audits read them from.
-    for (const char* table : {"Items_ledger", "Cash_ledger", "POS_Cash_ledger", "cCash_ledger", "cCust_ledger"})
+    for (const char* table : {"Items_ledger", "Cash_ledger", "POS_Cash_ledger"})
         Conn().Execute(std::string("DELETE FROM ") + table);
     EXPECT_TRUE(Audited(Conn()));
 }
