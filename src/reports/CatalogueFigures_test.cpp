@@ -1,5 +1,6 @@
 // The catalogue's prints and reports state what the books hold: a few documents saved
-// through their screens (stock received, a credit sales invoice with tax, its own receipt),
+// through their screens (stock received, a credit sales invoice with tax, its own receipt,
+// a return of part of it),
 // then one table, a row per print or report with its criteria and the figures it must
 // state, each worked out here from what was typed. Every row prints in both languages and
 // its figures are read back from the PDF text, whole, on one line: an amount near the
@@ -20,11 +21,14 @@
 #include "reports/Rep435_CashBook.h"
 #include "reports/Rep436_FinancialTrans.h"
 #include "reports/Rep445_DebtsAges.h"
+#include "masterdata/Sales_Select_Item.h"
 #include "reports/Rep_404.h"
 #include "reports/Rep_407.h"
 #include "reports/User_Daily_Rep.h"
 #include "reports/PrintTestSupport.h"
+#include "sales/Rep450_ReturnInvoice.h"
 #include "sales/SalesTestSupport.h"
+#include "sales/Sales_Reject.h"
 #include "sales/Sales_Invoice.h"
 #include "testing/PrintedFigures.h"
 
@@ -57,10 +61,13 @@ struct TTyped {
     };
     std::vector<TLine> lines;
     const char* paid;
+    const char* returned = "0";  // units of the first line sent back
 };
 
 struct TBooks {
     Currency items, tax, net, paid, due;
+    Currency returned;  // what the return credits: its units at the line's price and tax
+    Currency owed;      // what the customer still owes of the invoice
 };
 
 // Each line at its price, its tax on the whole line, rounded to the fourth place once.
@@ -75,6 +82,9 @@ TBooks WorkOut(const TTyped& t) {
     b.net = b.items + b.tax;
     b.paid = Amount(t.paid);
     b.due = b.net - b.paid;
+    const Currency back = Amount(t.returned) * Amount(t.lines.front().price);
+    b.returned = back + back * percent / Currency(100);
+    b.owed = b.due - b.returned;
     return b;
 }
 
@@ -121,10 +131,28 @@ protected:
             EXPECT_EQ(TakeMessage(), "");
         }
         Ui().CloseForm(f);
+        if (books.returned != Currency()) ReturnFirstLine(t.returned);
         // What the screens booked is what was typed; the prints are checked against it.
         EXPECT_EQ(Header("Net_cost", invoice_).AsCurrency(), books.net);
-        EXPECT_EQ(Header("Amount", invoice_).AsCurrency(), books.paid);
+        EXPECT_EQ(Header("Amount", invoice_).AsCurrency(), books.paid + books.returned);
         return books;
+    }
+
+    // A return naming the invoice, its first line picked and the units typed.
+    void ReturnFirstLine(const char* qty) {
+        auto& f = Open<TSalesReject>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xSerial_id, std::to_string(invoice_));
+        Ui().Click(f.btnAdd2);
+        auto* picker = dynamic_cast<TSalesSelectItem*>(ShownForm(Module(), "SalesSelectItem"));
+        ASSERT_NE(picker, nullptr) << TakeMessage();
+        Ui().Run([&] { picker->List.Locate("Row_id", Variant(1)); });
+        Ui().Click(picker->btnOk);
+        TypeCell(Ui(), f, "Qty", qty);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        return_ = f.CurrentNumber();
+        Ui().CloseForm(f);
     }
 
     // The session in Arabic or English from here on.
@@ -172,6 +200,16 @@ protected:
         Ui().Run([&] { dates.SetRange(20000101, 20991231); });
     }
 
+    // The customer's statement over every day.
+    TPrintRun Statement() {
+        return RunReport<TRep430>([this](TRep430& f) {
+            Ui().SetText(f.Party.Code, "C" + std::to_string(kCustomer));
+            Ui().Change(f.Party.Code);
+            Ui().SetText(f.Dates.DateRange_a, "01-01-2000");
+            Ui().SetText(f.Dates.DateRange_b, "31-12-2099");
+        });
+    }
+
     int32_t ReceiptNumber() {
         return Db()
             .Scalar("Select Trans_id From Vouchers Where Trans_type = 0 And Cust_id = ? And Deleted = 0", {kCustomer})
@@ -197,26 +235,28 @@ protected:
              {{"tax", b.tax, {"الضريبة", "Tax"}},
               {"net", b.net, {"صافي الفاتورة", "Net"}},
               {"paid", b.paid, {"المدفوع", "Paid"}},
-              {"remaining", b.due, {"المتبقي", "Remaining"}}}},
-            {"430 customer's statement",
-             [this] {
-                 return RunReport<TRep430>([this](TRep430& f) {
-                     Ui().SetText(f.Party.Code, "C1");
-                     Ui().Change(f.Party.Code);
-                     Ui().SetText(f.Dates.DateRange_a, "01-01-2000");
-                     Ui().SetText(f.Dates.DateRange_b, "31-12-2099");
-                 });
-             },
-             {{"invoice", b.net}, {"balance", b.due}}},
+              // What the customer still owes of it: a return settles its part too.
+              {"remaining", b.owed, {"المتبقي", "Remaining"}}}},
+            {"430 customer's statement", [this] { return Statement(); }, {{"invoice", b.net}, {"balance", b.owed}}},
             {"433 customers' balance", [this] { return RunReport<TRep433>([](TRep433&) {}); },
-             {{"customer's balance", Currency() - b.due}}},
+             {{"customer's balance", -b.owed}}},
             {"432 sales and returns",
              [this] { return RunReport<TRep432>([this](TRep432& f) { WholePeriod(f.Dates); }); },
              {{"invoice's net", b.net}}},
-            {"445 debt ages", [this] { return RunPrint([] { return PrintRep445(); }); }, {{"unpaid", b.due}}},
+            {"445 debt ages", [this] { return RunPrint([] { return PrintRep445(); }); }, {{"unpaid", b.owed}}},
             {"the day book's deposit slip", [this] { return RunPrint([] { return PrintRep_407(1); }); },
              {{"deposit", Currency(1000)}}},
         };
+        if (return_) {
+            const int32_t back = return_;
+            rows.push_back({"450 sales return", [=, this] { return RunPrint([=] { return PrintRep450(1, back); }); },
+                            {{"return's net", b.returned, {"صافي المرتجع", "Net"}}}});
+            rows.push_back(
+                {"430 customer's statement: the return", [this] { return Statement(); }, {{"return", b.returned}}});
+            rows.push_back({"432 sales and returns: the return",
+                            [this] { return RunReport<TRep432>([this](TRep432& f) { WholePeriod(f.Dates); }); },
+                            {{"return's net", b.returned}}});
+        }
         if (receipt) {
             rows.push_back({"413 receipt", [=, this] { return RunPrint([=] { return PrintRep413(receipt, 0); }); },
                             {{"amount", b.paid}}});
@@ -263,14 +303,15 @@ protected:
         Language(false);
     }
 
-    int32_t invoice_ = 0;
+    int32_t invoice_ = 0, return_ = 0;
 };
 
 }  // namespace
 
 TEST_P(CatalogueFigures, EveryPrintStatesWhatWasBooked) {
-    // 3 x 100 and 2 x 2.50 with 15 % tax: 305 and 45.75, 350.75 in all; 100 received.
-    const TBooks books = Post({"15", {{"A1", "3", "100"}, {"A6", "2", "2.5"}}, "100"});
+    // 3 x 100 and 2 x 2.50 with 15 % tax: 305 and 45.75, 350.75 in all; 100 received, and
+    // one of the 100s sent back (115 with its tax): 135.75 still owed.
+    const TBooks books = Post({"15", {{"A1", "3", "100"}, {"A6", "2", "2.5"}}, "100", "1"});
     ExpectRowsState(books);
     ExpectSound();
 }
