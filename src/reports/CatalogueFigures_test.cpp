@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,7 @@ protected:
         const char* name;
         std::function<TPrintRun()> print;
         std::vector<TStated> stated;
+        std::optional<Currency> inWords{};  // the amount its "ONLY ..." line names
     };
 
     // The catalogue's rows over the documents Post saved.
@@ -259,7 +261,8 @@ protected:
         }
         if (receipt) {
             rows.push_back({"413 receipt", [=, this] { return RunPrint([=] { return PrintRep413(receipt, 0); }); },
-                            {{"amount", b.paid}}});
+                            {{"amount", b.paid}},
+                            b.paid});
             rows.push_back({"434 customers' vouchers", [this] { return RunReport<TRep434>([](TRep434&) {}); },
                             {{"receipt", b.paid}}});
             rows.push_back({"435 cash book",
@@ -298,6 +301,7 @@ protected:
                     else
                         EXPECT_TRUE(page.Shows(printed)) << s.what << " " << printed << "\n" << run.text;
                 }
+                if (row.inWords) EXPECT_EQ(AmountNamedInWords(run.text), *row.inWords) << run.text;
             }
         }
         Language(false);
@@ -321,6 +325,14 @@ TEST_P(CatalogueFigures, FiguresNearTheLargestAmountPrintWhole) {
     // money as a binary fraction, exact to the fourth place below about 900,719,925,474):
     // one piece at 900,000,000,000, 80,000,000,000.05 of it received.
     const TBooks books = Post({"0", {{"A1", "1", "900000000000"}}, "80000000000.05"});
+    ExpectRowsState(books);
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, WholeAmountsNearTheLargestTheMoneyTypeHoldsPrintWhole) {
+    // 900 million million: the money type holds up to about 922 million million; a whole
+    // amount this large is stored exactly by both engines.
+    const TBooks books = Post({"0", {{"A1", "1", "900000000000000"}}, "80000000000000"});
     ExpectRowsState(books);
     ExpectSound();
 }
