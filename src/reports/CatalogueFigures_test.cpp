@@ -1,6 +1,6 @@
 // The catalogue's prints and reports state what the books hold: a few documents saved
 // through their screens (stock received, a credit sales invoice with tax, its own receipt,
-// a return of part of it),
+// a return of part of it, a credit purchase invoice),
 // then one table, a row per print or report with its criteria and the figures it must
 // state, each worked out here from what was typed. Every row prints in both languages and
 // its figures are read back from the PDF text, whole, on one line: an amount near the
@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "reports/CriteriaReportForm.h"
@@ -23,6 +24,11 @@
 #include "reports/Rep436_FinancialTrans.h"
 #include "reports/Rep445_DebtsAges.h"
 #include "masterdata/Sales_Select_Item.h"
+#include "purchasing/Purchase_Invoice.h"
+#include "reports/Rep402_Purchases_Rejections.h"
+#include "reports/Rep423_VendorsTrans.h"
+#include "reports/Rep425_VendorsBalance.h"
+#include "reports/Rep437_PInvoice.h"
 #include "reports/Rep_404.h"
 #include "reports/Rep_407.h"
 #include "reports/User_Daily_Rep.h"
@@ -63,12 +69,14 @@ struct TTyped {
     std::vector<TLine> lines;
     const char* paid;
     const char* returned = "0";  // units of the first line sent back
+    TLine bought{"A6", "4", "50"};  // a credit purchase of one line at its cost
 };
 
 struct TBooks {
     Currency items, tax, net, paid, due;
     Currency returned;  // what the return credits: its units at the line's price and tax
     Currency owed;      // what the customer still owes of the invoice
+    Currency bought;    // the purchase invoice's net, owed to the vendor
 };
 
 // Each line at its price, its tax on the whole line, rounded to the fourth place once.
@@ -86,6 +94,7 @@ TBooks WorkOut(const TTyped& t) {
     const Currency back = Amount(t.returned) * Amount(t.lines.front().price);
     b.returned = back + back * percent / Currency(100);
     b.owed = b.due - b.returned;
+    b.bought = Amount(t.bought.qty) * Amount(t.bought.price);
     return b;
 }
 
@@ -104,7 +113,7 @@ struct TStated {
 
 class CatalogueFigures : public SalesTest {
 protected:
-    static constexpr int kCustomer = 1;
+    static constexpr int kCustomer = 1, kVendor = 1;
 
     // The documents of the table, saved through their screens: the stock first, then the
     // invoice line by line and its own receipt typed into its header.
@@ -133,10 +142,28 @@ protected:
         }
         Ui().CloseForm(f);
         if (books.returned != Currency()) ReturnFirstLine(t.returned);
+        Buy(t.bought);
         // What the screens booked is what was typed; the prints are checked against it.
         EXPECT_EQ(Header("Net_cost", invoice_).AsCurrency(), books.net);
         EXPECT_EQ(Header("Amount", invoice_).AsCurrency(), books.paid + books.returned);
         return books;
+    }
+
+    // A credit purchase invoice of vendor 1 with one line.
+    void Buy(const TTyped::TLine& l) {
+        auto& f = Open<TPurchaseInvoice>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xVendor_code, "V" + std::to_string(kVendor));
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", l.item);
+        TypeCell(Ui(), f, "Qty", l.qty);
+        TypeCell(Ui(), f, "Cost", l.price);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        purchase_ = f.CurrentNumber();
+        Ui().CloseForm(f);
     }
 
     // A return naming the invoice, its first line picked and the units typed.
@@ -201,10 +228,12 @@ protected:
         Ui().Run([&] { dates.SetRange(20000101, 20991231); });
     }
 
-    // The customer's statement over every day.
+    // The customer's (or the vendor's) statement over every day.
+    template <class F = TRep430>
     TPrintRun Statement() {
-        return RunReport<TRep430>([this](TRep430& f) {
-            Ui().SetText(f.Party.Code, "C" + std::to_string(kCustomer));
+        return RunReport<F>([this](F& f) {
+            Ui().SetText(f.Party.Code, std::is_same_v<F, TRep430> ? "C" + std::to_string(kCustomer)
+                                                                  : "V" + std::to_string(kVendor));
             Ui().Change(f.Party.Code);
             Ui().SetText(f.Dates.DateRange_a, "01-01-2000");
             Ui().SetText(f.Dates.DateRange_b, "31-12-2099");
@@ -249,6 +278,19 @@ protected:
             {"the day book's deposit slip", [this] { return RunPrint([] { return PrintRep_407(1); }); },
              {{"deposit", Currency(1000)}}},
         };
+        const int32_t purchase = purchase_;
+        rows.push_back({"437 purchase invoice",
+                        [=, this] { return RunPrint([=] { return PrintRep437(1, purchase); }); },
+                        {{"net", b.bought, {"صافي الفاتورة", "Net"}},
+                         {"paid", Currency(), {"المدفوع", "Paid"}},
+                         {"remaining", b.bought, {"المتبقي", "Remaining"}}}});
+        rows.push_back({"402 purchases and returns",
+                        [this] { return RunReport<TRep402>([this](TRep402& f) { WholePeriod(f.Dates); }); },
+                        {{"invoice's net", b.bought}}});
+        rows.push_back({"423 vendor's statement", [this] { return Statement<TRep423>(); },
+                        {{"invoice", b.bought}, {"balance", b.bought}}});
+        rows.push_back({"425 vendors' balance", [this] { return RunReport<TRep425>([](TRep425&) {}); },
+                        {{"vendor's balance", b.bought}}});
         if (return_) {
             const int32_t back = return_;
             rows.push_back({"450 sales return", [=, this] { return RunPrint([=] { return PrintRep450(1, back); }); },
@@ -307,7 +349,7 @@ protected:
         Language(false);
     }
 
-    int32_t invoice_ = 0, return_ = 0;
+    int32_t invoice_ = 0, return_ = 0, purchase_ = 0;
 };
 
 }  // namespace
