@@ -116,7 +116,8 @@ protected:
     static constexpr int kCustomer = 1, kVendor = 1;
 
     // The documents of the table, saved through their screens: the stock first, then the
-    // invoice line by line and its own receipt typed into its header.
+    // invoice line by line and its own receipt typed into its header, a return of part of
+    // its first line, and a purchase.
     TBooks Post(const TTyped& t) {
         const TBooks books = WorkOut(t);
         for (const TTyped::TLine& l : t.lines) Receive(l.item, 1000000);
@@ -343,7 +344,9 @@ protected:
                     else
                         EXPECT_TRUE(page.Shows(printed)) << s.what << " " << printed << "\n" << run.text;
                 }
-                if (row.inWords) EXPECT_EQ(AmountNamedInWords(run.text), *row.inWords) << run.text;
+                if (row.inWords) {
+                    EXPECT_EQ(AmountNamedInWords(run.text), *row.inWords) << run.text;
+                }
             }
         }
         Language(false);
