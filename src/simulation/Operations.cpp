@@ -51,12 +51,6 @@ void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages) {
     }
 }
 
-const std::vector<int32_t>& DrawnDates() {
-    static const std::vector<int32_t> d{20241130, 20241201, 20241231, 20250101, 20250131,
-                                        20250201, 20250228, 20250301, 20250331, 20250415};
-    return d;
-}
-
 using ui::TUiTester;
 
 // ---- what a user does on any screen ---------------------------------------------------
@@ -359,32 +353,32 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-// A stocktaking sheet that counts one item of the store, at times exactly what the store
-// holds, more often a little more or less (found or lost goods), adapted: the store then
-// holds what was counted less what open bookings hold (their goods stay on the shelf until
-// they leave), whichever way the count differed. A count is set against what the store holds
-// today, so one that finds goods lost is dated today: on an earlier date the
-// goods it loses may have come only later, and that month would fall below nothing.
+// A stocktaking sheet that counts one item of the store, at times exactly what the shelf
+// held on the sheet's day, more often a little more or less (found or lost goods), adapted:
+// the difference moves the store's stock on the sheet's day. The shelf holds what the store
+// may sell and what open bookings and web orders hold aside until it leaves; documents dated
+// after the sheet had not moved it yet. A count that finds goods lost is dated today, and
+// is refused when the loss would leave a later day short.
 TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
+    TModel& m = shop.Model();
     const int32_t store = a.spec->store;
     const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
-    // The shelf holds what the store may sell and what open bookings hold until it leaves.
-    const Currency booked = shop.Model().Booked(store, item);
-    const Currency held = shop.Model().Stock(store, item) + booked;
-    const Currency counted = held + Qty(d.Of(std::vector<std::string>{"0", "1", "-1", "2.5", "-0.4", "3", "-2"}));
+    const Currency found = Qty(d.Of(std::vector<std::string>{"0", "1", "-1", "2.5", "-0.4", "3", "-2"}));
+    const int32_t drawn = d.Of(Dates());
+    const int32_t date = found < Currency() ? ModelToday() : drawn;
+    const Currency held = ShelfOn(m, store, item, date), aside = held - HeldOn(StockDaysOf(m, store, item), date);
+    const Currency counted = held + found;
     out.text = "counts " + counted.ToString() + " of " + item + " in store " + std::to_string(store) + " holding " +
-               held.ToString();
-    if (counted <= booked) {
+               held.ToString() + " on " + std::to_string(date);
+    if (counted <= aside) {
         out.text += ": nothing to count";
         return out;
     }
     auto& f = s.Open<TStockTaking>();
     if (f.HasHeader()) ui.Click(f.btnAdd);
-    const int32_t drawn = d.Of(Dates());
-    const int32_t date = counted < held ? ModelToday() : drawn;
     const std::string typed = TypedDate(shop, a, d, date);
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
     const int32_t sheet = f.CurrentNumber();
@@ -398,12 +392,16 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     const bool adapted = adjustment > 0;
     out.accepted = true;
     out.text += adapted ? ", adapted" : ", not adapted";
-    // A sheet of one counted item in the user's own store has nothing to refuse.
-    if (!adapted) shop.Model().soundRefused.push_back(out.text);
+    // A sheet of one counted item in the user's own store has nothing to refuse but a loss
+    // some later day cannot bear.
+    const Currency lowest = LowestStockFrom(m, store, item, date);
+    JudgeAnswer(m, "an adaptation of a sheet that " + out.text, adapted,
+                -found <= lowest ? std::nullopt : std::optional<std::string>("a later day holds " + lowest.ToString()),
+                out);
     if (adapted) {
-        shop.Model().stock[{store, item}] = counted - booked;
-        shop.Model().adaptations[{store, adjustment}] = {item, counted > held ? counted - held : Currency(),
-                                                         held > counted ? held - counted : Currency()};
+        m.stock[{store, item}] += found;
+        m.adaptations[{store, adjustment}] = {item, found > Currency() ? found : Currency(),
+                                              found < Currency() ? -found : Currency()};
     }
     Leave(ui, f, out);
     return out;
