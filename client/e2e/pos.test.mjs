@@ -80,3 +80,33 @@ test("Arabic: the receipt options open from the settings screen", async () => {
     assert.equal(sql("Select Setting_value From Settings Where Setting_id = 204"), "58");
   }, undefined, seedTill);
 });
+
+test("English: the line just scanned is on screen after many scans", async () => {
+  await withSeededStaff(browser, "", async (page) => {
+    await page.click(button("btnoperation"));
+    await page.click(row("mPOS"));
+    await page.click(row("mPOS_POSinvoice"));
+    await page.locator(named("PosInvoice")).waitFor();
+    await clientIdle(page);
+    await page.click(cell("PosInvoice", 0, 0));
+    // 22 sugar and 10 candy: all the stock the seed holds of both but three sugar.
+    const codes = [...Array(22).fill("6281000000013"), ...Array(10).fill("6281000000020")];
+    for (const [i, code] of codes.entries()) {
+      await page.keyboard.type(code, { delay: 5 });
+      await page.keyboard.press("Enter");
+    }
+    await page.waitForFunction(() =>
+      document.querySelector('[data-name="PosInvoice"] [data-name="xItems_cost"] input')?.value === "188");
+    await clientIdle(page);
+    assert.equal(sql("Select Count(*) From Trans_pos_b"), "32");
+    // The last line scanned (the 32nd) is drawn inside the grid's visible area.
+    const shown = await page.evaluate(() => {
+      const view = document.querySelector('[data-name="PosInvoice"] [data-name="G"] .t-gview');
+      const last = view?.querySelector('[data-r="31"]');
+      if (!view || !last) return "no row 31 drawn";
+      const v = view.getBoundingClientRect(), r = last.getBoundingClientRect();
+      return r.top >= v.top - 1 && r.bottom <= v.bottom + 1 ? "shown" : `row at ${r.top}-${r.bottom}, view ${v.top}-${v.bottom}`;
+    });
+    assert.equal(shown, "shown");
+  }, undefined, seedTill);
+});

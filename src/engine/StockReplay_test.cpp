@@ -53,8 +53,8 @@ TEST_P(StockReplayAudit, DocumentsOfEveryKindAgreeWithThePostings) {
     Line(1, 9, 10, "B", 20190407, 0, 2);   // open booking
     c.Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
               "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES "
-              "(1, 7, 1, 1, 1, 'A', 7, 20190408, 20251231, 1, 1, 1, 0, 1), "
-              "(1, 8, 1, 2, 1, 'B', 7, 20190409, 20251231, 1, 1, 1, 1, 0)");
+              "(1, 7, 1, 1, 1, 'A', 7, 20190408, 20991231, 1, 1, 1, 0, 1), "
+              "(1, 8, 1, 2, 1, 'B', 7, 20190409, 20991231, 1, 1, 1, 1, 0)");
     ASSERT_TRUE(stock->DoOuTfrxomStock("1", "A", kBatch, kExp, 1, 1, 1));
     stock->DoUpdateItemLedger("1", "A", 2019, 4, 0, 1);
     ASSERT_TRUE(stock->DoAddToStock("1", "B", kBatch, kExp, 1, 1, 1, 0));
@@ -80,7 +80,7 @@ TEST_P(StockReplayAudit, DocumentsOfEveryKindAgreeWithThePostings) {
     const std::vector<TStockDifference> d = AuditStock(c);
     ASSERT_EQ(d.size(), 6u) << DescribeStockDifferences(d);
     EXPECT_EQ(d[0].table, "Items_stock");
-    EXPECT_EQ(d[0].key, "store 1, item B, batch 7, expiry 20251231");
+    EXPECT_EQ(d[0].key, "store 1, item B, batch 7, expiry 20991231");
     EXPECT_EQ(d[0].column, "Qty_out");
     EXPECT_EQ(d[1].column, "Qty_book");
     EXPECT_EQ(d[1].expected, Currency(0));
@@ -95,7 +95,7 @@ TEST_P(StockReplayAudit, RowsWithoutDocumentsAreDifferences) {
     stock->DoUpdateItemLedger("1", "A", 2019, 3, 4, 0);
     const std::vector<TStockDifference> d = AuditStock(c);
     EXPECT_EQ(DescribeStockDifferences(d),
-              "Items_stock store 1, item A, batch 7, expiry 20251231: Qty_in expected 0, found 4\n"
+              "Items_stock store 1, item A, batch 7, expiry 20991231: Qty_in expected 0, found 4\n"
               "Items_ledger store 1, item A, 2019/3: Qty_in expected 0, found 4\n"
               "Items_ledger store 1, item A, 2019/3: Qty_end expected 0, found 4\n");
 }

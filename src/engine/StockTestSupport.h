@@ -2,7 +2,7 @@
 // Test fixture of the stock engine: the whole schema on a fresh database of each engine,
 // the session's connection open on it and a TTStock, with small helpers that write items,
 // kits, stock rows and document lines, and the audit of the tables against the lines.
-// Fixtures use batch 7 and expiry 20251231, so arguments given in the wrong order fail.
+// Fixtures use batch 7 and expiry 20991231, so arguments given in the wrong order fail.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,7 +25,7 @@ inline void PrintTo(const Currency& c, std::ostream* os) { *os << c.ToString(); 
 namespace tallyra::testing {
 
 inline constexpr int32_t kBatch = 7;
-inline constexpr int32_t kExp = 20251231;
+inline constexpr int32_t kExp = 20991231;
 
 struct StockRow {
     Currency in, out, book;

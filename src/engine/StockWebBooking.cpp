@@ -119,11 +119,12 @@ struct TPortion {
 
 auto RowKey(const TPortion& p) { return std::tie(p.store, p.item, p.batch, p.exp); }
 
-// The item's batches in the store that hold stock, the first to expire first, as every
-// issue of the engine takes them; a kit holds none of its own.
+// The item's batches in the store that hold stock and have not expired by the booking's day,
+// the first to expire first, as every issue of the engine takes them; a kit holds none of its
+// own. A row without an expiry date (0) never expires.
 constexpr const char* kBatchesSql =
     "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = ? AND "
-    "Qty_in > Qty_out AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND "
+    "Qty_in > Qty_out AND (Exp_date = 0 OR Exp_date >= ?) AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND "
     "Is_asm <> 0) ORDER BY Exp_date, Batch_id";
 
 // One round of reservations for the lines named: their batches read together, the portions
@@ -142,7 +143,8 @@ bool ReserveRound(db::Connection& db, std::vector<TWantedLine>& lines, const std
     const size_t lead = leading ? reads.Add(leading->sql, leading->params) : 0;
     std::vector<size_t> asked;
     for (size_t i : which)
-        asked.push_back(reads.Add(readSql, {Variant(lines[i].line->Item_id), Variant(lines[i].line->Store_id)}));
+        asked.push_back(reads.Add(
+            readSql, {Variant(lines[i].line->Item_id), Variant(lines[i].line->Store_id), Variant(DateToInt(Now()))}));
     reads.Run();
     if (leading && reads.Rows(lead).RowCount() == 0) return false;
     std::map<std::tuple<int16_t, std::string, int32_t, int32_t>, Currency> held;  // what each row still holds
@@ -266,6 +268,10 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
                     reserved.push_back(&portions[at]);
                     qtys.push_back(portions[at].qty);
                     issued[{portions[at].store, portions[at].item}] += portions[at].qty;
+                    // Booked today, the row is held on every later day as any issue's is: what
+                    // documents dated after today have taken of it is not today's to book.
+                    NoteLowered({portions[at].store, portions[at].item, portions[at].batch, portions[at].exp},
+                                portions[at].item);
                 }
             if (reserved.empty()) continue;
             const TWantedLine& w = lines[of];
@@ -343,6 +349,15 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         return first;
     } catch (const TStockError& e) {
         ShowErrorAbort(e.Text(EngineArabic()));
+    } catch (const db::NoRowChanged& e) {
+        // A row booked today was short on a later day, found with the commit: the unit is
+        // over, and the customer is told which item and day, as the file database tells it.
+        try {
+            e.Explain();
+        } catch (const TStockError& why) {
+            ShowErrorAbort(why.Text(EngineArabic()));
+        }
+        throw;
     } catch (const db::DbError& e) {
         RefuseDbError(kReserveStockTag, e);
         ShowErrorAbort(ErrorMsg);

@@ -9,6 +9,7 @@
 #include "engine/StockTestSupport.h"
 #include "lib/IntDates.h"
 #include "platform/db/Connection.h"
+#include "platform/rtl/Abort.h"
 #include "platform/rtl/DateTime.h"
 
 using namespace tallyra;
@@ -26,13 +27,15 @@ protected:
         AddCustomer(Conn(), 42);
     }
     // Receives into a batch of a store as a receiving voucher does.
-    void Receive(const std::string& item, int batch, Currency qty, int store = 1) {
+    void Receive(const std::string& item, int batch, Currency qty, int store = 1, int32_t expiry = kExp,
+                 int32_t date = 0) {
         const int trans = ++trans_;
-        AddLine(Conn(), store, 1, trans, 1, item, today, qty, 0);
-        Conn().Execute("UPDATE Trans_b SET Batch_id = ? WHERE Trans_type = 1 AND Trans_id = ?",
-                       {Variant(batch), Variant(trans)});
-        ASSERT_TRUE(stock->DoAddToStock(std::to_string(store), item, batch, kExp, 1, 1, qty, 0));
-        stock->DoUpdateItemLedger(std::to_string(store), item, int16_t(today / 10000), int16_t(today % 10000 / 100),
+        if (!date) date = today;
+        AddLine(Conn(), store, 1, trans, 1, item, date, qty, 0);
+        Conn().Execute("UPDATE Trans_b SET Batch_id = ?, Exp_date = ? WHERE Trans_type = 1 AND Trans_id = ?",
+                       {Variant(batch), Variant(expiry), Variant(trans)});
+        ASSERT_TRUE(stock->DoAddToStock(std::to_string(store), item, batch, expiry, 1, 1, qty, 0));
+        stock->DoUpdateItemLedger(std::to_string(store), item, int16_t(date / 10000), int16_t(date % 10000 / 100),
                                   qty, 0);
     }
     // A cart line in the unit of that factor (unit 2 for a factor above 1, the base unit 1
@@ -220,6 +223,52 @@ TEST_P(WebBooking, NothingReservedWritesNothing) {
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// The web takes what may still be sold: a batch that expired before the booking's day is
+// passed over (the next to expire is taken), and an item whose only batch has expired is
+// not booked at all. A batch that expires on the day itself is still sold.
+TEST_P(WebBooking, ExpiredBatchesAreNotBooked) {
+    AddItem(Conn(), "A");
+    AddItem(Conn(), "B");
+    const int32_t yesterday = DateToInt(Today() - 1);
+    Receive("A", 1, 5, 1, yesterday);
+    Receive("A", 2, 3, 1, today);
+    Receive("B", 1, 4, 1, yesterday);
+    Currency items, tax, net;
+    std::vector<TTStock::TBookingShortfall> shortfalls;
+    TCartList expiredOnly{{Line("B", 2, 1, 10, 1)}};
+    EXPECT_EQ(stock->InserWebCustBook(expiredOnly, 42, items, tax, net, &shortfalls), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9"), 0);
+    shortfalls.clear();
+    TCartList cart{{Line("A", 4, 1, 10, 1)}};
+    ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, &shortfalls), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 9 AND Batch_id = 1"), 0);
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty_out) FROM Trans_b WHERE Trans_type = 9 AND Batch_id = 2").AsCurrency(),
+              Currency(3));
+    ASSERT_EQ(shortfalls.size(), 1u);
+    EXPECT_EQ(shortfalls[0].wanted - shortfalls[0].booked, Currency(1));
+    EXPECT_TRUE(HeadersAddUp());
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// A booking is made today: goods received on a later day are not on today's shelf. A cart
+// that would leave today (or any day up to that receipt) short is refused as a whole,
+// nothing written; one within what today holds is booked.
+TEST_P(WebBooking, GoodsReceivedOnALaterDayAreNotBookedToday) {
+    AddItem(Conn(), "A");
+    Receive("A", 1, 2);
+    Receive("A", 1, 10, 1, kExp, DateToInt(Today() + 7));
+    Currency items, tax, net;
+    TCartList cart{{Line("A", 5, 1, 10, 1)}};
+    EXPECT_THROW(stock->InserWebCustBook(cart, 42, items, tax, net), SilentAbort);
+    EXPECT_NE(stock->ErrorMsg.find("would be short in store 1"), std::string::npos) << stock->ErrorMsg;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9"), 0);
+    EXPECT_EQ(Conn().Scalar("SELECT Qty_book FROM Items_stock WHERE Item_id = 'A'").AsCurrency(), Currency());
+    TCartList within{{Line("A", 2, 1, 10, 1)}};
+    EXPECT_EQ(stock->InserWebCustBook(within, 42, items, tax, net), 1);
+    EXPECT_TRUE(HeadersAddUp());
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 // A cart whose lines lie in two stores: one booking per store, numbered one after the
 // other, each header with its own lines' totals and history row; deleting one releases its
 // own reservation, and a rebuild finds every reservation where the documents put it.
@@ -314,8 +363,9 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     // highest of every store.
     ASSERT_EQ(Book({Line("A", 1, 1, 10, 1, 0, 1), Line("B", 1, 1, 7, 0, 0, 2)}), 1);
     const db::Traffic first = conn.SentSinceNumber();
-    // Each engine's count holds the rule gate's check, sent with the commit (one statement).
-    EXPECT_LE(first.statements, IsPostgres() ? 1 + 1 + 2 + 1u + 1u : 2 * 3 + 1u + 1u);
+    // Each engine's count holds the rule gate's check, sent with the commit (one statement),
+    // and each booked row held on its later days (one statement a row, with the commit).
+    EXPECT_LE(first.statements, IsPostgres() ? 1 + 1 + 2 + 1u + 1u + 2u : 2 * 3 + 1u + 1u + 2u);
     if (IsPostgres()) {
         EXPECT_LE(first.roundTrips, 1u) << first.statements << " statements";
     }
@@ -325,8 +375,9 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
     ASSERT_EQ(stock->InserWebCustBook(cart, 42, items, tax, net, nullptr, &bookings), 3);
     const db::Traffic held = conn.SentSinceNumber();
     // The file database: per booking its header, lines and history row, then the commit.
-    // The server: the lock, one statement per booking, the commit. Each with the gate's check.
-    EXPECT_LE(held.statements, IsPostgres() ? 1 + 2 + 1u + 1u : 2 * 3 + 1u + 1u);
+    // The server: the lock, one statement per booking, the commit. Each with the gate's check
+    // and the two booked rows' later days.
+    EXPECT_LE(held.statements, IsPostgres() ? 1 + 2 + 1u + 1u + 2u : 2 * 3 + 1u + 1u + 2u);
     if (IsPostgres()) {
         EXPECT_LE(held.roundTrips, 1u) << held.statements << " statements";
     }

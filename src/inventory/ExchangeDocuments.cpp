@@ -139,6 +139,14 @@ void CheckLine(TImportRun& run, TTStock& items, const pugi::xml_node& r, const s
         RefuseAt(r, "رقم التشغيلة أو تاريخ الانتهاء غير صحيح.", "the batch number or expiry date is invalid.");
 }
 
+// Whether this installation keeps the item by batch and expiry, as its voucher screens
+// decide it: the firm's setting (when the import posts with the session's stock) and the
+// item's own flag.
+bool KeptByBatches(TImportRun& run, const TTStock* stock, const std::string& item) {
+    if (stock && stock->SetupData && !stock->SetupData->UseExpireDate) return false;
+    return run.Query("Select Use_date From Items Where Item_id = ?", {item}).Value(0, 0).AsBool();
+}
+
 // A document brought once is held: the same text read again would post its stock twice.
 // The imported document keeps the exporter's number in Serial_id, in the exporter's store.
 void CheckNotImported(TImportRun& run, const pugi::xml_node& t, int16_t type, int64_t store, int64_t exported) {
@@ -198,10 +206,13 @@ void ImportDocuments(TImportRun& run, const TXmlReading& doc, int16_t type, bool
             if (r.type() != pugi::node_element) continue;
             run.at = r;
             const std::string item = Key(r, "Item_id");
-            const int64_t batch = Int(r, "Batch_ID"), expiry = Int(r, "Exp_Date");
+            int64_t batch = Int(r, "Batch_ID"), expiry = Int(r, "Exp_Date");
             const Currency qty = Money(r, "Qty"), unitQty = Money(r, "Unit_qty");
             const int64_t unit = Int(r, "Unit_id");
             CheckLine(run, items, r, item, unit, unitQty, qty, batch, expiry);
+            // An item kept here without batches comes without the file's batch and expiry: its
+            // stock in a batch row no screen of this installation can choose would be lost to it.
+            if (!KeptByBatches(run, stock, item)) batch = expiry = 0;
             const Currency base = stock ? qty * unitQty : Currency();
             run.Exec(
                 "Insert Into Trans_b (Trans_id, Trans_type, Store_id, Row_id, Item_id, Batch_id, Exp_date, Qty, "

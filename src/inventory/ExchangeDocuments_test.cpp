@@ -273,6 +273,24 @@ TEST_P(ExchangeDocumentsTest, ATextImportedTwiceBringsItsVouchersOnce) {
     EXPECT_EQ(Count("Rec_Lack_item_B"), 1);
 }
 
+// A file from an installation that keeps an item by batches brings its batch and expiry;
+// here, where the item is kept without them, it is taken as the screens keep it (no batch,
+// no expiry), so its issue voucher finds it on the shelf. An item kept by batches here keeps
+// the file's.
+TEST_P(ExchangeDocumentsTest, AnItemKeptWithoutBatchesHereLeavesTheFilesBatchBehind) {
+    Document(2, 3, 17, 20190703, "");
+    DocLine(2, 3, 17, 1, "A1", 1, 1, 5);
+    DocLine(2, 3, 17, 2, "A6", 1, 1, 4);
+    Conn().Db().Execute("Update Trans_b Set Batch_id = 7, Exp_date = 20301231 Where Trans_id = 17");
+    std::string ids, error;
+    ASSERT_TRUE(Import(Export(2, 3, 17), ids, &error)) << error;
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 1 And Item_id = 'A1' And Batch_id = 0 And Exp_date = 0"), 1);
+    EXPECT_EQ(StockRow(3, "A1").in, Currency(5));
+    EXPECT_EQ(StockRow(3, "A1", 7, 20301231).in, Currency());
+    EXPECT_EQ(StockRow(3, "A6", 7, 20301231).in, Currency(4));
+    ExpectAudits();
+}
+
 class ExchangeDocumentsRaceTest : public tallyra::testing::WithSecondUser<ExchangeDocumentsTest> {};
 
 // Two vouchers imported at once take consecutive numbers; one text imported twice at once

@@ -145,8 +145,8 @@ TEST_P(SalesConversionTest, TheInvoiceCarriesTheTaxItsSourceBooked) {
         // 12 pieces in two batches of 6: the carton's 10 and 0.5 spread to the cent over them.
         {"a web order's carton across two batches, on the booking's screen",
          [&] {
-             Receive("A6", 6, 1, 7, 20260101);
-             Receive("A6", 6, 1, 8, 20260101);
+             Receive("A6", 6, 1, 7, 20360101);
+             Receive("A6", 6, 1, 8, 20360101);
              return WebOrder({{"A6", 1, 12, Currency(10), half}});
          },
          [&](int n) { return ConvertOnItsScreen(n); }, 9,
