@@ -461,6 +461,21 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
 
 // ---- sales ------------------------------------------------------------------------------
 
+// A positive quantity the store cannot give today becomes a line of the item the store
+// holds most of, in its base unit, as many whole units as were asked for and the store
+// holds (at least one). Bad quantities stay as drawn, to be refused.
+void FromTheShelf(const TModel& m, int32_t store, TItemChoice& i, std::string& qty) {
+    const Currency asked = Qty(qty) * Currency(i.factor);
+    if (asked <= Currency() || m.Stock(store, i.item) >= asked) return;
+    TItemChoice best = {i.item, 1, 1};
+    for (const char* item : {"A1", "A2", "A4"})
+        if (m.Stock(store, item) > m.Stock(store, best.item)) best = {item, 1, 1};
+    const int64_t whole = m.Stock(store, best.item).Trunc();
+    if (whole < 1) return;
+    i = best;
+    qty = std::to_string(std::clamp<int64_t>(Qty(qty).Trunc(), 1, whole));
+}
+
 // A credit invoice of customer 1 (a credit limit of 500) or 3, with lines, at times an
 // extra cost on its header and a paid amount.
 TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
@@ -488,9 +503,14 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     db::Connection& db = shop.Db();
     const int lines = 1 + d.Below(2);
     for (int l = 0; l < lines; ++l) {
-        const TItemChoice& i = d.Of(ItemChoices());
-        const std::string& qty = d.Of(Quantities());
+        TItemChoice i = d.Of(ItemChoices());
+        std::string qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
+        // The first line of a sale from the user's own store asks for goods the store can
+        // give when the drawn ones are short; a later line keeps what was drawn, so sales
+        // the stock cannot bear are still drawn. No draw is spent on it: the steps of a
+        // replay keep their meaning.
+        if (l == 0 && !forged) FromTheShelf(shop.Model(), docStore, i, qty);
         const Currency keptBefore = Kept(db, "Trans_b", "Qty", "Trans_type = 7");
         const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
             if (!price.empty()) TypeCell(ui, f, "Price", price);

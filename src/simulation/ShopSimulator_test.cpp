@@ -31,10 +31,11 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    // Living through the shop's days (today moving, documents dated after it) finds a web
-    // order reserving stock that only a later-dated receipt brings, so that a month closes
-    // below nothing (seed 4, step 7); and the model does not yet date every release of a
-    // booking or web order on the booking's own day.
+    // Living through the shop's days (today moving, documents dated after it): the model
+    // still expects web orders the shop now refuses, seemingly rightly (it books no batch expired by
+    // the order's day and no goods a later-dated receipt brings), so "an order the store
+    // covers was refused" (seeds 4, 6 and 11, from step 2); and on PostgreSQL converting an
+    // offer shows the program's log message in place of a reason (seed 2, step 15).
     std::set<std::string> kinds{"lived-days"};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
