@@ -2,6 +2,7 @@
 
 #include "common/AppLog.h"
 #include "lib/LibraryDialogs.h"
+#include "lib/Tx60ADODataSet.h"
 #include "platform/db/Conflict.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
@@ -55,6 +56,9 @@ void ShowWizardMsg(ui::TUniForm* form, std::string_view text) { ShowMsg(form, te
 
 std::string FailureShown(std::string_view where, const std::exception& error) {
     if (const auto* refusal = dynamic_cast<const TBiTextError*>(&error)) return refusal->Text(IsArabicSession());
+    // A form saved a row another session changed or deleted since the form read it: the
+    // dataset wrote nothing, and every form tells the user so in the same words.
+    if (dynamic_cast<const TRowChangedError*>(&error)) return ChangedByAnotherUserText();
     WriteAppLogQuietly(std::string(where) + ": " + error.what());
     const auto* dbError = dynamic_cast<const db::DbError*>(&error);
     if (dbError && db::IsConcurrencyConflict(*dbError)) return db::ConcurrencyConflictText(IsArabicSession());

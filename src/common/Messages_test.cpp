@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/AppLog.h"
+#include "lib/Tx60ADODataSet.h"
 #include "platform/db/Conflict.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
@@ -114,6 +115,15 @@ TEST(Messages, AFailureShowsOnlyTheProgramsOwnWordsAndLogsTheRest) {
         {"library", [] { throw std::runtime_error("stoi"); }, plain, "Save: stoi"},
         {"conflict", [] { throw db::EngineError("could not serialize access", "40001"); },
          [](bool arabic) { return db::ConcurrencyConflictText(arabic); }, "Save: could not serialize access"},
+        // A save of a row another session changed or deleted since the form read it: the
+        // dataset wrote nothing, and the user is told why in the words every form uses.
+        {"row changed meanwhile",
+         [] { throw TRowChangedError("Row cannot be located for updating."); },
+         [](bool arabic) {
+             return std::string(arabic ? "تم تعديل هذا السجل أو حذفه من قبل مستخدم آخر."
+                                       : "This record was changed or deleted by another user.");
+         },
+         nullptr},
     };
     for (const Case& c : cases) {
         for (bool arabic : {false, true}) {

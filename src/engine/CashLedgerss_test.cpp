@@ -139,12 +139,16 @@ TEST_P(CashLedgerPosting, TheCashBoxRefusesToCloseBelowZero) {
     }
 }
 
-TEST_P(CashLedgerPosting, ABackDatedCashPostingMayLeaveALaterMonthNegative) {
+// The posting itself holds only its own month; a later month it would leave short is held
+// as the unit commits, and nothing is written.
+TEST_P(CashLedgerPosting, ABackDatedCashPostingThatLeavesALaterMonthNegativeIsRefusedAtItsCommit) {
     const Currency z;
     SeedMonth("Cash_ledger", std::nullopt, 2024, 1, {z, z, 100, z, 100, z});
     SeedMonth("Cash_ledger", std::nullopt, 2024, 2, {100, z, z, 100, z, z});
-    ASSERT_TRUE(ledger.UpdateCashLedger(20240120, 0, z, 60, false, false)) << ledger.ErrorMsg;
-    EXPECT_EQ(MonthRow("Cash_ledger", std::nullopt, 2024, 2), (TMonthRow{40, z, z, 100, z, 60}));
+    EXPECT_FALSE(ledger.UpdateCashLedger(20240120, 0, z, 60, false, false));
+    EXPECT_EQ(ledger.ErrorMsg, "The cash box would close month 2/2024 at -60.00.");
+    EXPECT_EQ(MonthRow("Cash_ledger", std::nullopt, 2024, 1), (TMonthRow{z, z, 100, z, 100, z}));
+    EXPECT_EQ(MonthRow("Cash_ledger", std::nullopt, 2024, 2), (TMonthRow{100, z, z, 100, z, z}));
     ExpectSoundLedgers(Db());
 }
 

@@ -44,15 +44,24 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 // The statement that records one key of a row ("OLD" or "NEW").
 std::string RecordStatement(const TKeyRecord& record, const std::string& row, bool server) {
     const auto over = [&](const char* sql) { return ReplaceAll(sql, "{r}", row); };
-    std::string values = std::string("'") + record.kind + "'";
-    for (const char* key : record.keys) values += ", " + (key ? "COALESCE(" + over(key) + ", 0)" : std::string("0"));
-    values += ", " + (record.text ? "COALESCE(" + over(record.text) + ", '')" : std::string("''"));
-    values += ", " + (record.was ? over(record.was) : std::string("NULL"));
-    std::string sql = std::string(server ? "INSERT INTO pg_temp.gate_keys" : "INSERT OR IGNORE INTO gate_keys") +
-                      " (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values;
-    if (record.when) sql += " WHERE " + over(record.when);
-    if (server) sql += " ON CONFLICT DO NOTHING";
-    return sql + ";";
+    std::string values = std::string("'") + record.kind + "' AS kind";
+    int at = 0;
+    for (const char* key : record.keys)
+        values += ", " + (key ? "COALESCE(" + over(key) + ", 0)" : std::string("0")) + " AS k" + std::to_string(++at);
+    values += ", " + (record.text ? "COALESCE(" + over(record.text) + ", '')" : std::string("''")) + " AS t";
+    values += ", " + (record.was ? over(record.was) : std::string("NULL")) + " AS was";
+    const std::string when = record.when ? " WHERE " + over(record.when) : "";
+    if (server)
+        return "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values + when +
+               " ON CONFLICT DO NOTHING;";
+    // The file database lets the statement that fired a trigger choose how the trigger's own
+    // statements meet a conflict (an upsert's fails them), so a key already recorded is
+    // passed over by a test of its own.
+    return "INSERT INTO gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT v.kind, v.k1, v.k2, v.k3, v.k4, v.k5, "
+           "v.t, v.was FROM (SELECT " +
+           values + when +
+           ") v WHERE NOT EXISTS (SELECT 1 FROM gate_keys x WHERE x.kind = v.kind AND x.k1 = v.k1 AND x.k2 = v.k2 "
+           "AND x.k3 = v.k3 AND x.k4 = v.k4 AND x.k5 = v.k5 AND x.t = v.t);";
 }
 
 std::string RecordStatements(const TRecordedTable& table, const std::string& row, bool server) {

@@ -4,6 +4,8 @@
 // last decimal, as the file database keeps them as binary fractions.
 #include "engine/RuleGateRules.h"
 
+#include <deque>
+
 namespace tallyra::gate {
 
 namespace {
@@ -72,6 +74,136 @@ std::string ReturnedSaleLines() {
 constexpr const char* kChargedEach =
     "(s.Price + ROUND(CAST(COALESCE(s.TaxAmount, 0) AS NUMERIC), 4) - COALESCE(s.Disc_a, 0)) * CASE WHEN "
     "i.Items_cost > 0 THEN (COALESCE(i.Net_cost, 0) - COALESCE(i.Extra_cost, 0)) * 1.0 / i.Items_cost ELSE 1 END";
+
+std::string Over(const char* sql, const std::string& row) {
+    std::string text = sql;
+    for (size_t at = text.find("{l}"); at != std::string::npos; at = text.find("{l}", at + row.size()))
+        text.replace(at, 3, row);
+    return text;
+}
+
+// Statements built once and kept for the program's life: the records point into them.
+const char* Kept(std::string sql) {
+    static std::deque<std::string> kept;
+    return kept.emplace_back(std::move(sql)).c_str();
+}
+
+// A monthly ledger whose months may not close below nothing: its balance over a row
+// ("{l}"), the column of its account (a store, a till, a custodian) and of its item where
+// it has them.
+struct TMonthLedger {
+    const char* rule;
+    const char* table;
+    const char* kind;
+    const char* account;  // an integer column, or none
+    const char* item;     // a text column, or none
+    const char* balance;
+    // Whether a month may close short while no later month rests on it (stock: the last
+    // month's shortfall is goods still to come).
+    bool lastMayBeShort;
+    // The months the rule leaves alone, over the month "l", or none.
+    const char* except;
+    std::string values;  // v1 to v4 over the month "l"
+    TBiText text;
+    std::array<bool, 4> amounts;
+};
+
+// The months of the same account as the month "m" of the ledger, in alias x.
+std::string SameAccount(const TMonthLedger& ledger, const std::string& x, const std::string& m) {
+    std::string sql;
+    if (ledger.account) sql += x + "." + ledger.account + " = " + m + "." + ledger.account + " AND ";
+    if (ledger.item) sql += x + "." + ledger.item + " = " + m + "." + ledger.item + " AND ";
+    return sql;
+}
+
+// A month's key, with the balance it stood at before the unit's first touch: its own, or
+// for a month the unit adds, the one it carries on from.
+TKeyRecord MonthKey(const TMonthLedger& ledger) {
+    const char* account = ledger.account ? Kept(std::string("{r}.") + ledger.account) : nullptr;
+    const char* item = ledger.item ? Kept(std::string("{r}.") + ledger.item) : nullptr;
+    const char* was = Kept("(SELECT " + Over(ledger.balance, "x") + " FROM " + ledger.table + " x WHERE " +
+                           SameAccount(ledger, "x", "{r}") +
+                           "(x.Year_id < {r}.Year_id OR (x.Year_id = {r}.Year_id AND x.Month_id <= {r}.Month_id)) "
+                           "ORDER BY x.Year_id DESC, x.Month_id DESC LIMIT 1)");
+    return {ledger.kind, {account, "{r}.Year_id", "{r}.Month_id"}, item, was};
+}
+
+// A month the unit leaves short, or shorter than it stood.
+std::string ShortMonthSql(const TMonthLedger& ledger) {
+    std::string on = "l.Year_id = k.k2 AND l.Month_id = k.k3";
+    if (ledger.account) on += std::string(" AND l.") + ledger.account + " = k.k1";
+    if (ledger.item) on += std::string(" AND l.") + ledger.item + " = k.t";
+    const std::string balance = Over(ledger.balance, "l");
+    std::string sql = "SELECT " + ledger.values + " FROM gate_keys k JOIN " + ledger.table + " l ON " + on +
+                      " WHERE k.kind = '" + ledger.kind + "' AND " + balance + " < -0.00005 AND " + balance +
+                      " < COALESCE(k.was, 0) - 0.00005";
+    if (ledger.except) sql += std::string(" AND NOT (") + ledger.except + ")";
+    if (ledger.lastMayBeShort)
+        sql += std::string(" AND EXISTS (SELECT 1 FROM ") + ledger.table + " n WHERE " + SameAccount(ledger, "n", "l") +
+               "(n.Year_id > l.Year_id OR (n.Year_id = l.Year_id AND n.Month_id > l.Month_id)))";
+    return sql;
+}
+
+const std::vector<TMonthLedger>& MonthLedgers() {
+    // A month as a user reads it: 3/2024.
+    const std::string month = "CAST(l.Month_id AS VARCHAR(2)) || '/' || CAST(l.Year_id AS VARCHAR(4))";
+    const char* boxBalance = "{l}.End_debits - {l}.End_credits";
+    static const std::vector<TMonthLedger> ledgers{
+        {"stock-month-not-negative", "Items_ledger", "stockmonth", "Store_id", "Item_id", "{l}.Qty_end", true,
+         // A kit's months log its own movements only: its parts hold its stock.
+         "EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = l.Item_id AND i.Is_asm <> 0)",
+         "l.Item_id AS v1, l.Store_id AS v2, " + month + " AS v3, l.Qty_end AS v4",
+         {"سيُغلق مخزون الصنف @1 في المخزن @2 شهر @3 على @4.",
+          "The stock of item @1 in store @2 would close month @3 at @4."},
+         {false, false, false, true}},
+        {"cash-box-month-not-negative", "Cash_ledger", "cashmonth", nullptr, nullptr, boxBalance, false, nullptr,
+         month + " AS v1, l.End_debits - l.End_credits AS v2, NULL AS v3, NULL AS v4",
+         {"سيُغلق الصندوق شهر @1 على @2.", "The cash box would close month @1 at @2."},
+         {false, true, false, false}},
+        {"till-month-not-negative", "POS_Cash_ledger", "tillmonth", "POS_id", nullptr, boxBalance, false, nullptr,
+         "l.POS_id AS v1, " + month + " AS v2, l.End_debits - l.End_credits AS v3, NULL AS v4",
+         {"سيُغلق صندوق نقطة البيع @1 شهر @2 على @3.", "Till @1 would close month @2 at @3."},
+         {false, false, true, false}},
+    };
+    return ledgers;
+}
+
+// How far a till sale (alias a) breaks being paid for the goods it keeps: its cash and card
+// beyond its net less what its live returns took back, or, once a return refunded anything,
+// what it keeps beyond what it still holds; nothing for a sale that is gone.
+std::string TillSaleExcess(const std::string& a) {
+    const std::string back = "(SELECT COALESCE(SUM(h.Items_cost), 0) FROM Trans_pos_a h WHERE h.Trans_type = 8 AND "
+                             "h.Deleted = 0 AND h.Rej_Store_id = " + a + ".Store_id AND h.Rej_Cashier_id = " + a +
+                             ".Cashier_id AND h.Rej_Trans_id = " + a + ".Trans_id)";
+    const std::string kept = "(COALESCE(" + a + ".Net_cost, 0) - " + back + ")";
+    const std::string owed = "(CASE WHEN " + kept + " > 0 THEN " + kept + " ELSE 0 END)";
+    const std::string paid = "(COALESCE(" + a + ".Amount_Cash, 0) + COALESCE(" + a + ".Amount_Credit, 0))";
+    return "(CASE WHEN " + a + ".Deleted <> 0 THEN 0 WHEN " + paid + " > " + owed + " + 0.00005 THEN " + paid +
+           " - " + owed + " WHEN COALESCE(" + a + ".AmountRejected, 0) > 0.00005 AND " + kept + " > " + paid +
+           " + 0.00005 THEN " + kept + " - " + paid + " ELSE 0 END)";
+}
+
+// A sale's key with how far it broke that before the unit's first touch; the sale's
+// columns over the row "{r}".
+TKeyRecord TillSaleKey(const char* store, const char* cashier, const char* trans, const char* when) {
+    return {"tillsale",
+            {store, cashier, trans},
+            nullptr,
+            Kept("(SELECT " + TillSaleExcess("x") + " FROM Trans_pos_a x WHERE x.Store_id = " + store +
+                 " AND x.Trans_type = 7 AND x.Cashier_id = " + cashier + " AND x.Trans_id = " + trans + ")"),
+            when};
+}
+
+// What a stock row holds, over the row "{l}".
+constexpr const char* kStockHeld =
+    "(ABS(COALESCE({l}.Qty_in, 0)) + ABS(COALESCE({l}.Qty_out, 0)) + ABS(COALESCE({l}.Qty_book, 0)))";
+
+// An item's base unit, with the factor it had before the unit's first touch.
+TKeyRecord BaseUnitKey() {
+    return {"baseunit", {}, "{r}.Item_id",
+            "(SELECT u.Qty FROM Items i JOIN Items_units u ON u.Item_id = i.Item_id AND u.Unit_id = i.Unit_id WHERE "
+            "i.Item_id = {r}.Item_id)"};
+}
 
 std::vector<TGateRule> MakeRules() {
     std::vector<TGateRule> rules;
@@ -240,13 +372,68 @@ std::vector<TGateRule> MakeRules() {
          {"ستُرجع مرتجعات البيع @1 من السطر @2 أكثر مما بيع فيه (@4 من @3).",
           "The returns of sale @1 would take back @4 of the @3 its line @2 sold."},
          {false, false, true, true}});
+    for (const TMonthLedger& ledger : MonthLedgers())
+        rules.push_back({ledger.rule, {ledger.table}, ShortMonthSql(ledger), ledger.text, ledger.amounts});
+    // Stock is counted in the base unit, one piece to one piece.
+    rules.push_back(
+        {"base-unit-factor-one",
+         {"Items", "Items_units"},
+         "SELECT i.Item_id AS v1, u.Qty AS v2, NULL AS v3, NULL AS v4 FROM gate_keys k JOIN Items i ON i.Item_id = k.t "
+         "JOIN Items_units u ON u.Item_id = i.Item_id AND u.Unit_id = i.Unit_id WHERE k.kind = 'baseunit' AND "
+         "ABS(COALESCE(u.Qty, 0) - 1) >= 0.00005 AND ABS(COALESCE(u.Qty, 0) - 1) > ABS(COALESCE(k.was, 1) - 1) + "
+         "0.00005",
+         {"ستُعدّ الوحدة الأساسية للصنف @1 بعامل @2 وعاملها واحد.",
+          "The base unit of item @1 would count @2 pieces where it counts one."},
+         {false, true, false, false}});
+    // A kit is its parts: its own stock rows hold nothing, nor does an item made a kit keep any.
+    rules.push_back(
+        {"kit-holds-no-stock",
+         {"Items", "Items_stock"},
+         "SELECT s.Item_id AS v1, s.Store_id AS v2, NULL AS v3, NULL AS v4 FROM gate_keys k JOIN Items_stock s ON "
+         "s.Store_id = k.k1 AND s.Batch_id = k.k2 AND s.Exp_date = k.k3 AND s.Item_id = k.t JOIN Items i ON i.Item_id "
+         "= s.Item_id WHERE k.kind = 'kitstock' AND i.Is_asm <> 0 AND " +
+             Over(kStockHeld, "s") +
+             " > COALESCE(k.was, 0) + 0.00005 UNION ALL SELECT s.Item_id, s.Store_id, NULL, NULL FROM gate_keys k "
+             "JOIN Items i ON i.Item_id = k.t JOIN Items_stock s ON s.Item_id = i.Item_id WHERE k.kind = 'kit' AND "
+             "i.Is_asm <> 0 AND COALESCE(k.was, 0) = 0 AND " +
+             Over(kStockHeld, "s") + " >= 0.00005",
+         {"سيحمل الصنف المجمّع @1 مخزوناً خاصاً به في المخزن @2.", "Kit @1 would hold stock of its own in store @2."},
+         {}});
+    // A till sale is paid for the goods it keeps and never for those brought back.
+    rules.push_back(
+        {"pos-paid-for-goods-kept",
+         {"Trans_pos_a"},
+         "SELECT s.Trans_id AS v1, COALESCE(s.Amount_Cash, 0) + COALESCE(s.Amount_Credit, 0) AS v2, "
+         "COALESCE(s.Net_cost, 0) - (SELECT COALESCE(SUM(h.Items_cost), 0) FROM Trans_pos_a h WHERE h.Trans_type = 8 "
+         "AND h.Deleted = 0 AND h.Rej_Store_id = s.Store_id AND h.Rej_Cashier_id = s.Cashier_id AND h.Rej_Trans_id = "
+         "s.Trans_id) AS v3, NULL AS v4 FROM gate_keys k JOIN Trans_pos_a s ON s.Store_id = k.k1 AND s.Trans_type = 7 "
+         "AND s.Cashier_id = k.k2 AND s.Trans_id = k.k3 WHERE k.kind = 'tillsale' AND " +
+             TillSaleExcess("s") + " > COALESCE(k.was, 0) + 0.00005",
+         {"سيُدفع في البيع @1 مبلغ @2 عن بضاعة يبقى منها ما قيمته @3.",
+          "Sale @1 would be paid @2 for the goods it keeps, worth @3."},
+         {false, true, true, false}});
+    // An asset's pieces go only with a removal confirmed in the same unit that names it: once
+    // it has removals, what its quantity lost is what the removals confirmed with it take.
+    rules.push_back(
+        {"asset-pieces-go-by-confirmed-removal",
+         {"Assets", "Trans_4"},
+         "SELECT x.Asset_id AS v1, x.dropped AS v2, x.confirmed AS v3, NULL AS v4 FROM (SELECT a.Asset_id, "
+         "COALESCE(ka.was, a.Qty) - a.Qty AS dropped, COALESCE((SELECT SUM(COALESCE(CASE WHEN r.Locked <> 0 THEN "
+         "r.Removed_Qty END, 0) - COALESCE(kr.was, 0)) FROM gate_keys kr LEFT JOIN Trans_4 r ON r.Asset_id = kr.k2 AND "
+         "r.Trans_id = kr.k1 WHERE kr.kind = 'removal' AND kr.k2 = a.Asset_id), 0) AS confirmed FROM Assets a LEFT "
+         "JOIN gate_keys ka ON ka.kind = 'asset' AND ka.k1 = a.Asset_id WHERE a.Asset_id IN (SELECT k1 FROM gate_keys "
+         "WHERE kind = 'asset' UNION SELECT k2 FROM gate_keys WHERE kind = 'removal')) x WHERE ABS(x.dropped - "
+         "x.confirmed) > 0.00005 AND (EXISTS (SELECT 1 FROM gate_keys WHERE kind = 'removal') OR EXISTS (SELECT 1 FROM "
+         "Trans_4 r WHERE r.Asset_id = x.Asset_id AND r.Locked <> 0))",
+         {"سيفقد الأصل @1 عدد @2 والاستبعادات المؤكدة معه تأخذ @3.",
+          "Asset @1 would lose @2 pieces where the removals confirmed with it take @3."},
+         {false, true, true, false}});
     return rules;
 }
 
-}  // namespace
-
-const std::vector<TRecordedTable>& RecordedTables() {
-    static const std::vector<TRecordedTable> tables{
+// The keys of the document rules, recorded by the tables that name them.
+std::vector<TRecordedTable> DocumentRecords() {
+    return {
         {"Trans_a",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, "{r}.Serial_id"}, nullptr, nullptr,
@@ -275,8 +462,49 @@ const std::vector<TRecordedTable>& RecordedTables() {
            "COALESCE((SELECT l.End_debits - l.End_credits FROM Cust_ledger l WHERE l.Cust_id = {r}.Cust_id ORDER BY "
            "l.Year_id DESC, l.Month_id DESC LIMIT 1), 0)"}}},
         {"Offers_a", {{"inv", {"7", "{r}.Invoice_id"}, nullptr, nullptr, "{r}.Invoice_id > 0"}}},
-        {"Items_units", {{"iu", {"{r}.Unit_id"}, "{r}.Item_id"}}},
+        {"Items_units", {{"iu", {"{r}.Unit_id"}, "{r}.Item_id"}, BaseUnitKey()}},
     };
+}
+
+}  // namespace
+
+const std::vector<TRecordedTable>& RecordedTables() {
+    static const std::vector<TRecordedTable> tables = [] {
+        std::vector<TRecordedTable> out = DocumentRecords();
+        for (const TMonthLedger& ledger : MonthLedgers()) out.push_back({ledger.table, {MonthKey(ledger)}});
+        out.push_back({"Items",
+                       {BaseUnitKey(),
+                        {"kit", {}, "{r}.Item_id",
+                         "(SELECT CASE WHEN x.Is_asm <> 0 THEN 1 ELSE 0 END FROM Items x WHERE x.Item_id = "
+                         "{r}.Item_id)"}}});
+        out.push_back({"Items_stock",
+                       {{"kitstock",
+                         {"{r}.Store_id", "{r}.Batch_id", "{r}.Exp_date"},
+                         "{r}.Item_id",
+                         Kept("(SELECT " + Over(kStockHeld, "x") +
+                              " FROM Items_stock x WHERE x.Store_id = {r}.Store_id AND x.Item_id = {r}.Item_id AND "
+                              "x.Batch_id = {r}.Batch_id AND x.Exp_date = {r}.Exp_date)")}}});
+        out.push_back(
+            {"Assets", {{"asset", {"{r}.Asset_id"}, nullptr, "(SELECT x.Qty FROM Assets x WHERE x.Asset_id = {r}.Asset_id)"}}});
+        out.push_back({"Trans_4",
+                       {{"removal",
+                         {"{r}.Trans_id", "{r}.Asset_id"},
+                         nullptr,
+                         "(SELECT CASE WHEN x.Locked <> 0 THEN x.Removed_Qty ELSE 0 END FROM Trans_4 x WHERE "
+                         "x.Asset_id = {r}.Asset_id AND x.Trans_id = {r}.Trans_id)"}}});
+        // A paid sale's own changes and its returns' hold it to the goods it keeps, with the
+        // sale as it stood.
+        for (TRecordedTable& table : out)
+            if (std::string(table.table) == "Trans_pos_a") {
+                table.records.push_back(TillSaleKey("{r}.Store_id", "{r}.Cashier_id", "{r}.Trans_id",
+                                                    "{r}.Trans_type = 7 AND (COALESCE({r}.Amount_Cash, 0) <> 0 OR "
+                                                    "COALESCE({r}.Amount_Credit, 0) <> 0 OR "
+                                                    "COALESCE({r}.AmountRejected, 0) <> 0)"));
+                table.records.push_back(TillSaleKey("{r}.Rej_Store_id", "{r}.Rej_Cashier_id", "{r}.Rej_Trans_id",
+                                                    "{r}.Trans_type = 8 AND {r}.Rej_Trans_id IS NOT NULL"));
+            }
+        return out;
+    }();
     return tables;
 }
 

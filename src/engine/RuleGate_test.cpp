@@ -201,6 +201,165 @@ TEST_P(RuleGate, AConvertedInvoiceKeepsItsSourcesTaxAndAMovedVoucherIsHeldOnBoth
     EXPECT_TRUE(Audited(Conn()));
 }
 
+TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBeforeBlocksNothing) {
+    // Item A1 in store 1 closes March at 5, April at 0 and May at 1; the cash box and till 2 hold 60 in March.
+    Conn().Execute("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+                   "Qty_end) VALUES (1, 'A1', 2024, 3, 0, 5, 0, 5), (1, 'A1', 2024, 4, 5, 0, 5, 0), (1, 'A1', 2024, "
+                   "5, 0, 1, 0, 1)");
+    Conn().Execute("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 100, 40)");
+    Conn().Execute(
+        "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, End_debits, End_credits) VALUES (2024, 3, 2, 100, 40)");
+    const auto statement = [](const char* sql) { return [sql](db::Connection& c) { c.Execute(sql); }; };
+    struct Case {
+        const char* name;
+        std::function<void(db::Connection&)> write;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        // An issue of 3 dated March takes the goods April's issue took; May, the last
+        // month, may close short on goods still to come.
+        {"stock", statement("UPDATE Items_ledger SET Qty_out = Qty_out + 3, Qty_end = Qty_end - 3"),
+         "stock-month-not-negative: The stock of item A1 in store 1 would close month 4/2024 at -3.00."},
+        {"cash box", statement("UPDATE Cash_ledger SET End_credits = 110"),
+         "cash-box-month-not-negative: The cash box would close month 3/2024 at -10.00."},
+        {"till", statement("UPDATE POS_Cash_ledger SET End_credits = 170"),
+         "till-month-not-negative: Till 2 would close month 3/2024 at -70.00."},
+        // A month the unit adds carries on from the one before it.
+        {"a month added short",
+         statement("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 4, 100, 101)"),
+         "cash-box-month-not-negative: The cash box would close month 4/2024 at -1.00."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty_end) FROM Items_ledger").AsInt(), 6);
+    // A kit's months log its own movements only: its parts hold its stock.
+    AddItem(Conn(), "K1", true);
+    EXPECT_EQ(Refusal(statement("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, "
+                                "Qty_out, Qty_end) VALUES (1, 'K1', 2024, 3, 0, 0, 2, -2), (1, 'K1', 2024, 4, -2, 0, "
+                                "0, -2)")),
+              "");
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(End_credits) FROM Cash_ledger").AsInt(), 40);
+    EXPECT_EQ(Conn().Scalar("SELECT End_credits FROM POS_Cash_ledger").AsInt(), 40);
+    // The user reads it in his language.
+    try {
+        db::TransactionGuard unit(Session());
+        Session().Execute("UPDATE Cash_ledger SET End_credits = 110");
+        unit.Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Message().arabic, "سيُغلق الصندوق شهر 3/2024 على -10.00.");
+    }
+
+    // April short before the unit: a receipt that raises it passes, an issue that lowers it
+    // further does not.
+    Conn().Execute("UPDATE Items_ledger SET Qty_out = 8, Qty_end = -3 WHERE Item_id = 'A1' AND Month_id = 4");
+    Conn().Execute("UPDATE Items_ledger SET Qty_start = -3, Qty_end = -2 WHERE Item_id = 'A1' AND Month_id = 5");
+    EXPECT_EQ(Refusal(statement("UPDATE Items_ledger SET Qty_in = Qty_in + 1, Qty_end = Qty_end + 1 WHERE Item_id = "
+                                "'A1' AND Month_id >= 4")),
+              "");
+    EXPECT_EQ(Refusal(statement("UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Item_id "
+                                "= 'A1' AND Month_id >= 4")),
+              "stock-month-not-negative: The stock of item A1 in store 1 would close month 4/2024 at -3.00.");
+    EXPECT_EQ(Conn().Scalar("SELECT Qty_end FROM Items_ledger WHERE Item_id = 'A1' AND Month_id = 4").AsInt(), -2);
+    // The months were written bare, without the documents the audits read them from.
+    for (const char* table : {"Items_ledger", "Cash_ledger", "POS_Cash_ledger"})
+        Conn().Execute(std::string("DELETE FROM ") + table);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TEST_P(RuleGate, AnItemsBaseUnitCountsOneAndAKitHoldsNoStock) {
+    AddItem(Conn(), "K1", true);
+    AddItem(Conn(), "A2");
+    // A2 holds 5 pieces in store 1, received as a screen receives them.
+    SaveDocLine(1, 1, 1, "A2", Currency(5));
+    const auto statement = [](const char* sql) { return [sql](db::Connection& c) { c.Execute(sql); }; };
+    struct Case {
+        const char* name;
+        std::function<void(db::Connection&)> write;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"the base unit's factor changed", statement("UPDATE Items_units SET Qty = 6 WHERE Item_id = 'A1' AND Unit_id = 1"),
+         "base-unit-factor-one: The base unit of item A1 would count 6.00 pieces where it counts one."},
+        {"a carton made the base unit", statement("UPDATE Items SET Unit_id = 2 WHERE Item_id = 'A1'"),
+         "base-unit-factor-one: The base unit of item A1 would count 6.00 pieces where it counts one."},
+        {"a kit given stock",
+         statement("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
+                   "(1, 'K1', 7, 20251231, 5, 0, 0)"),
+         "kit-holds-no-stock: Kit K1 would hold stock of its own in store 1."},
+        {"an item holding stock made a kit", statement("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'A2'"),
+         "kit-holds-no-stock: Kit A2 would hold stock of its own in store 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty) FROM Items_units WHERE Unit_id = 1").AsInt(), 3);
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Is_asm) FROM Items").AsInt(), 1);
+    EXPECT_EQ(Conn().Scalar("SELECT Unit_id FROM Items WHERE Item_id = 'A1'").AsInt(), 1);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Items_stock WHERE Item_id = 'K1'").AsInt(), 0);
+    // The carton's own factor is no base unit's.
+    EXPECT_EQ(Refusal(statement("UPDATE Items_units SET Qty = 12 WHERE Item_id = 'A1' AND Unit_id = 2")), "");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TEST_P(RuleGate, ATillSaleIsPaidOnlyForTheGoodsItKeeps) {
+    // Sale 1 of till 1 sold goods worth 20, paid 20 in cash.
+    Conn().Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Items_cost, "
+                   "Net_cost, Amount_Cash, Deleted) VALUES (1, 7, 1, 1, 20240310, 20, 20, 20, 0)");
+    const auto returnOfFive = [](db::Connection& c) {
+        c.Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Items_cost, "
+                  "Net_cost, Rej_Store_id, Rej_Cashier_id, Rej_Trans_id, Deleted) VALUES (1, 8, 1, 1, 20240310, 5, 5, "
+                  "1, 1, 1, 0)");
+    };
+    EXPECT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Trans_pos_a SET Amount_Cash = 30"); }),
+              "pos-paid-for-goods-kept: Sale 1 would be paid 30.00 for the goods it keeps, worth 20.00.");
+    // Goods brought back while the sale keeps the cash that paid for them.
+    EXPECT_EQ(Refusal(returnOfFive),
+              "pos-paid-for-goods-kept: Sale 1 would be paid 20.00 for the goods it keeps, worth 15.00.");
+    // The refund refunds them; lowering the cash below what the goods kept then is refused.
+    EXPECT_EQ(Refusal([&](db::Connection& c) {
+                  returnOfFive(c);
+                  c.Execute("UPDATE Trans_pos_a SET Amount_Cash = 15, AmountRejected = 5 WHERE Trans_type = 7");
+              }),
+              "");
+    EXPECT_EQ(Refusal([](db::Connection& c) {
+                  c.Execute("UPDATE Trans_pos_a SET Amount_Cash = 10 WHERE Trans_type = 7");
+              }),
+              "pos-paid-for-goods-kept: Sale 1 would be paid 10.00 for the goods it keeps, worth 15.00.");
+    EXPECT_EQ(Conn().Scalar("SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_type = 7").AsInt(), 15);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TEST_P(RuleGate, AnAssetsPiecesGoOnlyWithTheRemovalConfirmedWithThem) {
+    // Ten chairs (asset 1) with a draft removal of 3; five desks (asset 2) never removed.
+    Conn().Execute("INSERT INTO Assets (Asset_id, Asset_name, Qty) VALUES (1, 'Chairs', 10), (2, 'Desks', 5)");
+    Conn().Execute("INSERT INTO Trans_4 (Asset_id, Trans_id, Trans_Date, Removed_Qty, Locked) VALUES (1, 1, 20240310, "
+                   "3, 0)");
+    const auto chairsDown = [](const char* qty, const char* confirm) {
+        return [=](db::Connection& c) {
+            c.Execute(std::string("UPDATE Assets SET Qty = ") + qty + " WHERE Asset_id = 1");
+            c.Execute(std::string("UPDATE Trans_4 SET ") + confirm + " WHERE Trans_id = 1");
+        };
+    };
+    EXPECT_EQ(Refusal(chairsDown("7", "Trans_Date = 20240311")),
+              "asset-pieces-go-by-confirmed-removal: Asset 1 would lose 3.00 pieces where the removals confirmed with "
+              "it take 0.00.");
+    EXPECT_EQ(Refusal(chairsDown("6", "Locked = 1")),
+              "asset-pieces-go-by-confirmed-removal: Asset 1 would lose 4.00 pieces where the removals confirmed with "
+              "it take 3.00.");
+    // The removal moved to the desks and confirmed there while the chairs go down.
+    EXPECT_NE(Refusal(chairsDown("7", "Asset_id = 2, Locked = 1")), "");
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty) FROM Assets").AsInt(), 15);
+    EXPECT_EQ(Conn().Scalar("SELECT Locked FROM Trans_4").AsInt(), 0);
+    // Confirmed with its pieces it passes; an asset never removed keeps its quantity free.
+    EXPECT_EQ(Refusal(chairsDown("7", "Locked = 1")), "");
+    EXPECT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Assets SET Qty = 4 WHERE Asset_id = 2"); }), "");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, AToolMayCommitWhatTheGateRefusesOnlyWithTheGateOff) {
     Conn().Execute("UPDATE Customers SET Max_credits = 10 WHERE Cust_id = 12");
     {

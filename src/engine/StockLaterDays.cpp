@@ -6,6 +6,7 @@
 
 #include "common/DateTexts.h"
 #include "engine/Stock.h"
+#include "engine/StockShelfMoves.h"
 #include "engine/StockSql.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
@@ -77,6 +78,18 @@ const std::string& RowHeldOnLaterDaysSql() {
 }
 
 Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
+
+// The moves that leave the shelf: a booking's reservation leaves the goods there.
+const std::string& ShelfMovesSql() {
+    static const std::string sql = [] {
+        std::string moves = kMovesSql;
+        const std::string reservation =
+            "WHEN b.Trans_type = 9 AND a.Deleted = 0 AND a.Posted = 0 THEN -COALESCE(b.Qty_out, 0) ";
+        moves.erase(moves.find(reservation), reservation.size());
+        return std::string(kHoldersSql) + " SELECT ROUND(SUM(net), 4) FROM (" + moves + ") moves";
+    }();
+    return sql;
+}
 
 }  // namespace
 
@@ -192,6 +205,14 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
         }
         if (shortOn != 0) RefuseShortOn(db, dated.engine, store, item, shortOn, ShortOnDayText());
     }
+}
+
+Currency ShelfMovedAfter(db::Connection& db, int16_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
+                         int32_t day) {
+    const int store = storeId;
+    return Money(db.Scalar(ShelfMovesSql(), {Variant(itemId), Variant(store), Variant(day), Variant(batchId),
+                                             Variant(expDate), Variant(store), Variant(store), Variant(day),
+                                             Variant(batchId), Variant(expDate), Variant(store)}));
 }
 
 }  // namespace tallyra

@@ -7,6 +7,7 @@
 #include "common/Messages.h"
 #include "common/TypedItem.h"
 #include "engine/Stock.h"
+#include "engine/StockShelfMoves.h"
 #include "engine/StockSql.h"
 #include "lib/Tx11AdoConnection.h"
 
@@ -144,7 +145,7 @@ int32_t TTStock::GetLastItemBonus(std::string_view itemId, int32_t batchId, int3
     return bonus(5) + bonus(8) - bonus(6) - bonus(7);
 }
 
-Currency TTStock::Get_Item_Data(int16_t storeId, int32_t, std::string_view itemId, int32_t batchId, int32_t expDate) {
+Currency TTStock::Get_Item_Data(int16_t storeId, int32_t transId, std::string_view itemId, int32_t batchId, int32_t expDate) {
     std::string criteria = "Store_id = ? AND Item_id = ?";
     db::Params params{Variant(int(storeId)), Variant(itemId)};
     if (UseExpireDate()) {
@@ -157,7 +158,13 @@ Currency TTStock::Get_Item_Data(int16_t storeId, int32_t, std::string_view itemI
     if (!DBStockCon.DLookup("SELECT SUM(Qty_in), SUM(Qty_out - Qty_book) FROM Items_stock WHERE " + criteria, row,
                             params))
         return Currency();
-    return Money(row[0]) - Money(row[1]);
+    const Currency now = Money(row[0]) - Money(row[1]);
+    // A sheet counts its own day's shelf: what documents dated after it moved was not there
+    // yet, or still there, when it was counted.
+    const Variant day = DBStockCon.Db().Scalar("SELECT Trans_date FROM Stock_a WHERE Store_id = ? AND Trans_id = ?",
+                                               {Variant(int(storeId)), Variant(transId)});
+    if (day.IsNothing() || day.AsInt() <= 0) return now;
+    return now - ShelfMovedAfter(DBStockCon.Db(), storeId, itemId, batchId, expDate, day.AsInt());
 }
 
 Currency TTStock::ClacItemQty(int32_t transId, int32_t storeId, std::string_view itemId, int32_t batchId,

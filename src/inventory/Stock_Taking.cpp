@@ -295,6 +295,14 @@ void TStockTaking::FillStockLines(bool allItems) {
             "Where c.Store_id = b.Store_id And c.Trans_id = b.Trans_id And c.Item_id = b.Item_id And c.Batch_id = "
             "b.Batch_id And c.Exp_date = b.Exp_date And c.Unit_id = i.Unit_id)",
             {store, number});
+        // The rows counted in the item's own unit before the fill: their counts are the user's.
+        std::set<TCountKey> typed;
+        const db::RecordSet before = db.Query(
+            "Select b.Item_id, b.Batch_id, b.Exp_date From Stock_b b Join Items i On i.Item_id = b.Item_id And "
+            "i.Unit_id = b.Unit_id Where b.Store_id = ? And b.Trans_id = ?",
+            {store, number});
+        for (size_t r = 0; r < before.RowCount(); ++r)
+            typed.insert({TrimCopy(before.Value(r, 0).AsString()), before.Value(r, 1).AsInt(), before.Value(r, 2).AsInt()});
         // Each stock row counted at its exact balance on the shelf (an open booking's goods
         // are there until they leave), in the item's own unit: a row partly counted in other
         // units gets what remains of its balance, so that the sheet counts the balance once.
@@ -314,8 +322,43 @@ void TStockTaking::FillStockLines(bool allItems) {
             {number, number, number, store, number}));
         for (size_t r = 0; r < joined.RowCount(); ++r)
             Recount(CountKeyOf(joined.Value(r, 0).AsString(), joined.Value(r, 1).AsInt(), joined.Value(r, 2).AsInt()));
+        CountFilledOnTheSheetsDay(typed);
     });
     ShowProgress(added, added, 0);
+}
+
+// The fill counted each row at the shelf's balance now; a row that documents dated after
+// the sheet's day moved is counted at what the shelf held on that day instead. Only the
+// items such documents name (and the parts of kits) can differ, so only they are read again.
+void TStockTaking::CountFilledOnTheSheetsDay(const std::set<TCountKey>& typed) {
+    db::Connection& db = Conn().Db();
+    const int32_t store = SheetStore(), number = SheetNumber(), day = F1("Trans_date").AsInteger();
+    const db::RecordSet rows = db.Query(
+        "Select b.Item_id, b.Batch_id, b.Exp_date From Stock_b b Join Items i On i.Item_id = b.Item_id And "
+        "i.Unit_id = b.Unit_id Where b.Store_id = ? And b.Trans_id = ? And (b.Item_id In (Select "
+        "l.Item_id From Trans_b l Left Join Trans_a a On a.Store_id = l.Store_id And a.Trans_type = l.Trans_type "
+        "And a.Trans_ID = l.Trans_id Where l.Deleted = 0 And l.Trans_date > ? And (l.Store_id = ? Or "
+        "(l.Trans_type = 4 And a.TStore_id = ?)) Union Select p.Item_id From Trans_pos_b p Where p.Deleted = 0 And "
+        "p.Trans_date > ? And p.Store_id = ?) Or b.Item_id In (Select m.Item_id From Items_asm m))",
+        {store, number, day, store, store, day, store});
+    for (size_t r = 0; r < rows.RowCount(); ++r) {
+        const std::string item = TrimCopy(rows.Value(r, 0).AsString());
+        const int32_t batch = rows.Value(r, 1).AsInt(), exp = rows.Value(r, 2).AsInt();
+        if (typed.count({item, batch, exp})) continue;
+        const Currency shelf = Stock().Get_Item_Data(int16_t(store), number, item, batch, exp);
+        const Variant counted =
+            db.Scalar("Select Sum(c.Qty * c.Unit_qty) From Stock_b c Join Items i On i.Item_id = c.Item_id "
+                            "Where c.Store_id = ? And c.Trans_id = ? And c.Item_id = ? And c.Batch_id = ? And "
+                            "c.Exp_date = ? And c.Unit_id <> i.Unit_id",
+                            {store, number, item, batch, exp});
+        const Currency others = counted.IsNothing() ? Currency() : counted.AsCurrency();
+        const Currency left = shelf - others > Currency() ? shelf - others : Currency();
+        db.Execute(
+            "Update Stock_b Set Qty = ? Where Store_id = ? And Trans_id = ? And Item_id = ? And Batch_id = ? And "
+            "Exp_date = ? And Unit_id = (Select Unit_id From Items Where Item_id = ?)",
+            {left, store, number, item, batch, exp, item});
+        Recount(CountKeyOf(item, batch, exp));
+    }
 }
 
 void TStockTaking::ShowProgress(int max, int position, int rejected) {

@@ -124,6 +124,8 @@ private:
         auto operator<=>(const TCountKey&) const = default;
     };
     TCountKey CountKeyOf(const std::string& item, int32_t batch, int32_t exp) const;
+    // After the fill: each row it added (not one of Typed) counted at the sheet's day.
+    void CountFilledOnTheSheetsDay(const std::set<TCountKey>& typed);
     // Every line of the key gets the balance and the balance less everything counted.
     void Recount(const TCountKey& key);
     void ShowProgress(int max, int position, int rejected);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/DateTexts.h"
 #include "inventory/StockTakingTestSupport.h"
 #include "inventory/Stock_Adjust.h"
 
@@ -165,6 +166,32 @@ TEST_P(StockTakingTest, FillGridCountsEveryStockRowAtItsBalanceOnce) {
     EXPECT_EQ(Count("Stock_b", "Store_id = 1"), 5);  // A2, A4 and A6 at 0; the kits A3 and A5 by their parts
     EXPECT_EQ(Figures(sheet, "A2", 1), Fig(0, 0, 0));
     EXPECT_EQ(Count("Stock_b", "Store_id <> 1"), 0);
+    ExpectAudits();
+}
+
+// A sheet counts the shelf of its own day: 10 received on 1 March, 3 issued on 10 March; a
+// sheet dated 5 March that counts 10 (typed, or filled in) shows no difference, adapting
+// moves nothing, and 7 stay on hand.
+TEST_P(StockTakingTest, ASheetCountsTheShelfOfItsOwnDay) {
+    PostVoucherLine(1, 1, "A1", Currency(10), 0, 0, 20240301);
+    PostVoucherLine(2, 1, "A1", Currency(3), 0, 0, 20240310);
+    auto& f = NewSheet("20240305");
+    const int32_t sheet = f.CurrentNumber();
+    AddLine(Ui(), f, "A1", "1", "10");
+    ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Figures(sheet, "A1", 1), Fig(10, 0, 10));
+    EXPECT_EQ(Adapt(f), "StockTaking converted to Adjustment no. (1).");
+    EXPECT_EQ(Count("Trans_b", "Trans_type = 3"), 0);
+    EXPECT_EQ(StockRow(1, "A1").in - StockRow(1, "A1").out, Currency(7));
+    ExpectAudits();
+
+    auto& filled = NewSheet("20240305");
+    Fill(filled, true);
+    EXPECT_EQ(Figures(filled.CurrentNumber(), "A1", 1), Fig(10, 0, 10));
+    // Today's sheet counts today's shelf.
+    auto& today = NewSheet(IntDateToText(TodayIntDate(), false));
+    Fill(today, true);
+    EXPECT_EQ(Figures(today.CurrentNumber(), "A1", 1), Fig(7, 0, 7));
     ExpectAudits();
 }
 
@@ -368,28 +395,34 @@ TEST_P(StockTakingTest, AShortageBeyondTheBalanceChangesNothing) {
     ExpectAudits();
 }
 
-// A sheet counted in February files its difference in February. Goods that came in April
-// were not there to lose then: a shortage would leave February below nothing while April
-// rests on it, so it is refused and nothing changes; goods found then pass.
+// A sheet counted in February files its difference in February, against what the shelf
+// held then. 10 came in on 1 February and 8 left in April: counting 5 on 15 February would
+// leave April's 8 resting on 5, so the shortage is refused and nothing changes. Goods that
+// came in April were not there in February: counting 2 of them then is 2 found.
 TEST_P(StockTakingTest, ACountedMonthIsHeldForTheMonthsAfterIt) {
-    PostVoucherLine(1, 1, "A2", Currency(10), 0, 0, 20240410);
+    PostVoucherLine(1, 1, "A2", Currency(10), 0, 0, 20240201);
+    PostVoucherLine(2, 1, "A2", Currency(8), 0, 0, 20240410);
     PostVoucherLine(1, 1, "A4", Currency(10), 0, 0, 20240410);
     auto& f = NewSheet("20240215");
-    AddLine(Ui(), f, "A2", "1", "7");  // 3 short
+    const int32_t sheet = f.CurrentNumber();
+    AddLine(Ui(), f, "A2", "1", "5");
     ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Figures(sheet, "A2", 1), Fig(10, 5, 5));
     const std::string refusal = Adapt(f);
-    EXPECT_NE(refusal.find("would fall below nothing in month 2024/2"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("A2"), std::string::npos) << refusal;
     EXPECT_EQ(Count("Trans_a", "Trans_type = 3"), 0);
     EXPECT_EQ(Count("Stock_a", "Posted = 0"), 1);
-    EXPECT_EQ(StockRow(1, "A2").in - StockRow(1, "A2").out, Currency(10));
+    EXPECT_EQ(StockRow(1, "A2").in - StockRow(1, "A2").out, Currency(2));
     EXPECT_EQ(LedgerMonth(1, "A2", 2024, 2).out, Currency());
     ExpectAudits();
 
     auto& g = NewSheet("20240215");
-    AddLine(Ui(), g, "A4", "1", "12");  // 2 found
+    AddLine(Ui(), g, "A4", "1", "2");  // 2 found
     ASSERT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Figures(g.CurrentNumber(), "A4", 1), Fig(0, -2, 2));
     EXPECT_EQ(Adapt(g), "StockTaking converted to Adjustment no. (1).");
     EXPECT_EQ(LedgerMonth(1, "A4", 2024, 2).in, Currency(2));
+    EXPECT_EQ(StockRow(1, "A4").in - StockRow(1, "A4").out, Currency(12));
     ExpectAudits();
 }
 

@@ -133,6 +133,7 @@ int32_t NextPeriod(int32_t date, int unit) {
 }
 
 int32_t ModelToday() {
+    if (const int32_t lived = LivedToday()) return lived;
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);

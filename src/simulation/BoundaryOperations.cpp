@@ -205,10 +205,16 @@ TOutcome EdgeDraw(TShop& shop, TActor& a, TDraw& d, bool till) {
     TOutcome out;
     TModel& m = shop.Model();
     TUiTester& ui = a.session->Ui();
-    const Currency held = till ? m.money.tills[a.spec->till] : m.money.cashBox;
+    const int32_t today = ModelToday();
+    // The cash box gives today only what it still holds on every later day.
+    Currency held = till ? m.money.tills[a.spec->till] : HeldOn(m.cashDays, today);
+    if (!till) {
+        Currency closing = held;
+        for (auto at = m.cashDays.upper_bound(today); at != m.cashDays.end(); ++at)
+            held = std::min(held, closing += at->second);
+    }
     const bool beyond = d.Chance(50) || held <= Currency();
     const Currency amount = beyond ? std::max(held, Currency()) + kTick : held;
-    const int32_t today = ModelToday();
     m.stepDate = today;
     testing::TVoucherDriver v(ui, a.session->Open<F>());
     const int32_t number = v.Save(today, 0, 0, amount.ToString());

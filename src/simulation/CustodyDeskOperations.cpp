@@ -494,7 +494,7 @@ TOutcome CustodyExpenseDraw(TShop& shop, TActor& a, TDraw& d) {
     TTyped t;
     t.amount = d.Of(WholeAmounts());
     t.expense = d.Chance(90) ? d.Below(2) : -1;
-    if (d.Chance(25)) t.amount = std::to_string(HeldOn(shop.Model().custodyByDate, 20250415).Trunc());
+    if (d.Chance(25)) t.amount = std::to_string(HeldOn(shop.Model().custodyByDate, DrawnDates().back()).Trunc());
     SteerFromBox(shop, d, t);
     return NewVoucher(shop, a, d, kExpenseDraw, 0, t, {.expenseChosen = t.expense >= 0});
 }

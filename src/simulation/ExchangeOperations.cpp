@@ -29,25 +29,34 @@ const std::map<std::string, std::vector<std::string>>& CollectorCodes() {
 
 }  // namespace
 
-// One to three items of the actor's store counted a little more or less than the model
-// holds, each count in one or two records of any of its codes, now and then a record of a
-// code no item has, and now and then a file with a record that cannot be read; read into a
-// new sheet and adapted. The shelf holds an open booking's goods as well, so each item
-// counted then holds its count less what the bookings hold. A count is set against what the
-// store holds today, so a file that finds goods lost is read into a sheet of today (as the
-// stocktaking sheet typed by hand is).
+// One to three items of the actor's store counted a little more or less than the shelf
+// held on the sheet's day, each count in one or two records of any of its codes, now and
+// then a record of a code no item has, and now and then a file with a record that cannot be
+// read; read into a new sheet and adapted. The shelf holds what open bookings and web orders
+// hold aside as well, so each item counted then moves by what its count differs from the
+// shelf. A file that finds goods lost is read into a sheet of today (as the stocktaking sheet
+// typed by hand is), and is refused when a loss would leave a later day short.
 TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
+    TModel& m = shop.Model();
     const int32_t store = a.spec->store;
+    std::map<std::string, Currency> found;
+    for (const auto& [item, codes] : CollectorCodes())
+        if (d.Chance(60))
+            found[item] = Qty(d.Of(std::vector<std::string>{"0", "1", "-1", "2.5", "-0.4", "3", "-2", "12"}));
+    const int32_t drawn = d.Of(DrawnDates());
+    const bool lost = std::any_of(found.begin(), found.end(), [](const auto& f) { return f.second < Currency(); });
+    const int32_t date = lost ? ModelToday() : drawn;
     std::map<std::string, Currency> counted;
     std::string file;
     for (const auto& [item, codes] : CollectorCodes()) {
-        if (!d.Chance(60)) continue;
-        // The shelf holds what open bookings hold too, until it leaves.
-        const Currency booked = shop.Model().Booked(store, item);
-        const Currency count = shop.Model().Stock(store, item) + booked +
-                               Qty(d.Of(std::vector<std::string>{"0", "1", "-1", "2.5", "-0.4", "3", "-2", "12"}));
-        if (count <= booked) continue;
+        if (!found.count(item)) continue;
+        const Currency shelf = ShelfOn(m, store, item, date);
+        const Currency count = shelf + found[item];
+        if (count <= shelf - HeldOn(StockDaysOf(m, store, item), date)) {
+            found.erase(item);
+            continue;
+        }
         counted[item] = count;
         // Now and then the count comes in two records that add up.
         const Currency first = d.Chance(40) && count > Currency(1) ? Currency(1) : count;
@@ -57,7 +66,7 @@ TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     if (d.Chance(20)) file += "ZZ9,4\r\n";
     const bool unreadable = d.Chance(10);
     if (unreadable) file += d.Of(std::vector<std::string>{"A2,x\r\n", "A1,-1\r\n", "A4,1,1,2.5\r\n"});
-    out.text = "reads a collector's count into store " + std::to_string(store) + ":";
+    out.text = "reads a collector's count into store " + std::to_string(store) + " on " + std::to_string(date) + ":";
     for (const auto& [item, qty] : counted) out.text += " " + qty.ToString() + " " + item + ";";
     if (unreadable) out.text += " with a record that cannot be read;";
     if (counted.empty()) {
@@ -67,13 +76,7 @@ TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TStockTaking>();
     if (f.HasHeader()) ui.Click(f.btnAdd);
-    const int32_t drawn = d.Of(DrawnDates());
-    const bool lost = std::any_of(counted.begin(), counted.end(),
-                                  [&](const auto& c) {
-                                      return c.second < shop.Model().Stock(store, c.first) +
-                                                            shop.Model().Booked(store, c.first);
-                                  });
-    const std::string typed = TypedDate(shop, a, d, lost ? ModelToday() : drawn);
+    const std::string typed = TypedDate(shop, a, d, date);
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
     const int32_t sheet = f.CurrentNumber();
     ui.Upload(f.UniFileUpload1, "count.txt", file);
@@ -81,12 +84,16 @@ TOutcome CollectorImport(TShop& shop, TActor& a, TDraw& d) {
     const bool adapted = AdaptSheet(ui, shop.Db(), f, store, sheet, out) > 0;
     out.accepted = true;
     out.text += adapted ? " adapted" : " not adapted";
-    // A readable file of the user's own store has nothing to refuse; an unreadable one
-    // leaves the sheet without a line, which has nothing to adapt.
-    if (!adapted && !unreadable) shop.Model().soundRefused.push_back(out.text);
+    // A readable file of the user's own store has nothing to refuse but a loss some later
+    // day cannot bear; an unreadable one leaves the sheet without a line, which has nothing
+    // to adapt.
+    std::optional<std::string> refuse;
+    for (const auto& [item, qty] : found)
+        if (const Currency lowest = LowestStockFrom(m, store, item, date); -qty > lowest)
+            refuse = "a later day holds " + lowest.ToString() + " " + item;
+    if (!unreadable) JudgeAnswer(m, "an adaptation of a file that " + out.text, adapted, refuse, out);
     if (adapted && !unreadable)
-        for (const auto& [item, qty] : counted)
-            shop.Model().stock[{store, item}] = qty - shop.Model().Booked(store, item);
+        for (const auto& [item, qty] : found) m.stock[{store, item}] += qty;
     Leave(ui, f, out);
     return out;
 }

@@ -51,12 +51,6 @@ void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages) {
     }
 }
 
-const std::vector<int32_t>& DrawnDates() {
-    static const std::vector<int32_t> d{20241130, 20241201, 20241231, 20250101, 20250131,
-                                        20250201, 20250228, 20250301, 20250331, 20250415};
-    return d;
-}
-
 using ui::TUiTester;
 
 // ---- what a user does on any screen ---------------------------------------------------
@@ -359,32 +353,32 @@ TOutcome Transfer(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-// A stocktaking sheet that counts one item of the store, at times exactly what the store
-// holds, more often a little more or less (found or lost goods), adapted: the store then
-// holds what was counted less what open bookings hold (their goods stay on the shelf until
-// they leave), whichever way the count differed. A count is set against what the store holds
-// today, so one that finds goods lost is dated today: on an earlier date the
-// goods it loses may have come only later, and that month would fall below nothing.
+// A stocktaking sheet that counts one item of the store, at times exactly what the shelf
+// held on the sheet's day, more often a little more or less (found or lost goods), adapted:
+// the difference moves the store's stock on the sheet's day. The shelf holds what the store
+// may sell and what open bookings and web orders hold aside until it leaves; documents dated
+// after the sheet had not moved it yet. A count that finds goods lost is dated today, and
+// is refused when the loss would leave a later day short.
 TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     auto& s = *a.session;
     TUiTester& ui = s.Ui();
+    TModel& m = shop.Model();
     const int32_t store = a.spec->store;
     const std::string item = d.Of(std::vector<std::string>{"A1", "A2", "A4"});
-    // The shelf holds what the store may sell and what open bookings hold until it leaves.
-    const Currency booked = shop.Model().Booked(store, item);
-    const Currency held = shop.Model().Stock(store, item) + booked;
-    const Currency counted = held + Qty(d.Of(std::vector<std::string>{"0", "1", "-1", "2.5", "-0.4", "3", "-2"}));
+    const Currency found = Qty(d.Of(std::vector<std::string>{"0", "1", "-1", "2.5", "-0.4", "3", "-2"}));
+    const int32_t drawn = d.Of(Dates());
+    const int32_t date = found < Currency() ? ModelToday() : drawn;
+    const Currency held = ShelfOn(m, store, item, date), aside = held - HeldOn(StockDaysOf(m, store, item), date);
+    const Currency counted = held + found;
     out.text = "counts " + counted.ToString() + " of " + item + " in store " + std::to_string(store) + " holding " +
-               held.ToString();
-    if (counted <= booked) {
+               held.ToString() + " on " + std::to_string(date);
+    if (counted <= aside) {
         out.text += ": nothing to count";
         return out;
     }
     auto& f = s.Open<TStockTaking>();
     if (f.HasHeader()) ui.Click(f.btnAdd);
-    const int32_t drawn = d.Of(Dates());
-    const int32_t date = counted < held ? ModelToday() : drawn;
     const std::string typed = TypedDate(shop, a, d, date);
     if (!SaveNewHeader(ui, f, out, [&] { Type(ui, f.xTrans_date, typed); })) return out;
     const int32_t sheet = f.CurrentNumber();
@@ -398,12 +392,16 @@ TOutcome StockTake(TShop& shop, TActor& a, TDraw& d) {
     const bool adapted = adjustment > 0;
     out.accepted = true;
     out.text += adapted ? ", adapted" : ", not adapted";
-    // A sheet of one counted item in the user's own store has nothing to refuse.
-    if (!adapted) shop.Model().soundRefused.push_back(out.text);
+    // A sheet of one counted item in the user's own store has nothing to refuse but a loss
+    // some later day cannot bear.
+    const Currency lowest = LowestStockFrom(m, store, item, date);
+    JudgeAnswer(m, "an adaptation of a sheet that " + out.text, adapted,
+                -found <= lowest ? std::nullopt : std::optional<std::string>("a later day holds " + lowest.ToString()),
+                out);
     if (adapted) {
-        shop.Model().stock[{store, item}] = counted - booked;
-        shop.Model().adaptations[{store, adjustment}] = {item, counted > held ? counted - held : Currency(),
-                                                         held > counted ? held - counted : Currency()};
+        m.stock[{store, item}] += found;
+        m.adaptations[{store, adjustment}] = {item, found > Currency() ? found : Currency(),
+                                              found < Currency() ? -found : Currency()};
     }
     Leave(ui, f, out);
     return out;
@@ -463,6 +461,21 @@ TOutcome PurchaseInvoice(TShop& shop, TActor& a, TDraw& d) {
 
 // ---- sales ------------------------------------------------------------------------------
 
+// A positive quantity the store cannot give today becomes a line of the item the store
+// holds most of, in its base unit, as many whole units as were asked for and the store
+// holds (at least one). Bad quantities stay as drawn, to be refused.
+void FromTheShelf(const TModel& m, int32_t store, TItemChoice& i, std::string& qty) {
+    const Currency asked = Qty(qty) * Currency(i.factor);
+    if (asked <= Currency() || m.Stock(store, i.item) >= asked) return;
+    TItemChoice best = {i.item, 1, 1};
+    for (const char* item : {"A1", "A2", "A4"})
+        if (m.Stock(store, item) > m.Stock(store, best.item)) best = {item, 1, 1};
+    const int64_t whole = m.Stock(store, best.item).Trunc();
+    if (whole < 1) return;
+    i = best;
+    qty = std::to_string(std::clamp<int64_t>(Qty(qty).Trunc(), 1, whole));
+}
+
 // A credit invoice of customer 1 (a credit limit of 500) or 3, with lines, at times an
 // extra cost on its header and a paid amount.
 TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
@@ -490,9 +503,14 @@ TOutcome SalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     db::Connection& db = shop.Db();
     const int lines = 1 + d.Below(2);
     for (int l = 0; l < lines; ++l) {
-        const TItemChoice& i = d.Of(ItemChoices());
-        const std::string& qty = d.Of(Quantities());
+        TItemChoice i = d.Of(ItemChoices());
+        std::string qty = d.Of(Quantities());
         const std::string& price = d.Of(Prices());
+        // The first line of a sale from the user's own store asks for goods the store can
+        // give when the drawn ones are short; a later line keeps what was drawn, so sales
+        // the stock cannot bear are still drawn. No draw is spent on it: the steps of a
+        // replay keep their meaning.
+        if (l == 0 && !forged) FromTheShelf(shop.Model(), docStore, i, qty);
         const Currency keptBefore = Kept(db, "Trans_b", "Qty", "Trans_type = 7");
         const TLineSaved line = SaveNewLine(ui, db, f, i, qty, out, [&] {
             if (!price.empty()) TypeCell(ui, f, "Price", price);

@@ -458,10 +458,10 @@ std::vector<std::string> StockReports(TShop& shop) {
             const Currency book = at == shown.end() ? Currency() : at->second.second;
             const auto b = booked.find({store, item});
             const Currency wantBook = b == booked.end() ? Currency() : b->second;
-            if (balance != model.Stock(store, item) || book != wantBook)
+            if (balance != model.Held(store, item) || book != wantBook)
                 out.push_back("store " + std::to_string(store) + "'s " + which + " shows " + balance.ToString() +
                               " of " + item + " (" + book.ToString() + " booked); the model says " +
-                              model.Stock(store, item).ToString() + " (" + wantBook.ToString() + " booked)");
+                              model.Held(store, item).ToString() + " (" + wantBook.ToString() + " booked)");
         }
     }
     return out;

@@ -181,7 +181,8 @@ void ConvertBookingOnList(TShop& shop, TActor& a, TDraw& d, int32_t store, int32
 // The booking gives what it reserved back to its store (cancelled or deleted).
 void Released(TShop& shop, int32_t number) {
     if (TBookingModel* b = Booked(shop, number); b && b->holds) {
-        shop.Model().stock[{b->store, b->item}] += b->qty;
+        // Its reservation goes from the booking's own day.
+        MoveStockOn(shop.Model(), b->store, b->item, b->qty, BookingDate(shop, b->store, number));
         b->holds = false;
     }
 }
@@ -469,6 +470,12 @@ void NoteBookingConverted(TShop& shop, int32_t store, int32_t number) {
         CheckWebOrderCharged(shop, o->second, store, number, invoice);
     }
     m.converted[{store, invoice}] = {true, number, held};
+    // What the booking held left the store on its own date; the invoice takes it on today's.
+    const int32_t booked = BookingDate(shop, store, number);
+    for (const auto& [item, qty] : held) {
+        MoveStockOn(m, store, item, qty, booked);
+        MoveStockOn(m, store, item, -qty, ModelToday());
+    }
 }
 
 void SourceGivenBack(TShop& shop, int32_t store, int32_t invoice) {
@@ -478,13 +485,14 @@ void SourceGivenBack(TShop& shop, int32_t store, int32_t invoice) {
     const TConvertedModel made = at->second;
     m.converted.erase(at);
     if (!made.booking) return;
-    // The booking reserves again what it held before it became the invoice.
+    // The booking reserves again what it held before it became the invoice, on its own date.
+    const int32_t booked = BookingDate(shop, store, made.source);
     if (const auto b = m.bookings.find(made.source); b != m.bookings.end() && b->second.store == store) {
-        m.stock[{store, b->second.item}] -= b->second.qty;
+        MoveStockOn(m, store, b->second.item, -b->second.qty, booked);
         b->second.holds = true;
     }
     if (const auto o = m.webOrders.find({store, made.source}); o != m.webOrders.end()) {
-        for (const auto& [item, qty] : o->second.lines) m.stock[{store, item}] -= qty;
+        for (const auto& [item, qty] : o->second.lines) MoveStockOn(m, store, item, -qty, booked);
         o->second.holds = true;
     }
 }
@@ -558,7 +566,11 @@ TOutcome ConvertedInvoiceDelete(TShop& shop, TActor& a, TDraw& d) {
     if (!deleted) return out;
     out.accepted = true;
     m.raisesDebt = true;
-    for (const auto& [item, qty] : source.took) m.stock[{store, item}] += qty;
+    // What the invoice took comes back on the invoice's own date.
+    const int32_t dated = db.Scalar("Select Trans_date From Trans_a Where Store_id = ? And Trans_type = 7 And Trans_ID = ?",
+                                    {store, invoice})
+                              .AsInt();
+    for (const auto& [item, qty] : source.took) MoveStockOn(m, store, item, qty, dated ? dated : ModelToday());
     // A kit given back is its parts again before the source is converted anew in this step.
     FoldKits(m);
     SourceGivenBack(shop, store, invoice);

@@ -208,7 +208,18 @@ std::vector<TStep> DrawSteps(uint64_t seed, int count, const TDrawOptions& optio
         for (uint32_t& n : step.draw) n = uint32_t(rng() >> 32);
         steps.push_back(std::move(step));
     }
+    if (options.Allows("lived-days")) LiveThroughDays(seed, steps);
     return steps;
+}
+
+void LiveThroughDays(uint64_t seed, std::vector<TStep>& steps) {
+    // A stream of its own, so that the days leave every step's draws as they were.
+    std::mt19937_64 clock(seed ^ 0x7a11c10c4ull);
+    int32_t day = kSeedDate;
+    for (TStep& step : steps) {
+        if (clock() % 4 == 0) day = AddDays(day, 1 + int(clock() % 3));
+        step.day = day;
+    }
 }
 
 // ---- the checks after each step ---------------------------------------------------------
@@ -289,6 +300,8 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     TSimulation sim;
     sim.steps = steps;
     const auto start = std::chrono::steady_clock::now();
+    // The shop opens on its first step's day; the machine's day comes back after the run.
+    TLivedDay lived(steps.empty() ? 0 : steps.front().day);
     TShop shop(engine);
     shop.Model().forgedStores = options.Allows("forged-store");
     shop.Model().hijriDates = options.Allows("hijri-dates");
@@ -302,6 +315,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;
     for (size_t i = 0; i < steps.size() && !sim.failure; ++i) {
         const TStep& step = steps[i];
+        lived.MoveTo(step.day);
         const TActorSpec& actor = *shop.Actor(step.actor).spec;
         TModel& model = shop.Model();
         model.allowedStores = actor.stores;
@@ -321,6 +335,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         try {
             outcome = RunOperation(shop, step);
             DateTheStock(model, stockBefore, outcome.documentDate);
+            NoteBookedToday(model);
             model.custodyStep = std::make_tuple(model.custodyByDate, model.custodyChequesByDate,
                                                 model.custodyCardsByDate) != custodyBefore;
             if (!DateTheRest(model, moneyBefore))
@@ -401,7 +416,7 @@ std::string AsTestCase(const std::vector<TStep>& steps, const TDrawOptions& opti
     for (const TStep& step : steps) {
         s << "    {\"" << step.kind << "\", " << step.actor << ", {";
         for (size_t i = 0; i < step.draw.size(); ++i) s << (i ? ", " : "") << step.draw[i] << "u";
-        s << "}},\n";
+        s << "}" << (step.day ? ", " + std::to_string(step.day) : std::string()) << "},\n";
     }
     s << "};\n";
     std::string excluded;

@@ -31,6 +31,8 @@ struct TStep {
     std::string kind;  // "receive", "till-sale", ...
     int actor = 0;     // index into Actors()
     std::array<uint32_t, 8> draw{};
+    // The shop's today while the step runs (yyyymmdd); 0: the machine's.
+    int32_t day = 0;
     bool operator==(const TStep&) const = default;
 };
 
@@ -57,7 +59,8 @@ const std::vector<TOperationSpec>& Operations();
 // fault not mended yet is left out of the fixed budget until its mend lands). Besides the
 // operations' kinds, two kinds of hurtful input can be left out: "forged-store" (a store
 // typed into a header that the user may not use) and "hijri-dates" (dates typed or picked
-// in the Hijri calendar).
+// in the Hijri calendar). "lived-days" left out keeps every step on the machine's today
+// and the fixed dates around it, rather than living through the shop's days.
 struct TDrawOptions {
     std::set<std::string> excluded;
     bool Allows(const std::string& kind) const { return !excluded.count(kind); }

@@ -384,10 +384,15 @@ struct TModel {
     // The fixed assets the custody clerk entered, by number (see AssetModel.cpp).
     std::map<int32_t, TAssetModel> assets;
 
-    Currency Stock(int32_t store, const std::string& item) const {
+    // What the store holds of an item, every day's movements together.
+    Currency Held(int32_t store, const std::string& item) const {
         auto at = stock.find({store, item});
         return at == stock.end() ? Currency() : at->second;
     }
+    // What the store may still give of it today: the lowest it closes at today or on any
+    // later day (a document dated later may already have taken part of today's), with what
+    // the step moved and has not dated yet.
+    Currency Stock(int32_t store, const std::string& item) const;
     // What the open bookings and web orders hold of an item in a store: still on the shelf,
     // so a count of the shelf finds it there, though the store can no longer sell it.
     Currency Booked(int32_t store, const std::string& item) const {
@@ -456,6 +461,9 @@ struct TModel {
     std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, TReturnCredit> returnCredits;
     std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, Currency> returnPrices;
     std::map<std::tuple<int32_t, int32_t, int32_t>, Currency> tillSaleLeft;
+    // What open bookings and web orders held aside on the shelf at the end of each day
+    // (store, item; yyyymmdd): still on the shelf, out of what the store may sell.
+    std::map<std::pair<int32_t, std::string>, std::map<int32_t, Currency>> bookedDays;
 };
 // Base units of an item (a kit's parts by its recipe) moved in a store by a document
 // dated `date`: the stock and its month.
@@ -613,7 +621,8 @@ void JudgeAnswer(TModel& m, const std::string& what, bool taken, const std::opti
                  const TOutcome& out);
 // Every open box answered with its first button; their texts join the messages.
 void TakeMessages(ui::TUiTester& ui, std::vector<std::string>& messages);
-// Days around month and year ends, the dates operations draw.
+// Days around today as the run moves it (month and year ends among them), the dates
+// operations draw; the last is the latest.
 const std::vector<int32_t>& DrawnDates();
 
 // ---- what a user does on any screen (Operations.cpp) -----------------------------------
@@ -955,4 +964,45 @@ TOutcome ItemDeletedUnderLine(TShop& shop, TActor& a, TDraw& d);
 // while it saves a receiving line (KillOperations.cpp); the shop goes on as after a restart.
 TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d);
 
+}  // namespace tallyra::simulation
+
+namespace tallyra::simulation {
+// ---- the stock day by day (StockDays.cpp) ----------------------------------------------
+
+// What a store's item moved by day (yyyymmdd).
+std::map<int32_t, Currency> StockDaysOf(const TModel& model, int32_t store, const std::string& item);
+// The lowest the store holds of the item at the close of `day` or of any later day: what a
+// document dated then may take while every later day stays covered.
+Currency LowestStockFrom(const TModel& model, int32_t store, const std::string& item, int32_t day);
+// What a count of the shelf finds at the close of `day`: what the store held then and what
+// open bookings and web orders held aside on it then.
+Currency ShelfOn(const TModel& model, int32_t store, const std::string& item, int32_t day);
+// What bookings and web orders hold aside now noted as today's closing.
+void NoteBookedToday(TModel& model);
+// The date a booking or web order of the store was made on, as its header carries it: what
+// it reserved left the store's stock on that day, and comes back to it there when released.
+int32_t BookingDate(TShop& shop, int32_t store, int32_t number);
+}  // namespace tallyra::simulation
+
+namespace tallyra::simulation {
+// ---- the shop's days (LivedDays.cpp) ----------------------------------------------------
+
+// The days a run lives through: from the seed's day on, today moves a few days forward every
+// few steps (a stream of its own drawn from the seed), across month and year ends.
+void LiveThroughDays(uint64_t seed, std::vector<TStep>& steps);
+// The day the run lives on (yyyymmdd), the model's today; 0 outside a run that moves it.
+int32_t LivedToday();
+// While it lives, the shop's clock and the model's today stand on the day given and move as
+// told (a day of 0 leaves both on the machine's); then both come back.
+class TLivedDay {
+public:
+    explicit TLivedDay(int32_t day);
+    ~TLivedDay();
+    TLivedDay(const TLivedDay&) = delete;
+    TLivedDay& operator=(const TLivedDay&) = delete;
+    void MoveTo(int32_t day);
+
+private:
+    bool moved_ = false;
+};
 }  // namespace tallyra::simulation

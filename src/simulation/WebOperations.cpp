@@ -102,7 +102,9 @@ void FollowOrder(TShop& shop, int32_t store, int32_t number) {
     if (at == shop.Model().webOrders.end() || !at->second.holds) return;
     const std::optional<TOrderState> now = OrderState(shop.Db(), store, number);
     if (!now || (!now->deleted && !IsCancelledState(int16_t(now->state)))) return;
-    for (const auto& [item, qty] : at->second.lines) shop.Model().stock[{store, item}] += qty;
+    // Its reservation goes from the order's own day.
+    const int32_t ordered = BookingDate(shop, store, number);
+    for (const auto& [item, qty] : at->second.lines) MoveStockOn(shop.Model(), store, item, qty, ordered);
     at->second.holds = false;
 }
 
@@ -132,7 +134,7 @@ bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& i
     for (int t = 0; t < times; ++t) a.session->Ui().Click(*card->AddToCart);
     TakeMessages(a.session->Ui(), out.messages);
     const auto made =
-        shop.Model().cart.emplace(std::pair{store, item}, TModel::TCartLine{Currency(), shop.Model().Stock(store, item)});
+        shop.Model().cart.emplace(std::pair{store, item}, TModel::TCartLine{Currency(), shop.Model().Held(store, item)});
     TModel::TCartLine& line = made.first->second;
     // A new line holds one, or none when its store held none; each further click one more
     // while the stock seen covers it.
@@ -149,7 +151,7 @@ bool AddToCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& i
 // most 5000): the model's lines come down to that each time it shows the cart.
 void CartShown(TShop& shop) {
     for (auto& [key, line] : shop.Model().cart) {
-        const int64_t whole = std::clamp<int64_t>(shop.Model().Stock(key.first, key.second).Trunc(), 0, 5000);
+        const int64_t whole = std::clamp<int64_t>(shop.Model().Held(key.first, key.second).Trunc(), 0, 5000);
         line.qty = Currency::FromInt64(std::clamp<int64_t>(line.qty.Trunc(), 0, whole));
     }
 }
@@ -181,14 +183,14 @@ void CheckAvailability(TShop& shop, TCartForm& cart) {
     for (const TCartLayOut::TLine& line : cart.View()->Lines()) {
         if (!line.Qty || (line.Unit && line.Unit->ItemIndex() > 0)) continue;
         const int64_t whole =
-            std::clamp<int64_t>(shop.Model().Stock(line.StoreId, line.ItemId).Trunc(), 0, 5000);
+            std::clamp<int64_t>(shop.Model().Held(line.StoreId, line.ItemId).Trunc(), 0, 5000);
         const bool shownNone = line.Unavailable && line.Unavailable->Visible();
         const std::string most = line.Qty->ItemCount() > 0 ? line.Qty->Items().back() : "0";
         if (shownNone != (whole == 0) || (whole > 0 && most != std::to_string(whole)))
             shop.Model().shownWrong.push_back(
                 "the cart offers " + line.ItemId + " of store " + std::to_string(line.StoreId) + " up to " + most +
                 (shownNone ? " as not available" : "") + ", the store holds " +
-                shop.Model().Stock(line.StoreId, line.ItemId).ToString());
+                shop.Model().Held(line.StoreId, line.ItemId).ToString());
     }
 }
 
@@ -323,7 +325,7 @@ void MakeOrder(TShop& shop, TActor& a, TOutcome& out, const std::function<void()
     std::vector<std::pair<Currency, Currency>> shortOf;  // booked, wanted
     for (const auto& [key, line] : model.cart) {
         if (line.qty <= Currency()) continue;
-        const Currency booked = std::min(line.qty, std::max(model.Stock(key.first, key.second), Currency()));
+        const Currency booked = std::min(line.qty, std::max(model.Held(key.first, key.second), Currency()));
         if (booked > Currency()) booking[key.first][key.second] = booked;
         if (booked < line.qty) shortOf.emplace_back(booked, line.qty);
     }
@@ -697,7 +699,7 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
     TActor& cashier = shop.Actor(2);
     const int32_t store = cashier.spec->store;
     const std::string item = d.Of(std::vector<std::string>{"A1", "A4"});
-    const Currency held = shop.Model().Stock(store, item);
+    const Currency held = shop.Model().Held(store, item);
     const int64_t last = held.Trunc();
     // The till sells them all, or one of them: the order then falls short by one or less.
     const int64_t sold = d.Chance(50) ? last : 1;

@@ -175,11 +175,15 @@ const std::map<std::string, TNumberWord>& ArabicWords() {
                                                                     {"ملايين", 1000000},
                                                                     {"مليار", 1000000000},
                                                                     {"ملياراً", 1000000000},
-                                                                    {"مليارات", 1000000000}})
+                                                                    {"مليارات", 1000000000},
+                                                                    {"تريليون", 1000000000000},
+                                                                    {"تريليوناً", 1000000000000},
+                                                                    {"تريليونات", 1000000000000}})
             m[name] = {TWordRole::Scale, scale};
         m["ألفان"] = {TWordRole::Add, 2000};
         m["مليونان"] = {TWordRole::Add, 2000000};
         m["ملياران"] = {TWordRole::Add, 2000000000};
+        m["تريليونان"] = {TWordRole::Add, 2000000000000};
         for (const char* riyal : {"ريال", "ريالات", "ريالاً"}) m[riyal] = {TWordRole::Riyals, 0};
         m["ريالان"] = {TWordRole::Riyals, 2};
         for (const char* halala : {"هلله", "هللات"}) m[halala] = {TWordRole::Halalas, 0};

@@ -1,5 +1,7 @@
 #include "platform/rtl/DateTime.h"
 
+#include "platform/rtl/Clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -119,7 +121,8 @@ TDateTime Now() {
     std::tm local{};
     localtime_r(&secs, &local);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    TDateTime date = *EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const std::optional<TDateTime> fixed = FixedToday();
+    const TDateTime date = fixed ? *fixed : *EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     return date + *EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), int(ms));
 }
 

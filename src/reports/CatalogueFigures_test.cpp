@@ -1,0 +1,385 @@
+// The catalogue's prints and reports state what the books hold: a few documents saved
+// through their screens (stock received, a credit sales invoice with tax, its own receipt,
+// a return of part of it, a credit purchase invoice),
+// then one table, a row per print or report with its criteria and the figures it must
+// state, each worked out here from what was typed. Every row prints in both languages and
+// its figures are read back from the PDF text, whole, on one line: an amount near the
+// largest the money type holds neither wraps, nor is cut, nor overflows.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "reports/CriteriaReportForm.h"
+#include "reports/Rep413_CollectingReceipt.h"
+#include "reports/Rep422_SalesInvoice.h"
+#include "reports/Rep430_CustomerTrans.h"
+#include "reports/Rep432_Sales_Rejections.h"
+#include "reports/Rep433_CustomersBalance.h"
+#include "reports/Rep434_CustomersVouchers.h"
+#include "reports/Rep435_CashBook.h"
+#include "reports/Rep436_FinancialTrans.h"
+#include "reports/Rep445_DebtsAges.h"
+#include "masterdata/Sales_Select_Item.h"
+#include "purchasing/Purchase_Invoice.h"
+#include "reports/Rep402_Purchases_Rejections.h"
+#include "reports/Rep423_VendorsTrans.h"
+#include "reports/Rep425_VendorsBalance.h"
+#include "reports/Rep437_PInvoice.h"
+#include "reports/Rep_404.h"
+#include "reports/Rep_407.h"
+#include "reports/User_Daily_Rep.h"
+#include "reports/PrintTestSupport.h"
+#include "sales/Rep450_ReturnInvoice.h"
+#include "sales/SalesTestSupport.h"
+#include "sales/Sales_Reject.h"
+#include "sales/Sales_Invoice.h"
+#include "testing/PrintedFigures.h"
+
+using namespace tallyra;
+using namespace tallyra::testing;
+
+namespace {
+
+Currency Amount(const char* text) { return *Currency::Parse(text); }
+
+// An amount as a reader sees it printed: two decimals, thousands separated, a leading
+// minus. Written here, not borrowed from the formatter the prints use.
+std::string AsPrinted(Currency amount) {
+    const bool negative = amount < Currency();
+    const std::string digits = (negative ? -amount : amount).ToFixed(2);  // "1234567.80"
+    const size_t point = digits.find('.');
+    std::string whole = digits.substr(0, point), grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+        grouped += whole[i];
+    }
+    return (negative ? "-" : "") + grouped + digits.substr(point);
+}
+
+// What was typed into the screens, and the figures the test works out from it.
+struct TTyped {
+    const char* taxPercent;
+    struct TLine {
+        const char *item, *qty, *price;
+    };
+    std::vector<TLine> lines;
+    const char* paid;
+    const char* returned = "0";  // units of the first line sent back
+    TLine bought{"A6", "4", "50"};  // a credit purchase of one line at its cost
+};
+
+struct TBooks {
+    Currency items, tax, net, paid, due;
+    Currency returned;  // what the return credits: its units at the line's price and tax
+    Currency owed;      // what the customer still owes of the invoice
+    Currency bought;    // the purchase invoice's net, owed to the vendor
+};
+
+// Each line at its price, its tax on the whole line, rounded to the fourth place once.
+TBooks WorkOut(const TTyped& t) {
+    TBooks b;
+    const Currency percent = Amount(t.taxPercent);
+    for (const TTyped::TLine& l : t.lines) {
+        const Currency gross = Amount(l.qty) * Amount(l.price);
+        b.items += gross;
+        b.tax += gross * percent / Currency(100);
+    }
+    b.net = b.items + b.tax;
+    b.paid = Amount(t.paid);
+    b.due = b.net - b.paid;
+    const Currency back = Amount(t.returned) * Amount(t.lines.front().price);
+    b.returned = back + back * percent / Currency(100);
+    b.owed = b.due - b.returned;
+    b.bought = Amount(t.bought.qty) * Amount(t.bought.price);
+    return b;
+}
+
+// A caption in each language.
+struct TCaption {
+    const char *arabic, *english;
+};
+
+// A figure a print states: beside its caption when one is given, else printed whole on a
+// line of its own somewhere on the page.
+struct TStated {
+    const char* what;
+    Currency amount;
+    TCaption caption{"", ""};
+};
+
+class CatalogueFigures : public SalesTest {
+protected:
+    static constexpr int kCustomer = 1, kVendor = 1;
+
+    // The documents of the table, saved through their screens: the stock first, then the
+    // invoice line by line and its own receipt typed into its header, a return of part of
+    // its first line, and a purchase.
+    TBooks Post(const TTyped& t) {
+        const TBooks books = WorkOut(t);
+        for (const TTyped::TLine& l : t.lines) Receive(l.item, 1000000);
+        SaveFirmSetting(250, "SalesTax", Amount(t.taxPercent));
+        auto& f = Open<TSalesInvoice>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xCust_id, std::to_string(kCustomer));
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        invoice_ = f.db1.FieldByName("Trans_ID").AsInteger();
+        for (const TTyped::TLine& l : t.lines) {
+            Ui().Click(f.btnAdd2);
+            TypeCell(Ui(), f, "Item_id", l.item);
+            TypeCell(Ui(), f, "Qty", l.qty);
+            TypeCell(Ui(), f, "Price", l.price);
+            Ui().Click(f.btnSave2);
+            EXPECT_EQ(TakeMessage(), "") << l.item;
+        }
+        if (books.paid != Currency()) {
+            Type(Ui(), f.xAmount, t.paid);
+            Ui().Click(f.btnSave);
+            EXPECT_EQ(TakeMessage(), "");
+        }
+        Ui().CloseForm(f);
+        if (books.returned != Currency()) ReturnFirstLine(t.returned);
+        Buy(t.bought);
+        // What the screens booked is what was typed; the prints are checked against it.
+        EXPECT_EQ(Header("Net_cost", invoice_).AsCurrency(), books.net);
+        EXPECT_EQ(Header("Amount", invoice_).AsCurrency(), books.paid + books.returned);
+        return books;
+    }
+
+    // A credit purchase invoice of vendor 1 with one line.
+    void Buy(const TTyped::TLine& l) {
+        auto& f = Open<TPurchaseInvoice>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xVendor_code, "V" + std::to_string(kVendor));
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", l.item);
+        TypeCell(Ui(), f, "Qty", l.qty);
+        TypeCell(Ui(), f, "Cost", l.price);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        purchase_ = f.CurrentNumber();
+        Ui().CloseForm(f);
+    }
+
+    // A return naming the invoice, its first line picked and the units typed.
+    void ReturnFirstLine(const char* qty) {
+        auto& f = Open<TSalesReject>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xSerial_id, std::to_string(invoice_));
+        Ui().Click(f.btnAdd2);
+        auto* picker = dynamic_cast<TSalesSelectItem*>(ShownForm(Module(), "SalesSelectItem"));
+        ASSERT_NE(picker, nullptr) << TakeMessage();
+        Ui().Run([&] { picker->List.Locate("Row_id", Variant(1)); });
+        Ui().Click(picker->btnOk);
+        TypeCell(Ui(), f, "Qty", qty);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        return_ = f.CurrentNumber();
+        Ui().CloseForm(f);
+    }
+
+    // The session in Arabic or English from here on.
+    void Language(bool arabic) {
+        Ui().Run([&] { Module().SetRTL(arabic); });
+    }
+
+    // A document print run as its button's handler runs it.
+    TPrintRun RunPrint(const std::function<bool()>& print) {
+        TPrintRun run;
+        Ui().Run([&] {
+            run.printed = print();
+            run.pdf = DataFrTools().LastFile();
+        });
+        run.message = TakeMessage();
+        if (run.printed) PrintTest::ReadBack(run);
+        return run;
+    }
+
+    // A criteria report's form, its criteria set, OK pressed; the form closed again.
+    template <class F>
+    TPrintRun RunReport(const std::function<void(F&)>& set) {
+        F& f = Open<F>();
+        set(f);
+        std::filesystem::path before, after;
+        Ui().Run([&] { before = DataFrTools().LastFile(); });
+        Ui().Click(f.btnOk);
+        Ui().Run([&] { after = DataFrTools().LastFile(); });
+        TPrintRun run;
+        run.message = TakeMessage();
+        run.printed = !after.empty() && after != before;
+        if (run.printed) {
+            run.pdf = after;
+            PrintTest::ReadBack(run);
+        }
+        for (ui::TUniForm* shown : Module().ShownForms())
+            if (shown->Name() == "FormUrlView") Ui().CloseForm(*shown);
+        Ui().CloseForm(f);
+        return run;
+    }
+
+    // A period that holds every document of the test.
+    void WholePeriod(TDateCriterion& dates) {
+        Ui().SetChecked(dates.C, true);
+        Ui().Run([&] { dates.SetRange(20000101, 20991231); });
+    }
+
+    // The customer's (or the vendor's) statement over every day.
+    template <class F = TRep430>
+    TPrintRun Statement() {
+        return RunReport<F>([this](F& f) {
+            Ui().SetText(f.Party.Code, std::is_same_v<F, TRep430> ? "C" + std::to_string(kCustomer)
+                                                                  : "V" + std::to_string(kVendor));
+            Ui().Change(f.Party.Code);
+            Ui().SetText(f.Dates.DateRange_a, "01-01-2000");
+            Ui().SetText(f.Dates.DateRange_b, "31-12-2099");
+        });
+    }
+
+    int32_t ReceiptNumber() {
+        return Db()
+            .Scalar("Select Trans_id From Vouchers Where Trans_type = 0 And Cust_id = ? And Deleted = 0", {kCustomer})
+            .AsInt();
+    }
+
+    // One row of the catalogue: how it is printed, and the figures it must state.
+    struct TRow {
+        const char* name;
+        std::function<TPrintRun()> print;
+        std::vector<TStated> stated;
+        std::optional<Currency> inWords{};  // the amount its "ONLY ..." line names
+    };
+
+    // The catalogue's rows over the documents Post saved.
+    std::vector<TRow> Rows(const TBooks& b) {
+        const int32_t invoice = invoice_;
+        const int32_t receipt = b.paid != Currency() ? ReceiptNumber() : 0;
+        // The box held the 1,000 of its first month before the receipt.
+        const Currency box = Currency(1000) + b.paid;
+        std::vector<TRow> rows{
+            {"422 sales invoice",
+             [=, this] { return RunPrint([=] { return PrintRep422(1, invoice); }); },
+             {{"tax", b.tax, {"الضريبة", "Tax"}},
+              {"net", b.net, {"صافي الفاتورة", "Net"}},
+              {"paid", b.paid, {"المدفوع", "Paid"}},
+              // What the customer still owes of it: a return settles its part too.
+              {"remaining", b.owed, {"المتبقي", "Remaining"}}}},
+            {"430 customer's statement", [this] { return Statement(); }, {{"invoice", b.net}, {"balance", b.owed}}},
+            {"433 customers' balance", [this] { return RunReport<TRep433>([](TRep433&) {}); },
+             {{"customer's balance", -b.owed}}},
+            {"432 sales and returns",
+             [this] { return RunReport<TRep432>([this](TRep432& f) { WholePeriod(f.Dates); }); },
+             {{"invoice's net", b.net}}},
+            {"445 debt ages", [this] { return RunPrint([] { return PrintRep445(); }); }, {{"unpaid", b.owed}}},
+            {"the day book's deposit slip", [this] { return RunPrint([] { return PrintRep_407(1); }); },
+             {{"deposit", Currency(1000)}}},
+        };
+        const int32_t purchase = purchase_;
+        rows.push_back({"437 purchase invoice",
+                        [=, this] { return RunPrint([=] { return PrintRep437(1, purchase); }); },
+                        {{"net", b.bought, {"صافي الفاتورة", "Net"}},
+                         {"paid", Currency(), {"المدفوع", "Paid"}},
+                         {"remaining", b.bought, {"المتبقي", "Remaining"}}}});
+        rows.push_back({"402 purchases and returns",
+                        [this] { return RunReport<TRep402>([this](TRep402& f) { WholePeriod(f.Dates); }); },
+                        {{"invoice's net", b.bought}}});
+        rows.push_back({"423 vendor's statement", [this] { return Statement<TRep423>(); },
+                        {{"invoice", b.bought}, {"balance", b.bought}}});
+        rows.push_back({"425 vendors' balance", [this] { return RunReport<TRep425>([](TRep425&) {}); },
+                        {{"vendor's balance", b.bought}}});
+        if (return_) {
+            const int32_t back = return_;
+            rows.push_back({"450 sales return", [=, this] { return RunPrint([=] { return PrintRep450(1, back); }); },
+                            {{"return's net", b.returned, {"صافي المرتجع", "Net"}}}});
+            rows.push_back(
+                {"430 customer's statement: the return", [this] { return Statement(); }, {{"return", b.returned}}});
+            rows.push_back({"432 sales and returns: the return",
+                            [this] { return RunReport<TRep432>([this](TRep432& f) { WholePeriod(f.Dates); }); },
+                            {{"return's net", b.returned}}});
+        }
+        if (receipt) {
+            rows.push_back({"413 receipt", [=, this] { return RunPrint([=] { return PrintRep413(receipt, 0); }); },
+                            {{"amount", b.paid}},
+                            b.paid});
+            rows.push_back({"434 customers' vouchers", [this] { return RunReport<TRep434>([](TRep434&) {}); },
+                            {{"receipt", b.paid}}});
+            rows.push_back({"435 cash book",
+                            [this] { return RunReport<TRep435>([this](TRep435& f) { WholePeriod(f.Dates); }); },
+                            {{"receipt", b.paid}, {"box", box}}});
+            rows.push_back({"436 financial transactions", [this] { return RunReport<TRep436>([](TRep436&) {}); },
+                            {{"receipt", b.paid}}});
+            const int32_t day = Db().Scalar("Select Trans_date From Vouchers Where Trans_type = 0 And Trans_id = ?",
+                                            {receipt}).AsInt();
+            rows.push_back({"the day book's print", [=, this] { return RunPrint([=] { return PrintRep_404(day); }); },
+                            {{"receipt", b.paid}}});
+            rows.push_back({"454 user's daily income",
+                            [this] {
+                                return RunReport<TRep454>(
+                                    [this](TRep454& f) { Ui().Run([&] { f.Dates.SetRange(20000101, 20991231); }); });
+                            },
+                            {{"receipt", b.paid}}});
+        }
+        return rows;
+    }
+
+    // Every row printed in both languages; each figure stated whole.
+    void ExpectRowsState(const TBooks& books) {
+        for (bool arabic : {false, true}) {
+            Language(arabic);
+            for (const TRow& row : Rows(books)) {
+                SCOPED_TRACE(std::string(row.name) + (arabic ? " (Arabic)" : " (English)"));
+                const TPrintRun run = row.print();
+                ASSERT_TRUE(run.printed) << run.message;
+                const TPrintedPage page = ReadPrintedPage(run.pdf);
+                for (const TStated& s : row.stated) {
+                    const std::string printed = AsPrinted(s.amount);
+                    if (*s.caption.english)
+                        EXPECT_EQ(page.Figure(arabic ? s.caption.arabic : s.caption.english), s.amount)
+                            << s.what << "\n" << run.text;
+                    else
+                        EXPECT_TRUE(page.Shows(printed)) << s.what << " " << printed << "\n" << run.text;
+                }
+                if (row.inWords) {
+                    EXPECT_EQ(AmountNamedInWords(run.text), *row.inWords) << run.text;
+                }
+            }
+        }
+        Language(false);
+    }
+
+    int32_t invoice_ = 0, return_ = 0, purchase_ = 0;
+};
+
+}  // namespace
+
+TEST_P(CatalogueFigures, EveryPrintStatesWhatWasBooked) {
+    // 3 x 100 and 2 x 2.50 with 15 % tax: 305 and 45.75, 350.75 in all; 100 received, and
+    // one of the 100s sent back (115 with its tax): 135.75 still owed.
+    const TBooks books = Post({"15", {{"A1", "3", "100"}, {"A6", "2", "2.5"}}, "100", "1"});
+    ExpectRowsState(books);
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, FiguresNearTheLargestAmountPrintWhole) {
+    // Near the largest amount both engines store to the halala (a file database keeps
+    // money as a binary fraction, exact to the fourth place below about 900,719,925,474):
+    // one piece at 900,000,000,000, 80,000,000,000.05 of it received.
+    const TBooks books = Post({"0", {{"A1", "1", "900000000000"}}, "80000000000.05"});
+    ExpectRowsState(books);
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, WholeAmountsNearTheLargestTheMoneyTypeHoldsPrintWhole) {
+    // 900 million million: the money type holds up to about 922 million million; a whole
+    // amount this large is stored exactly by both engines.
+    const TBooks books = Post({"0", {{"A1", "1", "900000000000000"}}, "80000000000000"});
+    ExpectRowsState(books);
+    ExpectSound();
+}
+
+TALLYRA_DB_ENGINES(CatalogueFigures);
