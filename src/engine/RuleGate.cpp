@@ -116,6 +116,46 @@ std::string CheckSql(const std::set<std::string>& tables) {
     return sql;
 }
 
+// The kinds of key a rule's check reads of the unit's record; none when it reads them all.
+std::set<std::string> KindsRead(const std::string& sql) {
+    std::set<std::string> kinds;
+    constexpr std::string_view mark = "kind = '";
+    for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + 1)) {
+        const size_t from = at + mark.size(), to = sql.find('\'', from);
+        if (to != std::string::npos) kinds.insert(sql.substr(from, to - from));
+    }
+    return kinds;
+}
+
+// The check on the server, as a function of the connection's own: a rule runs only when the
+// unit touched a kind of key it reads, so that a unit pays for the rules over what it
+// wrote, and not for starting every rule's plan at every commit. A breach raises an error
+// that carries it.
+std::string ServerCheckFunction(const std::set<std::string>& tables) {
+    std::string body;
+    for (const TGateRule& rule : GateRules()) {
+        if (!std::all_of(rule.tables.begin(), rule.tables.end(),
+                         [&](const char* t) { return tables.count(Lower(t)) > 0; }))
+            continue;
+        const std::set<std::string> kinds = KindsRead(rule.sql);
+        std::string when = "TRUE";
+        if (!kinds.empty()) {
+            when = "gate_touched && ARRAY[";
+            for (const std::string& kind : kinds) when += (when.back() == '[' ? "'" : ", '") + kind + "'";
+            when += "]::VARCHAR[]";
+        }
+        body += "IF " + when + " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, "
+                "CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" + rule.sql +
+                ") r LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) + rule.name +
+                "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || COALESCE(gate_breach.v3, '') || '|' || "
+                "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";
+    }
+    return "CREATE OR REPLACE FUNCTION pg_temp.tallyra_gate_check() RETURNS INTEGER LANGUAGE plpgsql AS "
+           "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; BEGIN SELECT array_agg(DISTINCT kind) INTO gate_touched "
+           "FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; END IF;\n" + body +
+           "RETURN 0; END $tallyra_gate$";
+}
+
 // An amount as a user reads it: two decimals, thousands grouped.
 std::string ShownAmount(const std::string& text) {
     const std::optional<Currency> value = Currency::Parse(text);
@@ -156,10 +196,7 @@ public:
         if (off_ > 0 || checkSql_.empty()) return;
         if (conn.Engine() == db::EngineType::Postgres) {
             // Sent with the COMMIT: a breach fails the cast, and with it the commit.
-            conn.ExecuteLater("SELECT CAST('" + std::string(kBreachMark) +
-                              "' || b.rule || '|' || COALESCE(b.v1, '') || '|' || COALESCE(b.v2, '') || '|' || "
-                              "COALESCE(b.v3, '') || '|' || COALESCE(b.v4, '') AS INTEGER) FROM (" +
-                              checkSql_ + ") b LIMIT 1");
+            conn.ExecuteLater("SELECT pg_temp.tallyra_gate_check()");
             return;
         }
         const db::RecordSet found = conn.Query(checkSql_ + " LIMIT 1");
@@ -174,8 +211,8 @@ public:
         const size_t at = message.find(kBreachMark);
         if (at == std::string_view::npos) return;
         std::string payload(message.substr(at + kBreachMark.size()));
-        // The server quotes the text it could not read as a number.
-        if (!payload.empty() && payload.back() == '"') payload.pop_back();
+        // The server's lines after the message say where in the check it was raised.
+        payload = payload.substr(0, payload.find('\n'));
         std::vector<std::string> parts;
         for (size_t from = 0;;) {
             const size_t bar = payload.find('|', from);
@@ -187,6 +224,10 @@ public:
         parts.erase(parts.begin());
         Refuse(rule, parts);
     }
+
+    // Whether the unit's touches are being recorded (the install can be put off a unit on
+    // the server, and then nothing records).
+    bool Recording() const { return !checkSql_.empty(); }
 
     int off_ = 0;
 
@@ -251,6 +292,7 @@ private:
                            ") ON COMMIT DELETE ROWS");
         conn.ExecuteDirect("SET tallyra.gate = 'on'");
         checkSql_ = CheckSql(tables);
+        conn.ExecuteDirect(ServerCheckFunction(tables));
         serverReady_ = true;
     }
 
@@ -270,6 +312,11 @@ void ArmRuleGate(db::Connection& conn) {
 void ArmProgramConnections(Tx11AdoConnection& session) {
     db::SetProgramConnectionArmer(ArmRuleGate);
     if (session.HoldsConnection()) ArmRuleGate(session.Db());
+}
+
+void PassRestatedStockMonths(db::Connection& conn) {
+    const TRuleGate* gate = GateOf(conn);
+    if (gate && gate->Recording()) conn.Execute("DELETE FROM gate_keys WHERE kind = 'stockmonth'");
 }
 
 TRuleGateOff::TRuleGateOff(db::Connection& conn) : conn_(conn) {

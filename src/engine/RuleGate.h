@@ -47,6 +47,12 @@ void ArmRuleGate(db::Connection& conn);
 class Tx11AdoConnection;
 void ArmProgramConnections(Tx11AdoConnection& session);
 
+// In the unit open on the connection, the stock months written so far are not held to
+// closing no month short: a unit that restates the stock from its documents (the rebuild)
+// states the months the documents imply, a short one included, and reports it; refusing
+// the repair would leave the drift in place. Every other rule still holds the unit.
+void PassRestatedStockMonths(db::Connection& conn);
+
 // While it lives, the connection's units commit unchecked: for tools that copy a database
 // as it stands and for test fixtures that write a forbidden state on purpose. Scopes nest.
 class TRuleGateOff {

@@ -3,6 +3,7 @@
 // unit that holds both tables against postings before the documents are read, so a
 // posting is either in the documents the replay reads or waits and applies on top.
 #include "common/Messages.h"
+#include "engine/RuleGate.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/Tx11AdoConnection.h"
@@ -216,8 +217,13 @@ bool TTStock::RecalcItemsStock(bool itemsWithProbOnly) {
         TStockReplay replay(db);
         replay.Run();
         WriteReplay(replay, itemsWithProbOnly ? &problems : nullptr);
+        PassRestatedStockMonths(db);
         unit.Commit();
         return true;
+    } catch (const TBiTextError& refusal) {
+        RebuildReport = {};
+        ErrorMsg = "Failed to fix\r\n" + EngineText(refusal.Message());
+        return false;
     } catch (const db::DbError& e) {
         RebuildReport = {};
         const bool conflict = db::IsConcurrencyConflict(e);

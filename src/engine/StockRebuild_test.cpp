@@ -163,6 +163,23 @@ TEST_P(StockRebuild, NegativeKeyReported) {
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// The rebuild states the months its documents imply, a short month before a later one
+// included: a repair refused for what the documents already say would leave the drift.
+TEST_P(StockRebuild, AShortMonthTheDocumentsImplyIsStated) {
+    Save(1, 1, "A", 3);
+    Save(1, 2, "A", 10, 1, 0, 20190405);
+    AddLine(Conn(), 1, 7, 3, 1, "A", kDate, 0, 5);
+    ASSERT_TRUE(stock->RecalcItemsStock(false)) << stock->ErrorMsg;
+    EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 3).end, Currency(-2));
+    EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 4).end, Currency(8));
+    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(AuditMoneyLedgers(Conn()).empty());
+    // The documents written past the screens are what is unsound, and the audit says so.
+    const std::vector<TBusinessRuleBreach> breaches = AuditBusinessRules(Conn());
+    ASSERT_EQ(breaches.size(), 1u) << DescribeBreaches(breaches);
+    EXPECT_EQ(breaches[0].rule, "stock-month-not-negative");
+}
+
 TALLYRA_DB_ENGINES(StockRebuild);
 
 }  // namespace
