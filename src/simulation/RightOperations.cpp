@@ -113,6 +113,7 @@ TOutcome RightTakenUnderForm(TShop& shop, TActor& a, TDraw& d) {
             bool saved = false;
             if (opened) {
                 TypeCell(ui, f, "Item_id", "A6");
+                TypeCell(ui, f, "Unit_id", "1");
                 TypeCell(ui, f, "Qty", "1");
                 ui.Click(f.btnSave2);
                 TakeMessages(ui, out);
