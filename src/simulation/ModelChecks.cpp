@@ -623,7 +623,8 @@ bool MakesInvoices(const std::string& kind) {
         "sales-invoice", "cash-sales-invoice", "purchase-invoice", "sales-offer", "offer-conversion", "booking",
         "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
         "purchase-invoice-change", "sales-invoice-change", "offer-across-batches", "converted-invoice-delete",
-        "edge-sale", "edge-purchase-paid", "reprice-returned-invoice"};
+        "edge-sale", "edge-purchase-paid", "reprice-returned-invoice",
+        "allow-sell-changed-under-sale"};
     return kinds.count(kind) > 0;
 }
 

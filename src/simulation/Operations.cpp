@@ -1261,6 +1261,10 @@ const std::vector<TOperation>& Table() {
         {{"item-deleted-under-line", 2, {0, 1, 4}}, ItemDeletedUnderLine},
         // A program killed in the middle of a unit of work.
         {{"kill-mid-save", 2, {0, 1, 4}}, KillMidSave},
+        // A manager's change of an item's "Allow sell" under an open sale or cart.
+        {{"allow-sell-changed-under-sale", 3, {0, 1, 2, 3, 6}}, AllowSellChangedUnderSale},
+        // A right taken from a clerk while his screen is open.
+        {{"right-taken-under-form", 2, {0, 1}}, RightTakenUnderForm},
     };
     return table;
 }
@@ -1438,6 +1442,7 @@ const std::vector<TNeed>& Needs() {
                                           "And Cust_id = 15 And ? >= 0 And ? >= 0")},
         {"web-delivery", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
                                             "And Cust_id = 15 And ? >= 0 And ? >= 0")},
+        {"allow-sell-changed-under-sale", "receive", StoreHolds({"A1", "A2", "A4"})},
     };
     return needs;
 }

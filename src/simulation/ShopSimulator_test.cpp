@@ -583,6 +583,31 @@ TEST_P(ShopSimulation, ConversionsAndTheirDeletionsStaySound) {
     EXPECT_TRUE(drawn({"deletes invoice", ": deleted, then converts it again"})) << "no source converted anew";
 }
 
+// An item's "Allow sell" turned over by a manager while a credit invoice, a till sale or the
+// web cart holds it, and a clerk's Add right taken while his voucher is open: every check
+// holds after each step, and the day reaches each side of both rules.
+TEST_P(ShopSimulation, ItemFlagsAndRightsChangedUnderOpenScreensStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "web-order", "allow-sell-changed-under-sale", "right-taken-under-form"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 5, 80, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const auto drawn = [&](const std::vector<std::string>& parts) {
+        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
+        });
+    };
+    EXPECT_TRUE(drawn({"on credit: the manager takes A1 off sale meanwhile; 1 A1 refused"})) << "no line refused";
+    EXPECT_TRUE(drawn({"at till", "puts A2 on sale meanwhile; 1 A2 taken"})) << "no line taken";
+    EXPECT_TRUE(drawn({"orders on the web", "off sale;", "shown afresh"})) << "no cart line taken out";
+    EXPECT_TRUE(drawn({"Add right on Stock_In taken meanwhile; header refused"})) << "no header refused";
+    EXPECT_TRUE(drawn({"Add right on Stock_In taken meanwhile;", "taken; the next line refused as it opens"}))
+        << "no next line refused";
+    EXPECT_TRUE(drawn({"Add right on Pos_Invoice taken meanwhile;", "the next line taken"})) << "no line taken";
+}
+
 // Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue
 // that follows a receipt of the same actor, so two steps remain.
 TEST(ShopSimulationShrink, KeepsTheFewestStepsThatStillFail) {

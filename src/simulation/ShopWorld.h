@@ -1005,4 +1005,19 @@ public:
 private:
     bool moved_ = false;
 };
+
+// The web customer's cart as WebOrder fills and orders it (WebOperations.cpp): the item's
+// card clicked that many times (false when the page offers none); the cart window opened and
+// its offers checked (false when it did not open); "Make Order" in the window and then in the
+// checkout, atCheckout run once the checkout is open, the order made joining the model.
+bool AddToWebCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out);
+bool OpenWebCart(TShop& shop, TActor& a, TOutcome& out);
+void OrderWebCart(TShop& shop, TActor& a, TOutcome& out, const std::function<void()>& atCheckout);
+// An item's "Allow sell" changed on the items screen while a credit invoice, a till sale or
+// the web cart holds it (ItemFlagOperations.cpp).
+TOutcome AllowSellChangedUnderSale(TShop& shop, TActor& a, TDraw& d);
+// A right of a clerk's taken by the administrator while his voucher is open, then his next
+// line (RightOperations.cpp).
+TOutcome RightTakenUnderForm(TShop& shop, TActor& a, TDraw& d);
+
 }  // namespace tallyra::simulation
