@@ -1243,6 +1243,10 @@ const std::vector<TOperation>& Table() {
         {{"item-deleted-under-line", 2, {0, 1, 4}}, ItemDeletedUnderLine},
         // A program killed in the middle of a unit of work.
         {{"kill-mid-save", 2, {0, 1, 4}}, KillMidSave},
+        // A form saving a row another session changed or moved since it read it; a unit changed
+        // under a line that chose it.
+        {{"line-changed-under-form", 2, {0, 4}}, LineChangedUnderForm},
+        {{"unit-changed-under-line", 2, {0, 1, 4}}, UnitChangedUnderLine},
     };
     return table;
 }

@@ -542,6 +542,33 @@ TEST_P(ShopSimulation, ConversionsAndTheirDeletionsStaySound) {
     EXPECT_TRUE(drawn({"deletes invoice", ": deleted, then converts it again"})) << "no source converted anew";
 }
 
+// A line saved after another user changed, deleted or left alone the row it read, and a
+// line saved after another user changed or deleted the unit it chose: every check holds, and
+// the day reaches both answers of each.
+TEST_P(ShopSimulation, RowsChangedUnderOpenLinesStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "line-changed-under-form", "unit-changed-under-line"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 13, 60, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const auto drawn = [&](const std::vector<std::string>& parts) {
+        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
+        });
+    };
+    const std::vector<std::vector<std::string>> shapes{
+        {"retypes its other line; then his line saved"},
+        {"retypes the same line; then his line refused"},
+        {"deletes the line; then his line refused"},
+        {"deletes the voucher; then his line refused"},
+        {"its factor retyped to", "meanwhile by another user; then", "saved"},
+        {"the unit deleted meanwhile by another user; then", "refused"},
+        {"a line of it saved", ", refused to another user"}};
+    for (const auto& shape : shapes) EXPECT_TRUE(drawn(shape)) << "never reached: " << shape.front();
+}
+
 // Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue
 // that follows a receipt of the same actor, so two steps remain.
 TEST(ShopSimulationShrink, KeepsTheFewestStepsThatStillFail) {
