@@ -29,7 +29,10 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    std::set<std::string> kinds{};
+    // return-on-terms: a return of A4 on terms is refused though the invoice line has the
+    // units left, after A4 took a pack unit and a sale's pack line was refused (RunSteps of
+    // web-delivery, sales-return-change, pack-sale, return-on-terms from seed 8).
+    std::set<std::string> kinds{"return-on-terms"};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
