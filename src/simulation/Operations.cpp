@@ -1265,6 +1265,10 @@ const std::vector<TOperation>& Table() {
         {{"allow-sell-changed-under-sale", 3, {0, 1, 2, 3, 6}}, AllowSellChangedUnderSale},
         // A right taken from a clerk while his screen is open.
         {{"right-taken-under-form", 2, {0, 1}}, RightTakenUnderForm},
+        // A form saving a row another session changed or moved since it read it; a unit changed
+        // under a line that chose it.
+        {{"line-changed-under-form", 2, {0, 4}}, LineChangedUnderForm},
+        {{"unit-changed-under-line", 2, {0, 1, 4}}, UnitChangedUnderLine},
     };
     return table;
 }

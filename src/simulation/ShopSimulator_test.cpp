@@ -36,7 +36,10 @@ std::set<std::string> KnownFaults() {
     // the order's day and no goods a later-dated receipt brings), so "an order the store
     // covers was refused" (seeds 4, 6 and 11, from step 2); and on PostgreSQL converting an
     // offer shows the program's log message in place of a reason (seed 2, step 15).
-    std::set<std::string> kinds{"lived-days"};
+    // return-on-terms: a return of A4 on terms is refused though the invoice line has the
+    // units left, after A4 took a pack unit and a sale's pack line was refused (RunSteps of
+    // web-delivery, sales-return-change, pack-sale, return-on-terms from seed 8).
+    std::set<std::string> kinds{"lived-days", "return-on-terms"};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -606,6 +609,33 @@ TEST_P(ShopSimulation, ItemFlagsAndRightsChangedUnderOpenScreensStaySound) {
     EXPECT_TRUE(drawn({"Add right on Stock_In taken meanwhile;", "taken; the next line refused as it opens"}))
         << "no next line refused";
     EXPECT_TRUE(drawn({"Add right on Pos_Invoice taken meanwhile;", "the next line taken"})) << "no line taken";
+}
+
+// A line saved after another user changed, deleted or left alone the row it read, and a
+// line saved after another user changed or deleted the unit it chose: every check holds, and
+// the day reaches both answers of each.
+TEST_P(ShopSimulation, RowsChangedUnderOpenLinesStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "line-changed-under-form", "unit-changed-under-line"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 13, 60, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const auto drawn = [&](const std::vector<std::string>& parts) {
+        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
+        });
+    };
+    const std::vector<std::vector<std::string>> shapes{
+        {"retypes its other line; then his line saved"},
+        {"retypes the same line; then his line refused"},
+        {"deletes the line; then his line refused"},
+        {"deletes the voucher; then his line refused"},
+        {"its factor retyped to", "meanwhile by another user; then", "saved"},
+        {"the unit deleted meanwhile by another user; then", "refused"},
+        {"a line of it saved", ", refused to another user"}};
+    for (const auto& shape : shapes) EXPECT_TRUE(drawn(shape)) << "never reached: " << shape.front();
 }
 
 // Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue

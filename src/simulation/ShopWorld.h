@@ -963,6 +963,12 @@ TOutcome ItemDeletedUnderLine(TShop& shop, TActor& a, TDraw& d);
 // A second program on the shop's database killed at a drawn writing statement of a unit
 // while it saves a receiving line (KillOperations.cpp); the shop goes on as after a restart.
 TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d);
+// A saved receiving voucher's line retyped while another user changes that line, deletes it or
+// the voucher, or retypes another line (StaleRowOperations.cpp).
+TOutcome LineChangedUnderForm(TShop& shop, TActor& a, TDraw& d);
+// An item's unit retyped or deleted on the items screen while a receiving line has chosen it
+// unsaved (UnitUnderLineOperations.cpp).
+TOutcome UnitChangedUnderLine(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation
 
