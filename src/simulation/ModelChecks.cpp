@@ -102,6 +102,15 @@ std::vector<std::string> StockMonths(db::Connection& db, const TModel& model) {
                                            : Moved(item, Amount(rs.Value(r, 3)), kit->second))
             booked[{rs.Value(r, 0).AsInt(), part, rs.Value(r, 2).AsInt()}] += qty;
     }
+    // Lines of a kit took each its own rounded share of a part: their month counts the parts
+    // they took, not what the recipe makes of the kits the ledger files.
+    for (const auto& [key, lines] : model.kitLineMonths) {
+        const auto& [store, kit, month] = key;
+        const auto recipe = model.kits.find(kit);
+        if (recipe == model.kits.end()) continue;
+        for (const auto& [part, qty] : Moved(kit, lines.kits, recipe->second)) booked[{store, part, month}] -= qty;
+        for (const auto& [part, qty] : lines.parts) booked[{store, part, month}] += qty;
+    }
     std::set<TMonthKey> keys;
     for (const auto& [k, v] : model.stockMonths) keys.insert(k);
     for (const auto& [k, v] : booked) keys.insert(k);

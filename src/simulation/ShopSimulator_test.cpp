@@ -271,6 +271,16 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"race-pay-unpaid", 4, {3111850499u, 1645515759u, 855592235u, 1585361872u, 1333576222u, 3300311303u, 1573835797u, 2549093406u}},
          },
          TFoundFault::Taken},
+        // Seed 4: kit A3 takes 1.5 of A1, then an offer of two lines of 0.0001 of A3 is
+        // converted. Each line takes its own rounded share of A1 (0.0002), as a kit's line
+        // does on every document: 0.0004 in all, not the 0.0003 the two lines' sum makes.
+        {"each line of a kit converted from an offer takes its own share of a part",
+         {
+            {"kit-recipe-change", 1, {4270856842u, 1823069841u, 1840837442u, 721955064u, 203112374u, 1196736682u, 2262421292u, 2287027962u}},
+            {"order-conversion", 0, {2351477495u, 3456728717u, 4009368811u, 1736554957u, 301207702u, 2321758473u, 4038565984u, 343460806u}},
+            {"offer-conversion", 0, {2249893414u, 1915533054u, 3225483753u, 3882473102u, 521201128u, 2408248497u, 3997248155u, 1495265013u}},
+         },
+         TFoundFault::Taken},
     };
     return faults;
 }

@@ -38,13 +38,24 @@ struct TBookingModel {
     bool holds = true;
 };
 
+// What lines of a kit moved: the kits, and the parts they took, each line's share of a part
+// rounded on its own as the line left. The item ledger files the lines under the kit, whose
+// month total the recipe makes parts of at once.
+struct TKitLinesMoved {
+    Currency kits;
+    std::map<std::string, Currency> parts;
+};
+using TKitsMoved = std::map<std::string, TKitLinesMoved>;
+
 // An invoice the simulator saw an offer or a booking become: its source, and what the
-// invoice took from the store by item in base units (a kit by its own code), as the model
-// reckoned it from what the users typed on the source.
+// invoice took from the store by item in base units (an offer's kit as the parts its lines
+// took, and its lines by kit), as the model reckoned it from what the users typed on the
+// source.
 struct TConvertedModel {
     bool booking = false;
     int32_t source = 0;
     std::map<std::string, Currency> took;
+    TKitsMoved kits{};
 };
 
 // A web order the customer made: the base units it booked of each item, and whether it
@@ -304,6 +315,10 @@ struct TModel {
     // several dates itself (MoveStockOn), as a re-dated document moves its lines' stock from
     // its old month into its new one.
     std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockMonths;
+    // The kit lines moved in each month whose parts the model took line by line (store, kit,
+    // yyyymm): a month's fractions of a kit leave more or less of a part than the recipe
+    // makes of their total in the kit's ledger.
+    std::map<std::tuple<int32_t, std::string, int32_t>, TKitLinesMoved> kitLineMonths;
     // The same again day by day (store, item, yyyymmdd): what a back-dated document may take
     // is what every later day still holds.
     std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockDays;
@@ -476,6 +491,9 @@ void DateTheStock(TModel& model, const std::map<std::pair<int32_t, std::string>,
 // A kit's stock the operations moved as the kit itself (a line of a kit retyped or given
 // back on a screen that knows no recipe) moved into its parts by the model's recipe.
 void FoldKits(TModel& model);
+// Kit lines moved on the date (sign -1 out of the store, 1 back into it), noted for the
+// kit's months in the item ledger.
+void NoteKitLines(TModel& model, int32_t store, const TKitsMoved& moved, int sign, int32_t date);
 // The money model, its month and the cash box's day moved by `move` (applied to what moved
 // alone): a voucher, invoice or return of that date.
 void MoveDated(TModel& model, int32_t date, const std::function<void(TMoneyModel&)>& move);
