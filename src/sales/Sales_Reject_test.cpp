@@ -35,6 +35,7 @@ protected:
         const char* unit = "";
         const char* price = "";
         const char* bonus = "";
+        const char* percent = "";  // the line's discount percent
     };
     // A credit invoice of customer 1 sold through its screen; its number.
     int Sell(std::initializer_list<TSold> lines) {
@@ -50,6 +51,7 @@ protected:
             TypeCell(Ui(), f, "Qty", l.qty);
             if (*l.price) TypeCell(Ui(), f, "Price", l.price);
             if (*l.bonus) TypeCell(Ui(), f, "Bonus_Qty", l.bonus);
+            if (*l.percent) TypeCell(Ui(), f, "Disc_b", l.percent);
             Ui().Click(f.btnSave2);
             EXPECT_EQ(TakeMessage(), "");
         }
@@ -492,6 +494,26 @@ TEST_P(SalesRejectTest, AWholeReturnSettlesWhatTheInvoiceCharged) {
             ASSERT_EQ(ReturnLine(f, 1, units), "");
         }
         EXPECT_EQ(Paid(invoice), net);
+        EXPECT_EQ(CustomerCredits(), owed + net);
+        ExpectSound();
+    }
+}
+
+// A line discounted by a percent charges its goods less the percent of them, rounded once:
+// 2 x 3.3333 less 5 % is 6.3333, a ten-thousandth more than 2 x (3.3333 - 0.1667). Its
+// units given back, at once or one by one, credit that whole charge and are taken.
+TEST_P(SalesRejectTest, ALineDiscountedByAPercentComesBackForWhatItCharged) {
+    for (const std::vector<const char*>& returns : {std::vector<const char*>{"2"}, {"1", "1"}}) {
+        SCOPED_TRACE(returns.size());
+        const int invoice = Sell({{"A6", "2", "", "3.3333", "", "5"}});
+        const Currency net = *Currency::Parse("6.3333");
+        ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), net);
+        const Currency owed = CustomerCredits();
+        for (const char* units : returns) {
+            auto& f = NewReturn(invoice);
+            ASSERT_EQ(ReturnLine(f, 1, units), "");
+        }
+        EXPECT_EQ(Returned(invoice, 1), Currency(2));
         EXPECT_EQ(CustomerCredits(), owed + net);
         ExpectSound();
     }
