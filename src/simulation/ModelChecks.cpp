@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "platform/db/QueryBatch.h"
+#include "simulation/ReturnRests.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
@@ -261,8 +262,15 @@ std::vector<std::string> MoneyModel(db::Connection& db, const TModel& model) {
 // (see OwnCharges), and no line of an item without VAT carries tax.
 std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel&) {
     std::vector<std::string> out;
-    for (const TChargedKind& k : ChargedKinds())
-        for (const auto& [key, c] : OwnCharges(db, k, &out)) {
+    for (const TChargedKind& k : ChargedKinds()) {
+        const bool returns = k.key[0] == 0 && (k.type == 6 || k.type == 8);
+        const auto rests = returns ? SettlingRests(db, k.type) : std::map<std::pair<int32_t, int32_t>, Currency>{};
+        for (auto [key, c] : OwnCharges(db, k, &out)) {
+            // The return that brought back its invoice's last paid unit also took what the
+            // cut of each unit's value left of the invoice's goods charge.
+            if (const auto rest = rests.find({std::get<0>(key), std::get<1>(key)});
+                rest != rests.end() && c.itemsSaid == c.items + rest->second)
+                c.items += rest->second;
             const std::string what = std::string(k.header) + " " + std::to_string(k.type) + " " +
                                      std::to_string(std::get<0>(key)) + "/" + std::to_string(std::get<1>(key));
             if (c.itemsSaid != c.items)
@@ -272,6 +280,7 @@ std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel&) {
                 out.push_back(what + " should come to " + c.Net().ToString() + " net, the shop says " +
                               c.netSaid.ToString());
         }
+    }
     return out;
 }
 

@@ -277,8 +277,9 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     const bool within = q >= Currency(1) && q <= left && credits.credited + credit <= credits.charged;
     out.text += ": " + qty + " of " + line.item + " with " + Whole(left) + " left" + (taken ? "" : " refused");
     if (taken != within)
-        m.termBreaches.push_back(out.text +
-                                 (taken ? ", taken though more than is left" : ", though nothing refuses it"));
+        m.termBreaches.push_back(out.text + (taken ? ", taken though more than is left"
+                                                   : ", though nothing refuses it (" +
+                                                         (out.messages.empty() ? "" : out.messages.back()) + ")"));
     if (!taken) {
         Leave(ui, f, out);
         return out;

@@ -36,10 +36,7 @@ std::set<std::string> KnownFaults() {
     // the order's day and no goods a later-dated receipt brings), so "an order the store
     // covers was refused" (seeds 4, 6 and 11, from step 2); and on PostgreSQL converting an
     // offer shows the program's log message in place of a reason (seed 2, step 15).
-    // return-on-terms: a return of A4 on terms is refused though the invoice line has the
-    // units left, after A4 took a pack unit and a sale's pack line was refused (RunSteps of
-    // web-delivery, sales-return-change, pack-sale, return-on-terms from seed 8).
-    std::set<std::string> kinds{"lived-days", "return-on-terms"};
+    std::set<std::string> kinds{"lived-days"};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -281,6 +278,18 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"offer-conversion", 0, {2249893414u, 1915533054u, 3225483753u, 3882473102u, 521201128u, 2408248497u, 3997248155u, 1495265013u}},
          },
          TFoundFault::Taken},
+        // Seed 8: 2 A4 sold on terms at 3.3333 less the class's 5 % charge 6.3333 (the percent
+        // of the goods, rounded once); the return of both credits that, its last unit taking
+        // the ten-thousandth each unit's cut value left. The check every save runs as it commits
+        // reckoned the line at 2 x (3.3333 - 0.1667) and refused the return.
+        {"a return of every unit of a line discounted by a percent credits what it charged",
+         {
+            {"web-delivery", 0, {2584525539u, 93432630u, 3545908604u, 3768535169u, 12702612u, 1800170316u, 2392832784u, 3603723449u}},
+            {"sales-return-change", 0, {579815392u, 750453652u, 322450161u, 2916008922u, 3847247196u, 440196134u, 1091774390u, 1190612002u}},
+            {"pack-sale", 0, {2634998127u, 4104169568u, 2984911191u, 3773952615u, 2994285063u, 2137198748u, 4032926849u, 1955316353u}},
+            {"return-on-terms", 1, {3195915197u, 2953214597u, 681254781u, 317117581u, 2086967438u, 3471855365u, 2431714289u, 631907577u}},
+         },
+         TFoundFault::Taken},
     };
     return faults;
 }
@@ -292,7 +301,10 @@ TEST_P(ShopSimulation, FoundFaultsStayMended) {
         const TSimulation sim = RunSteps(GetParam(), fault.steps, options);
         EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
         ASSERT_EQ(sim.described.size(), fault.steps.size());
-        const bool refused = sim.described.back().find("refused") != std::string::npos;
+        // The last step's own outcome, past what its needs brought first.
+        const std::string& last = sim.described.back();
+        const size_t own = last.rfind("; then ");
+        const bool refused = last.find("refused", own == std::string::npos ? 0 : own) != std::string::npos;
         EXPECT_EQ(refused, fault.last == TFoundFault::Refused) << sim.described.back();
         if (fault.accepted) {
             EXPECT_EQ(sim.stats.accepted, *fault.accepted);
