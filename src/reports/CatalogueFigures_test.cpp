@@ -31,6 +31,9 @@
 #include "sales/Rep442_1_Booking.h"
 #include "reports/Rep406_ItemsStock.h"
 #include "reports/Rep408_ItemTrans.h"
+#include "reports/Rep407_ItemsLedger.h"
+#include "reports/Rep420_PO.h"
+#include "purchasing/Purchase_Order.h"
 #include "masterdata/Sales_Select_Item.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "reports/Rep402_Purchases_Rejections.h"
@@ -309,6 +312,18 @@ protected:
         });
     }
 
+    // One item's monthly ledger in store 1 this month, which every sale and purchase is in.
+    TPrintRun ItemLedger(const std::string& item) {
+        return RunReport<TRep407_>([&](TRep407_& f) {
+            const int32_t today = TodayIntDate();
+            Ui().SetItemIndex(f.Period.F6, today / 100 % 100);
+            Ui().SetText(f.Period.F7, std::to_string(today / 10000));
+            Ui().SetChecked(f.Item.C, true);
+            Ui().SetText(f.Item.F, item);
+            Ui().Change(f.Item.F);
+        });
+    }
+
     // One item's movements in store 1 over every day.
     TPrintRun ItemMovements(const std::string& item) {
         return RunReport<TRep408_>([&](TRep408_& f) {
@@ -377,6 +392,8 @@ protected:
             const std::string name = item;
             rows.push_back({"406 store's stock", [this] { return RunReport<TRep406>([](TRep406&) {}); },
                             {{"balance", {}, {}, AsPrintedQuantity(units)}}});
+            rows.push_back({"407 item's monthly ledger", [=, this] { return ItemLedger(name); },
+                            {{"closing", {}, {}, AsPrintedQuantity(units)}}});
             rows.push_back({"408 item's movements", [=, this] { return ItemMovements(name); },
                             {{"received", {}, {}, AsPrintedQuantity(b.received.at(name))},
                              {"closing", {}, {}, AsPrintedQuantity(units)}}});
@@ -566,11 +583,34 @@ protected:
         return number;
     }
 
-    // The same lines saved as an offer and as a booking, and the rows of their prints.
+    // A purchase order of vendor 1 for the same items, each at the price as its cost.
+    int SaveOrder(const std::vector<TQuoteLine>& lines) {
+        auto& f = Open<TPurchaseOrder>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Key(f.xVendor_Code, "Space");
+        ChooseInPicker(Ui(), "FormSelectVendor", "Vendor_id", kVendor);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        for (const TQuoteLine& l : lines) {
+            Ui().Click(f.btnAdd2);
+            TypeCell(Ui(), f, "Item_id", l.item);
+            TypeCell(Ui(), f, "Qty", l.qty);
+            TypeCell(Ui(), f, "Cost", l.price);
+            Ui().Click(f.btnSave2);
+            EXPECT_EQ(TakeMessage(), "") << l.item;
+        }
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
+    // The same lines saved as an offer, a booking and a purchase order, and the rows of their
+    // prints.
     std::vector<TRow> PostQuotes(const std::vector<TQuoteLine>& lines) {
         const TQuoteBooks b = WorkOutQuote(lines);
         for (const TQuoteLine& l : lines) Receive(l.item, 1000000);
         const int offer = SaveQuote<TOfferEdit>(lines), booking = SaveQuote<TBookEdit>(lines);
+        const int order = SaveOrder(lines);
         EXPECT_EQ(Db().Scalar("Select Net_cost From Offers_a Where Trans_id = ?", {offer}).AsCurrency(), b.net);
         EXPECT_EQ(Header("Net_cost", booking, 9).AsCurrency(), b.net);
         std::vector<TStated> offerStated{{"items", b.net, {"إجمالي الأصناف", "Items total"}},
@@ -587,6 +627,8 @@ protected:
             {"442 booking", [=, this] { return RunPrint([=] { return PrintRep442_1(1, booking); }); },
              bookingStated},
             {"429 sales offers", [this] { return RunReport<TRep429>([](TRep429&) {}); }, {{"offer's net", b.net}}},
+            {"420 purchase order", [=, this] { return RunPrint([=] { return PrintRep420(1, order); }); },
+             {{"total", b.gross, {"إجمالي الطلب", "Order total"}}}},
         };
     }
 
@@ -639,7 +681,7 @@ TEST_P(CatalogueFigures, TillFiguresNearTheLargestAmountPrintWhole) {
     ExpectSound();
 }
 
-TEST_P(CatalogueFigures, EveryOfferAndBookingPrintStatesWhatWasBooked) {
+TEST_P(CatalogueFigures, EveryOfferBookingAndOrderPrintStatesWhatWasBooked) {
     for (const std::vector<TQuoteLine>& lines :
          {std::vector<TQuoteLine>{{"A1", "3", "100", "10"}, {"A6", "2", "2.5"}},
           std::vector<TQuoteLine>{{"A1", "1", "900000000000"}}}) {
