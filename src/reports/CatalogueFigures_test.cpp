@@ -152,10 +152,12 @@ struct TStated {
 
 class CatalogueFigures : public PosReturnTest {
 protected:
-    // The till's documents as typed: a sale paid in cash and kept, a second sale paid in cash
-    // of which some units come back, and a deposit into the terminal's box.
+    // The till's documents as typed: a sale with an extra cost paid partly by card, the rest
+    // in cash, and kept; a second sale paid in cash of which some units come back; and a
+    // deposit into the terminal's box.
     struct TTillTyped {
         std::vector<TSold> kept;
+        const char *extra, *card;
         TSold partlyReturned;
         const char* returned;
         const char* deposit;
@@ -163,7 +165,9 @@ protected:
 
     struct TTillBooks {
         std::vector<Currency> keptLines;  // each line at its price less its discount
-        Currency kept, sold, refund, deposit, box;
+        Currency kept, extra, card, cash, sold, refund, deposit;
+        Currency box;       // the cash in the terminal's box
+        Currency inTheBox;  // and the card money not yet taken out of it
     };
 
     // A line's discount percent takes that share off each unit's price; the refund pays back
@@ -177,10 +181,15 @@ protected:
             b.keptLines.push_back((price - unitOff) * Amount(l.qty));
             b.kept += b.keptLines.back();
         }
+        b.extra = Amount(t.extra);
+        b.kept += b.extra;
+        b.card = Amount(t.card);
+        b.cash = b.kept - b.card;
         b.sold = Amount(t.partlyReturned.qty) * Amount(t.partlyReturned.price);
         b.refund = Amount(t.returned) * Amount(t.partlyReturned.price);
         b.deposit = Amount(t.deposit);
-        b.box = b.kept + b.sold - b.refund + b.deposit;
+        b.box = b.cash + b.sold - b.refund + b.deposit;
+        b.inTheBox = b.box + b.card;
         return b;
     }
 
@@ -466,7 +475,7 @@ protected:
         const TTillBooks books = WorkOutTill(t);
         for (const TSold& l : t.kept) Receive(l.item, 1000000);
         Receive(t.partlyReturned.item, 1000000);
-        keptSale_ = Sell(t.kept);
+        keptSale_ = SellWithExtraCost(t.kept, t.extra, books.cash.ToFixed(2), t.card);
         const int partly = Sell({t.partlyReturned});
         auto& back = NewReturn(partly);
         EXPECT_EQ(ReturnLine(back, 1, t.returned), "");
@@ -481,6 +490,32 @@ protected:
         EXPECT_EQ(Money("Net_cost", tillReturn_, 8), books.refund);
         EXPECT_EQ(Box(1, Month()), books.box);
         return books;
+    }
+
+    // A sale at the till: its lines saved, then its extra cost, cash and card typed into its
+    // header and saved; its number.
+    int SellWithExtraCost(const std::vector<TSold>& lines, const std::string& extra, const std::string& cash,
+                          const std::string& card) {
+        auto& f = Till();
+        for (const TSold& l : lines) {
+            TypeCell(Ui(), f, "Item_id", l.item);
+            TypeCell(Ui(), f, "Qty", l.qty);
+            TypeCell(Ui(), f, "Price", l.price);
+            if (l.percent) TypeCell(Ui(), f, "Disc_b", l.percent);
+            Ui().Key(f.G, "F12");
+            EXPECT_EQ(TakeMessage(), "") << l.item;
+        }
+        const int number = f.CurrentNumber();
+        Ui().Run([&] { f.db1.Edit(); });
+        Type(Ui(), f.xExtra_cost, extra);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Run([&] { f.db1.Edit(); });
+        Type(Ui(), f.xAmount_Cash, cash);
+        Type(Ui(), f.xAmount_Credit, card);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        return number;
     }
 
     // The sale's receipt printed again from the till, as its print button prints it.
@@ -504,8 +539,10 @@ protected:
     std::vector<TRow> TillRows(const TTillBooks& b) {
         const int kept = keptSale_, back = tillReturn_, deposit = deposit_;
         const Currency sales = b.kept + b.sold;
-        std::vector<TStated> receipt{{"net", b.kept, {"الصافي", "Net"}},
-                                     {"cash", b.kept, {"نقدي", "Cash"}},
+        std::vector<TStated> receipt{{"extra cost", b.extra, {"مصاريف إضافية", "Extra cost"}},
+                                     {"net", b.kept, {"الصافي", "Net"}},
+                                     {"cash", b.cash, {"نقدي", "Cash"}},
+                                     {"card", b.card, {"بالبطاقة", "Card"}},
                                      {"due", Currency(), {"المتبقي", "Due"}}};
         for (const Currency& line : b.keptLines) receipt.push_back({"line", line});
         const auto returns = [this](auto& f) { Ui().SetItemIndex(f.Kind, 1); };
@@ -527,12 +564,13 @@ protected:
             {"453 till returns", [=, this] { return RunReport<TRep453>(returns); },
              {{"total", b.refund, {"الإجمالي بدون الملغي", "Total without deleted"}}}},
             {"470 till cash book", [this] { return RunReport<TRep470>([](TRep470&) {}); },
-             {{"kept sale's cash", b.kept},
+             {{"kept sale's cash", b.cash},
+              {"kept sale's card", b.card},
               {"refund", b.refund},
               {"deposit", b.deposit},
-              {"box", b.box, {"رصيد الصندوق", "In the box"}}}},
+              {"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
             {"470 the terminal's day", [this] { return RunPrint([] { return PrintRep470Today(); }); },
-             {{"box", b.box, {"رصيد الصندوق", "In the box"}}}},
+             {{"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
             {"468 deposit", [=, this] { return RunPrint([=] { return PrintRep468(deposit, 1); }); },
              {{"amount", b.deposit, {"المبلغ", "Amount"}}}},
         };
@@ -664,19 +702,21 @@ TEST_P(CatalogueFigures, WholeAmountsNearTheLargestTheMoneyTypeHoldsPrintWhole) 
 }
 
 TEST_P(CatalogueFigures, EveryTillPrintStatesWhatWasBooked) {
-    // 3 x 100 less 10 % and 2 x 2.50 kept: 275; 2 x 40 sold and one of them brought back;
-    // 125.50 deposited: 275 + 80 - 40 + 125.50 in the box.
-    const TTillBooks books =
-        PostTill({{{"A1", "3", "100", 0, "10"}, {"A6", "2", "2.5"}}, {"A1", "2", "40"}, "1", "125.5"});
+    // 3 x 100 less 10 % and 2 x 2.50 kept with 4.25 extra: 279.25, 79.25 of it in cash and
+    // 200 by card; 2 x 40 sold and one of them brought back; 125.50 deposited: 79.25 + 80 -
+    // 40 + 125.50 in cash, and the card money is still in the box too.
+    const TTillBooks books = PostTill(
+        {{{"A1", "3", "100", 0, "10"}, {"A6", "2", "2.5"}}, "4.25", "200", {"A1", "2", "40"}, "1", "125.5"});
     ExpectRowsState([&] { return TillRows(books); });
     ExpectSound();
 }
 
 TEST_P(CatalogueFigures, TillFiguresNearTheLargestAmountPrintWhole) {
-    // Exact to the halala on both engines (see above): 500,000,000,000 kept, 100,000,000,000.05
-    // a piece sold twice and once brought back.
+    // Exact to the halala on both engines (see above): 90,000,000,000.05 kept, 10,000,000,000
+    // of it by card (the till's money boxes take 14 characters), 400,000,000,000.05 a piece
+    // sold twice and once brought back.
     const TTillBooks books =
-        PostTill({{{"A1", "1", "500000000000"}}, {"A6", "2", "100000000000.05"}, "1", "0.5"});
+        PostTill({{{"A1", "1", "90000000000"}}, "0.05", "10000000000", {"A6", "2", "400000000000.05"}, "1", "0.5"});
     ExpectRowsState([&] { return TillRows(books); });
     ExpectSound();
 }
