@@ -152,12 +152,12 @@ struct TStated {
 
 class CatalogueFigures : public PosReturnTest {
 protected:
-    // The till's documents as typed: a sale with an extra cost paid partly by card, the rest
-    // in cash, and kept; a second sale paid in cash of which some units come back; and a
+    // The till's documents as typed: a sale with a discount off its whole and an extra cost,
+    // paid partly by card, the rest in cash, and kept; a second sale paid in cash of which some units come back; and a
     // deposit into the terminal's box.
     struct TTillTyped {
         std::vector<TSold> kept;
-        const char *extra, *card;
+        const char *discount, *extra, *card;
         TSold partlyReturned;
         const char* returned;
         const char* deposit;
@@ -165,7 +165,7 @@ protected:
 
     struct TTillBooks {
         std::vector<Currency> keptLines;  // each line at its price less its discount
-        Currency kept, extra, card, cash, sold, refund, deposit;
+        Currency kept, discount, extra, card, cash, sold, refund, deposit;
         Currency box;       // the cash in the terminal's box
         Currency inTheBox;  // and the card money not yet taken out of it
     };
@@ -181,8 +181,9 @@ protected:
             b.keptLines.push_back((price - unitOff) * Amount(l.qty));
             b.kept += b.keptLines.back();
         }
+        b.discount = Amount(t.discount);
         b.extra = Amount(t.extra);
-        b.kept += b.extra;
+        b.kept += b.extra - b.discount;
         b.card = Amount(t.card);
         b.cash = b.kept - b.card;
         b.sold = Amount(t.partlyReturned.qty) * Amount(t.partlyReturned.price);
@@ -475,7 +476,7 @@ protected:
         const TTillBooks books = WorkOutTill(t);
         for (const TSold& l : t.kept) Receive(l.item, 1000000);
         Receive(t.partlyReturned.item, 1000000);
-        keptSale_ = SellWithExtraCost(t.kept, t.extra, books.cash.ToFixed(2), t.card);
+        keptSale_ = SellWithExtraCost(t.kept, t.discount, t.extra, books.cash.ToFixed(2), t.card);
         const int partly = Sell({t.partlyReturned});
         auto& back = NewReturn(partly);
         EXPECT_EQ(ReturnLine(back, 1, t.returned), "");
@@ -492,10 +493,10 @@ protected:
         return books;
     }
 
-    // A sale at the till: its lines saved, then its extra cost, cash and card typed into its
-    // header and saved; its number.
-    int SellWithExtraCost(const std::vector<TSold>& lines, const std::string& extra, const std::string& cash,
-                          const std::string& card) {
+    // A sale at the till: its lines saved, then its discount and extra cost, and then its cash
+    // and card typed into its header and saved; its number.
+    int SellWithExtraCost(const std::vector<TSold>& lines, const std::string& discount, const std::string& extra,
+                          const std::string& cash, const std::string& card) {
         auto& f = Till();
         for (const TSold& l : lines) {
             TypeCell(Ui(), f, "Item_id", l.item);
@@ -507,6 +508,7 @@ protected:
         }
         const int number = f.CurrentNumber();
         Ui().Run([&] { f.db1.Edit(); });
+        Type(Ui(), f.xDisc_a, discount);
         Type(Ui(), f.xExtra_cost, extra);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "");
@@ -545,6 +547,7 @@ protected:
                                      {"card", b.card, {"بالبطاقة", "Card"}},
                                      {"due", Currency(), {"المتبقي", "Due"}}};
         for (const Currency& line : b.keptLines) receipt.push_back({"line", line});
+        if (b.discount != Currency()) receipt.push_back({"discount", b.discount, {"الخصم", "Discount"}});
         const auto returns = [this](auto& f) { Ui().SetItemIndex(f.Kind, 1); };
         return {
             {"443 till receipt", [=, this] { return Receipt(kept); }, receipt},
@@ -702,11 +705,16 @@ TEST_P(CatalogueFigures, WholeAmountsNearTheLargestTheMoneyTypeHoldsPrintWhole) 
 }
 
 TEST_P(CatalogueFigures, EveryTillPrintStatesWhatWasBooked) {
-    // 3 x 100 less 10 % and 2 x 2.50 kept with 4.25 extra: 279.25, 79.25 of it in cash and
-    // 200 by card; 2 x 40 sold and one of them brought back; 125.50 deposited: 79.25 + 80 -
-    // 40 + 125.50 in cash, and the card money is still in the box too.
-    const TTillBooks books = PostTill(
-        {{{"A1", "3", "100", 0, "10"}, {"A6", "2", "2.5"}}, "4.25", "200", {"A1", "2", "40"}, "1", "125.5"});
+    // 3 x 100 less 10 % and 2 x 2.50 kept, 5.50 off the whole and 4.25 extra: 273.75, 73.75
+    // of it in cash and 200 by card; 2 x 40 sold and one of them brought back; 125.50
+    // deposited: 73.75 + 80 - 40 + 125.50 in cash, and the card money is still in the box.
+    const TTillBooks books = PostTill({{{"A1", "3", "100", 0, "10"}, {"A6", "2", "2.5"}},
+                                       "5.5",
+                                       "4.25",
+                                       "200",
+                                       {"A1", "2", "40"},
+                                       "1",
+                                       "125.5"});
     ExpectRowsState([&] { return TillRows(books); });
     ExpectSound();
 }
@@ -716,7 +724,7 @@ TEST_P(CatalogueFigures, TillFiguresNearTheLargestAmountPrintWhole) {
     // of it by card (the till's money boxes take 14 characters), 400,000,000,000.05 a piece
     // sold twice and once brought back.
     const TTillBooks books =
-        PostTill({{{"A1", "1", "90000000000"}}, "0.05", "10000000000", {"A6", "2", "400000000000.05"}, "1", "0.5"});
+        PostTill({{{"A1", "1", "90000000000"}}, "0", "0.05", "10000000000", {"A6", "2", "400000000000.05"}, "1", "0.5"});
     ExpectRowsState([&] { return TillRows(books); });
     ExpectSound();
 }
