@@ -574,6 +574,12 @@ protected:
               {"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
             {"470 the terminal's day", [this] { return RunPrint([] { return PrintRep470Today(); }); },
              {{"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
+            {"470 the cashier's end of day",
+             [this] {
+                 const int32_t today = TodayIntDate();
+                 return RunPrint([today] { return PrintRep470Period(today, today); });
+             },
+             {{"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
             {"468 deposit", [=, this] { return RunPrint([=] { return PrintRep468(deposit, 1); }); },
              {{"amount", b.deposit, {"المبلغ", "Amount"}}}},
         };
