@@ -34,6 +34,9 @@
 #include "reports/Rep407_ItemsLedger.h"
 #include "reports/Rep420_PO.h"
 #include "purchasing/Purchase_Order.h"
+#include "inventory/Rep449_TransferVoucher.h"
+#include "inventory/Stock_Transfer.h"
+#include "reports/Rep472_ItemsTransfer.h"
 #include "masterdata/Sales_Select_Item.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "reports/Rep402_Purchases_Rejections.h"
@@ -651,13 +654,37 @@ protected:
         return number;
     }
 
+    // A transfer from store 1 to store 2 of some units of an item, priced from the item's
+    // unit; its number.
+    int SaveTransfer(const char* item, const char* qty) {
+        auto& f = Open<TStockTransfer>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xTStore_id, "2");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", item);
+        TypeCell(Ui(), f, "Qty", qty);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
     // The same lines saved as an offer, a booking and a purchase order, and the rows of their
-    // prints.
+    // prints; then the first line's units moved to another store at its unit's cost and price.
     std::vector<TRow> PostQuotes(const std::vector<TQuoteLine>& lines) {
         const TQuoteBooks b = WorkOutQuote(lines);
         for (const TQuoteLine& l : lines) Receive(l.item, 1000000);
         const int offer = SaveQuote<TOfferEdit>(lines), booking = SaveQuote<TBookEdit>(lines);
         const int order = SaveOrder(lines);
+        const TQuoteLine& moved = lines.front();
+        const Currency cost = Amount(moved.price) / Currency(4), price = Amount(moved.price);
+        Db().Execute("Update Items_units Set Cost = ?, Price = ? Where Item_id = ? And Unit_id = 1",
+                     {cost, price, moved.item});
+        const int transfer = SaveTransfer(moved.item, moved.qty);
+        const Currency costValue = cost * Amount(moved.qty), salesValue = price * Amount(moved.qty);
         EXPECT_EQ(Db().Scalar("Select Net_cost From Offers_a Where Trans_id = ?", {offer}).AsCurrency(), b.net);
         EXPECT_EQ(Header("Net_cost", booking, 9).AsCurrency(), b.net);
         std::vector<TStated> offerStated{{"items", b.net, {"إجمالي الأصناف", "Items total"}},
@@ -676,6 +703,18 @@ protected:
             {"429 sales offers", [this] { return RunReport<TRep429>([](TRep429&) {}); }, {{"offer's net", b.net}}},
             {"420 purchase order", [=, this] { return RunPrint([=] { return PrintRep420(1, order); }); },
              {{"total", b.gross, {"إجمالي الطلب", "Order total"}}}},
+            {"449 transfer voucher",
+             [=, this] { return RunPrint([=] { return PrintRep449(1, 2, transfer, true); }); },
+             {{"cost value", costValue, {"إجمالي سعر الشراء", "Total purch. price"}},
+              {"sales value", salesValue, {"إجمالي سعر البيع", "Total sales price"}}}},
+            {"472 transfers' lines",
+             [this] {
+                 return RunReport<TRep472>([this](TRep472& f) {
+                     Ui().SetItemIndex(f.Type, TRep472::ItemDetails);
+                     Ui().Change(f.Type);
+                 });
+             },
+             {{"cost value", costValue}, {"sales value", salesValue}}},
         };
     }
 
