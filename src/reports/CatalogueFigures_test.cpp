@@ -785,4 +785,29 @@ TEST_P(CatalogueFigures, EveryOfferBookingAndOrderPrintStatesWhatWasBooked) {
     ExpectSound();
 }
 
+TEST_P(CatalogueFigures, StockInAnItemsLargerUnitIsValuedAtThatUnitsCost) {
+    // 999,998 pieces are 83,333.17 cartons of 12 (83,333 1/6); at a carton's cost their value
+    // is the pieces' count times the cost over 12, worked out whole before it is rounded.
+    Receive("A1", 999998);
+    for (const char* cost : {"12.5", "1000000", "900000"}) {
+        SCOPED_TRACE(cost);
+        Db().Execute("Update Items_units Set Cost = ? Where Item_id = 'A1' And Unit_id = 2", {Amount(cost)});
+        const Currency value = Currency(999998) * Amount(cost) / Currency(12);
+        const std::vector<TRow> rows{
+            {"406 store's stock in cartons",
+             [this] {
+                 return RunReport<TRep406>([this](TRep406& f) {
+                     Ui().SetChecked(f.Item.C, true);
+                     Ui().SetText(f.Item.F, "A1");
+                     Ui().Change(f.Item.F);
+                     Ui().Key(f.Item.xUnit, "Space");
+                     ChooseInPicker(Ui(), "FormSelectItemUnit", "Unit_id", 2);
+                 });
+             },
+             {{"balance", {}, {}, "83,333.17"}, {"value", value}}},
+        };
+        ExpectRowsState([&] { return rows; });
+    }
+}
+
 TALLYRA_DB_ENGINES(CatalogueFigures);
