@@ -1,8 +1,9 @@
 // The catalogue's prints and reports state what the books hold: a few documents saved
 // through their screens (stock received, a credit sales invoice with tax, its own receipt,
-// a return of part of it, a credit purchase invoice),
-// then one table, a row per print or report with its criteria and the figures it must
-// state, each worked out here from what was typed. Every row prints in both languages and
+// a return of part of it, a credit purchase invoice; or the till's sales, a return of one
+// and a deposit; or an offer, a booking, a purchase order and a transfer), then a table, a
+// row per print or report with its criteria and the figures it must state, each worked out
+// here from what was typed. Every row prints in both languages and
 // its figures are read back from the PDF text, whole, on one line: an amount near the
 // largest the money type holds neither wraps, nor is cut, nor overflows.
 #include <gtest/gtest.h>
