@@ -748,6 +748,71 @@ TEST_P(AssetEditTest, AListRowChangedElsewhereIsNotWrittenOver) {
     ExpectAudited();
 }
 
+// A file uploaded onto, or a deletion of, a list row that another session deleted or stored
+// another file on after this screen read it: refused in the same words as a save, the row
+// as the other session left it, and no stored file of this screen's left behind.
+TEST_P(AssetEditTest, AnUploadOrADeletionOfAListRowChangedElsewhereIsRefused) {
+    struct Case {
+        const char* name;
+        const char* theirs;
+        bool upload;         // else the row's deletion
+        bool information;    // the information list, else the documents list
+        const char* stored;  // the row's stored file afterwards, or "none"
+        bool arabic = false;
+    };
+    const Case cases[] = {
+        {"upload onto a deleted row", "Delete From Asset_Docs", true, false, "none"},
+        {"upload onto another file", "Update Asset_Docs Set Doc_path = '1_1_1_theirs.pdf'", true, false,
+         "1_1_1_theirs.pdf"},
+        {"document deleted twice", "Delete From Asset_Docs", false, false, "none"},
+        {"information deleted twice", "Delete From Assets_info", false, true, ""},
+        {"information deleted twice, in Arabic", "Delete From Assets_info", false, true, "", true},
+    };
+    AddAsset(1, {});
+    Build(1);
+    LoginStaff();
+    const std::filesystem::path files = Module().FilesPath + "files";
+    auto storedFiles = [&] {
+        int n = 0;
+        if (std::filesystem::exists(files))
+            for (const auto& entry : std::filesystem::directory_iterator(files))
+                n += entry.path().filename().string().rfind("1_", 0) == 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute("Delete From Assets_info");
+        Db().Execute("Delete From Asset_Docs");
+        Db().Execute("Insert Into Assets_info (Asset_id, Item_id, Info) Values (1, 1, 'Core i7')");
+        Db().Execute(
+            "Insert Into Asset_Docs (Asset_id, Doc_id, Row_ID, DocAdd_date, Doc_name) Values (1, 1, 1, 20240301, "
+            "'Invoice')");
+        const int filesBefore = storedFiles();
+        Ui().Run([&] { Module().SetRTL(c.arabic); });
+        TAssetEdit& f = OpenEdit();
+        Ui().ChooseTab(f.Pages, c.information ? f.pgAdditional : f.pgDocuments);
+        if (c.upload) Ui().Click(f.btnDocAddCurrent);
+        {
+            auto other = Session().Database().Connect();
+            other->Execute(c.theirs);
+        }
+        if (c.upload) {
+            ASSERT_TRUE(f.upDoc.Visible());
+            Ui().Upload(f.upDoc, "Contract.pdf", "%PDF-1.4 contract");
+        } else {
+            Ui().Click(c.information ? f.btnDel_db2 : f.btnDel_Doc);
+            Ui().Answer(mrYes);
+        }
+        EXPECT_EQ(TakeMessage(), c.arabic ? "تم تعديل هذا السجل أو حذفه من قبل مستخدم آخر."
+                                          : "This record was changed or deleted by another user.");
+        const db::RecordSet doc = Db().Query("Select Doc_path From Asset_Docs");
+        EXPECT_EQ(doc.Empty() ? "none" : doc.Value(0, 0).AsString(), c.stored);
+        EXPECT_EQ(storedFiles(), filesBefore);
+        Ui().CloseForm(f);
+    }
+    ExpectAudited();
+}
+
 TALLYRA_DB_ENGINES(AssetEditTest);
 
 }  // namespace
