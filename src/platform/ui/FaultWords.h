@@ -1,8 +1,8 @@
 #pragma once
 // What the user reads when an event's handler lets a fault escape. The session's event
-// guard logs the fault and shows the failure text, unless the words set here know it: a
-// layer above the widgets (which knows the database's refusals) tells the user in plain
-// words what happened, wherever the screen did not catch it itself.
+// guard logs every fault and shows the failure text, unless the words set here know the
+// fault: a layer above the widgets (which knows the database's refusals) tells the user in
+// plain words what happened, wherever the screen did not catch it itself.
 #include <exception>
 #include <functional>
 #include <optional>

@@ -329,8 +329,8 @@ void TSessionCore::Guard(const std::function<void()>& handler) {
         // A fault, not a refusal: its words (a database's, a library's, the program's own
         // notes) stay in the log, and the user reads what happened in their language. One
         // the layers above know (a row another user changed) is told in its own words.
+        owner.LogError(e.what());
         const std::optional<std::string> known = FaultWords(e, owner.RTL());
-        if (!known) owner.LogError(e.what());
         try {
             MessageDlg(known ? *known : FailureText().Text(owner.RTL()), mtError, {mrOk});
         } catch (const std::exception& again) {
