@@ -294,7 +294,8 @@ std::vector<TGateRule> MakeRules() {
          std::string("SELECT s.Trans_id AS v1, s.Row_id AS v2, s.Qty_out AS v3, SUM(r.Qty_in) AS v4 FROM Trans_b s "
                      "JOIN Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND h.Serial_id = s.Trans_id AND "
                      "h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Trans_id = "
-                     "h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE s.Trans_type = 7 AND s.Trans_id IN ") +
+                     "h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE s.Trans_type = 7 AND "
+                     "s.Trans_id IN ") +
              kTouchedSalesInvoices +
              " GROUP BY s.Store_id, s.Trans_id, s.Row_id, s.Qty_out HAVING SUM(r.Qty_in) > 0.00005 + "
              "COALESCE(s.Qty_out, 0)",

@@ -416,8 +416,8 @@ TEST_P(RuleGate, AStocktakingsAdjustmentMovesNothingCountedAtItsBalanceAndStands
             c.Execute("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty, Qty_Stock, "
                       "Difference) VALUES (1, ?, ?, 1, 1, ?, ?, ?)",
                       {Variant(id), Variant(item), Variant(qty), Variant(balance), Variant(balance - qty)});
-        c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 3, ?, 20240305, "
-                  "0)",
+        c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 3, ?, "
+                  "20240305, 0)",
                   {Variant(adjustment)});
     };
     const auto line = [](db::Connection& c, int adjustment, int row, const char* item) {
@@ -483,7 +483,8 @@ TEST_P(RuleGate, AStocktakingsAdjustmentMovesNothingCountedAtItsBalanceAndStands
               }),
               "");
     // The sheets were written bare, without the stock the audits read them against.
-    for (const char* table : {"Stock_a", "Stock_b", "Trans_a", "Trans_b"}) Conn().Execute(std::string("DELETE FROM ") + table);
+    for (const char* table : {"Stock_a", "Stock_b", "Trans_a", "Trans_b"})
+        Conn().Execute(std::string("DELETE FROM ") + table);
     EXPECT_TRUE(Audited(Conn()));
 }
 
