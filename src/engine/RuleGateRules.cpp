@@ -217,12 +217,17 @@ constexpr const char* kOrderRepeats =
     "(SELECT COUNT(*) - COUNT(DISTINCT COALESCE(d.Item_id, '')) FROM Purchase_b d WHERE d.Store_id = {l}.Store_id "
     "AND d.Trans_id = {l}.Trans_id AND d.Trans_Type = 1 AND {l}.Deleted = 0)";
 
-// An order's key, with its repeats as they stood before the unit's first touch.
-TKeyRecord OrderKey() {
+// An order's lines ("po") with the repeats they held before the unit's first touch, and its
+// header ("poh") with whether it was live then. Each reads its own table only: a database
+// may hold one without the other.
+TKeyRecord OrderLinesKey() {
     return {"po", {"{r}.Store_id", "{r}.Trans_id"}, nullptr,
-            Kept("(SELECT " + Over(kOrderRepeats, "x") +
-                 " FROM Purchase_a x WHERE x.Store_id = {r}.Store_id AND x.Trans_id = {r}.Trans_id AND x.Trans_Type = "
-                 "1)"),
+            "(SELECT COUNT(*) - COUNT(DISTINCT COALESCE(d.Item_id, '')) FROM Purchase_b d WHERE d.Store_id = "
+            "{r}.Store_id AND d.Trans_id = {r}.Trans_id AND d.Trans_Type = 1)",
+            "{r}.Trans_Type = 1"};
+}
+TKeyRecord OrderHeaderKey() {
+    return {"poh", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, "CASE WHEN {r}.Deleted = 0 THEN 1 ELSE 0 END",
             "{r}.Trans_Type = 1"};
 }
 
@@ -476,14 +481,21 @@ std::vector<TGateRule> MakeRules() {
          {false, true, true, false}});
     // A live purchase order holds each item once, in whatever unit; one that held an item
     // twice before the unit may still be delivered against, but gains no further repeat.
+    // The repeats an order may keep: none once it is restored; the ones its lines held before
+    // the unit; all it holds when the unit left its lines alone.
+    const std::string repeats = Over(kOrderRepeats, "a");
     rules.push_back(
         {"purchase-order-item-once",
          {"Purchase_a", "Purchase_b"},
-         "SELECT b.Trans_id AS v1, b.Item_id AS v2, COUNT(*) AS v3, NULL AS v4 FROM gate_keys k JOIN Purchase_a a ON "
-         "a.Store_id = k.k1 AND a.Trans_id = k.k2 AND a.Trans_Type = 1 JOIN Purchase_b b ON b.Store_id = a.Store_id "
-         "AND b.Trans_id = a.Trans_id AND b.Trans_Type = 1 WHERE k.kind = 'po' AND a.Deleted = 0 AND " +
-             Over(kOrderRepeats, "a") +
-             " > COALESCE(k.was, 0) GROUP BY b.Store_id, b.Trans_id, b.Item_id HAVING COUNT(*) > 1",
+         "SELECT b.Trans_id AS v1, b.Item_id AS v2, COUNT(*) AS v3, NULL AS v4 FROM (SELECT DISTINCT k.k1, k.k2 FROM "
+         "gate_keys k WHERE k.kind = 'po' OR k.kind = 'poh') o JOIN Purchase_a a ON a.Store_id = o.k1 AND a.Trans_id "
+         "= o.k2 AND a.Trans_Type = 1 JOIN Purchase_b b ON b.Store_id = a.Store_id AND b.Trans_id = a.Trans_id AND "
+         "b.Trans_Type = 1 WHERE a.Deleted = 0 AND " +
+             repeats +
+             " > CASE WHEN EXISTS (SELECT 1 FROM gate_keys h WHERE h.kind = 'poh' AND h.k1 = o.k1 AND h.k2 = o.k2 AND "
+             "h.was = 0) THEN 0 ELSE COALESCE((SELECT p.was FROM gate_keys p WHERE p.kind = 'po' AND p.k1 = o.k1 AND "
+             "p.k2 = o.k2), " +
+             repeats + ") END GROUP BY b.Store_id, b.Trans_id, b.Item_id HAVING COUNT(*) > 1",
          {"سيحمل أمر الشراء @1 الصنف @2 في @3 أسطر.", "Purchase order @1 would hold item @2 on @3 lines."},
          {}});
     // An item counted at exactly the balance the sheet shows is no difference: the adjustment
@@ -559,8 +571,8 @@ std::vector<TRecordedTable> DocumentRecords() {
            "l.Year_id DESC, l.Month_id DESC LIMIT 1), 0)"}}},
         {"Offers_a", {{"inv", {"7", "{r}.Invoice_id"}, nullptr, nullptr, "{r}.Invoice_id > 0"}}},
         {"Items_units", {{"iu", {"{r}.Unit_id"}, "{r}.Item_id"}, BaseUnitKey()}},
-        {"Purchase_a", {OrderKey()}},
-        {"Purchase_b", {OrderKey()}},
+        {"Purchase_a", {OrderHeaderKey()}},
+        {"Purchase_b", {OrderLinesKey()}},
         {"Stock_a", {{"sheet", {"{r}.Store_id", "{r}.Trans_id"}}}},
         {"Stock_b", {{"sheet", {"{r}.Store_id", "{r}.Trans_id"}}}},
     };

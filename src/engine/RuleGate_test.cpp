@@ -208,6 +208,10 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
                             "Unit_qty) VALUES (1, 5, 1, 3, 'A1', 1, 1, 1)");
               }),
               "purchase-order-item-once: Purchase order 5 would hold item A1 on 3 lines.");
+    // Once deleted, it comes back only without its repeat.
+    Conn().Execute("UPDATE Purchase_a SET Deleted = 1 WHERE Trans_id = 5");
+    EXPECT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Purchase_a SET Deleted = 0 WHERE Trans_id = 5"); }),
+              "purchase-order-item-once: Purchase order 5 would hold item A1 on 2 lines.");
     Conn().Execute("DELETE FROM Purchase_b");
     EXPECT_TRUE(Audited(Conn()));
 }
