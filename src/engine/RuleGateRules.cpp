@@ -391,17 +391,29 @@ std::vector<TGateRule> MakeRules() {
                       "The returns of line @2 of sales invoice @1 would credit @3 where the invoice charges @4 for "
                       "them."},
                      {false, false, true, true}});
+    // Once every paid unit has come back, the invoice's whole goods charge (net cost less
+    // extra cost) as the books kept it, however its lines' figures were rounded.
+    const std::string keptCharge =
+        "CASE WHEN COALESCE(s.sold, 0) > 0 AND COALESCE(u.back, 0) > COALESCE(s.sold, 0) - 0.00005 THEN u.goods "
+        "ELSE COALESCE(u.charged, 0) END";
     rules.push_back(
         {"sales-invoice-with-return-keeps-header",
          {"Trans_a", "Trans_b"},
-         std::string("SELECT c.Serial_id AS v1, c.credited AS v2, COALESCE(u.charged, 0) AS v3, NULL AS v4 FROM "
-                     "(SELECT h.Store_id, h.Serial_id, SUM(h.Items_cost) AS credited FROM Trans_a h WHERE "
-                     "h.Trans_type = 8 AND h.Deleted = 0 AND h.Serial_id IN ") +
+         "SELECT c.Serial_id AS v1, c.credited AS v2, " + keptCharge +
+             " AS v3, NULL AS v4 FROM (SELECT h.Store_id, h.Serial_id, SUM(h.Items_cost) AS credited FROM Trans_a h "
+             "WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Serial_id IN " +
              kTouchedSalesInvoices +
              " GROUP BY h.Store_id, h.Serial_id) c LEFT JOIN (SELECT h.Store_id, h.Serial_id, SUM(r.Qty * " +
-             kChargedEach + ") AS charged FROM " + ReturnedSaleLines() +
-             " GROUP BY h.Store_id, h.Serial_id) u ON u.Store_id = c.Store_id AND u.Serial_id = c.Serial_id WHERE "
-             "c.credited > 0.00005 + COALESCE(u.charged, 0)",
+             kChargedEach +
+             ") AS charged, SUM(r.Qty) AS back, COALESCE(i.Net_cost, 0) - COALESCE(i.Extra_cost, 0) AS goods FROM " +
+             ReturnedSaleLines() +
+             " GROUP BY h.Store_id, h.Serial_id, i.Net_cost, i.Extra_cost) u ON u.Store_id = c.Store_id AND "
+             "u.Serial_id = c.Serial_id LEFT JOIN (SELECT Store_id, Trans_id, SUM(Qty) AS sold FROM Trans_b WHERE "
+             "Trans_type = 7 AND Deleted = 0 AND Trans_id IN " +
+             kTouchedSalesInvoices +
+             " GROUP BY Store_id, Trans_id) s ON s.Store_id = c.Store_id AND s.Trans_id = c.Serial_id WHERE "
+             "c.credited > 0.00005 + " +
+             keptCharge,
          {"ستُحسب لمرتجعات فاتورة المبيعات @1 قيمة بضاعة @2 والفاتورة تحسب لها الآن @3.",
           "The returns of sales invoice @1 would credit @2 for goods the invoice now charges @3 for."},
          {false, true, true, false}});
