@@ -142,6 +142,21 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
          },
          "sales-invoice-with-return-keeps-header: The returns of sales invoice 5 would credit 150.00 for goods the "
          "invoice now charges 100.00 for."},
+        // Invoice 8 sold three at 2.2222 with a unit tax of 0.33333, the line's tax 1.0000
+        // rounded once: every unit back, its returns are held to the 7.6666 it charged for
+        // goods (the return's net alone within it).
+        {"returns of every unit crediting past the whole charge",
+         [](db::Connection& c) {
+             c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
+                       "Serial_id, Cust_id, Posted, Deleted) VALUES (1, 7, 8, 20240310, 7.6666, 7.6666, 0, 12, 0, 0), "
+                       "(1, 8, 9, 20240310, 7.6666, 7.6667, 8, 12, 0, 0)");
+             c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+                       "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, TaxAmount, Return_id, Deleted) "
+                       "VALUES (1, 7, 8, 1, 'A1', 0, 20240310, 0, 1, 1, 3, 3, 3, 2.2222, 0.33333, 0, 0), (1, 8, 9, 1, "
+                       "'A1', 0, 20240310, 0, 1, 1, 3, 3, 0, 2.5555, 0, 1, 0)");
+         },
+         "sales-invoice-with-return-keeps-header: The returns of sales invoice 8 would credit 7.67 for goods the "
+         "invoice now charges 7.67 for."},
         {"a till return taking back more than its sale's line sold",
          [](db::Connection& c) {
              c.Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Net_cost, "
