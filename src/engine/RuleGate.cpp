@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,8 +25,10 @@ using gate::TRecordedTable;
 
 // What the server's failed check carries ahead of the breach it names.
 constexpr std::string_view kBreachMark = "tallyra-gate:";
-// The version of what the server's triggers record; a new one replaces the old.
-constexpr const char* kServerTrigger = "tallyra_gate_1";
+// The server's triggers are named for what they record: a program that records other keys
+// (a rule added, a table recorded anew) finds none of its own in a database an earlier one
+// armed, and replaces that one's.
+constexpr const char* kServerTriggerPrefix = "tallyra_gate_";
 
 constexpr const char* kKeysColumns =
     "kind VARCHAR(12) NOT NULL, k1 INTEGER NOT NULL, k2 INTEGER NOT NULL, k3 INTEGER NOT NULL, k4 INTEGER NOT "
@@ -88,16 +92,33 @@ std::vector<std::string> FileTriggers(const TRecordedTable& table) {
 
 // The server: one function and trigger per table, recording only for a connection that
 // armed the gate (others, a tool or an operator's session, have no table to record in).
+// The name of this program's server triggers: the prefix and a fingerprint (FNV-1a) of
+// every statement they record with.
+const std::string& ServerTriggerName() {
+    static const std::string name = [] {
+        uint32_t hash = 2166136261u;
+        for (const TRecordedTable& table : RecordedTables())
+            for (const std::string& part : {std::string(table.table), RecordStatements(table, "OLD", true),
+                                            RecordStatements(table, "NEW", true)})
+                for (const char c : part) hash = (hash ^ uint8_t(c)) * 16777619u;
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", hash);
+        return std::string(kServerTriggerPrefix) + hex;
+    }();
+    return name;
+}
+
 std::vector<std::string> ServerTrigger(const TRecordedTable& table) {
-    const std::string function = std::string(kServerTrigger) + "_" + Lower(table.table);
+    const std::string& trigger = ServerTriggerName();
+    const std::string function = trigger + "_" + Lower(table.table);
     return {"CREATE OR REPLACE FUNCTION " + function +
                 "() RETURNS trigger LANGUAGE plpgsql AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' "
                 "THEN IF TG_OP <> 'INSERT' THEN " +
                 RecordStatements(table, "OLD", true) + "END IF; IF TG_OP <> 'DELETE' THEN " +
                 RecordStatements(table, "NEW", true) +
                 "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
-            std::string("DROP TRIGGER IF EXISTS ") + kServerTrigger + " ON " + table.table,
-            std::string("CREATE TRIGGER ") + kServerTrigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
+            "DROP TRIGGER IF EXISTS " + trigger + " ON " + table.table,
+            "CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
                 " FOR EACH ROW EXECUTE FUNCTION " + function + "()"};
 }
 
@@ -288,7 +309,7 @@ private:
         for (const TRecordedTable& table : RecordedTables())
             if (tables.count(Lower(table.table))) present.push_back(&table);
         const auto installed = [&] {
-            return conn.Scalar(std::string("SELECT COUNT(*) FROM pg_trigger WHERE tgname = '") + kServerTrigger + "'")
+            return conn.Scalar("SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" + ServerTriggerName() + "'")
                 .AsInt64();
         };
         if (installed() < int64_t(present.size())) {
@@ -300,9 +321,17 @@ private:
             try {
                 conn.ExecuteDirect("SET LOCAL lock_timeout = '500ms'");
                 conn.ExecuteDirect("SELECT pg_advisory_xact_lock(7263501)");
-                if (installed() < int64_t(present.size()))
+                if (installed() < int64_t(present.size())) {
+                    // An earlier program's triggers record what this one no longer reads.
+                    const db::RecordSet earlier = conn.Query(
+                        "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE "
+                        "t.tgname LIKE 'tallyra\\_gate\\_%' AND t.tgname <> '" + ServerTriggerName() + "'");
+                    for (size_t r = 0; r < earlier.RowCount(); ++r)
+                        conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
+                                           earlier.Value(r, 1).AsString());
                     for (const TRecordedTable* table : present)
                         for (const std::string& sql : ServerTrigger(*table)) conn.ExecuteDirect(sql);
+                }
                 conn.ExecuteDirect("COMMIT");
             } catch (const db::DbError&) {
                 try {

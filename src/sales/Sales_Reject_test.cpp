@@ -505,6 +505,26 @@ TEST_P(SalesRejectTest, AWholeReturnSettlesWhatTheInvoiceCharged) {
     }
 }
 
+// A line discounted by a percent charges its goods less the percent of them, rounded once:
+// 2 x 3.3333 less 5 % is 6.3333, a ten-thousandth more than 2 x (3.3333 - 0.1667). Its
+// units given back, at once or one by one, credit that whole charge and are taken.
+TEST_P(SalesRejectTest, ALineDiscountedByAPercentComesBackForWhatItCharged) {
+    for (const std::vector<const char*>& returns : {std::vector<const char*>{"2"}, {"1", "1"}}) {
+        SCOPED_TRACE(returns.size());
+        const int invoice = Sell({{"A6", "2", "", "3.3333", "", "5"}});
+        const Currency net = *Currency::Parse("6.3333");
+        ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), net);
+        const Currency owed = CustomerCredits();
+        for (const char* units : returns) {
+            auto& f = NewReturn(invoice);
+            ASSERT_EQ(ReturnLine(f, 1, units), "");
+        }
+        EXPECT_EQ(Returned(invoice, 1), Currency(2));
+        EXPECT_EQ(CustomerCredits(), owed + net);
+        ExpectSound();
+    }
+}
+
 // Paid and free units of an invoice line come back at most once over all its returns: a
 // second return finds only what the first left, a free unit never goes back as a paid one.
 TEST_P(SalesRejectTest, PaidAndFreeUnitsComeBackOnceOverEveryReturn) {
