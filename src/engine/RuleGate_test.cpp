@@ -265,6 +265,44 @@ TEST_P(RuleGate, AConvertedInvoiceKeepsItsSourcesTaxAndAMovedVoucherIsHeldOnBoth
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// A database an earlier program armed (its triggers recording other keys, under another
+// name) gets this program's triggers in their place at the first unit, and none of the old.
+TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
+    if (Conn().Engine() != db::EngineType::Postgres) GTEST_SKIP() << "the file database's triggers are each connection's";
+    const std::string gateTriggers =
+        "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE t.tgname LIKE "
+        "'tallyra\\_gate\\_%'";
+    ASSERT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'"); }), "");
+    const db::RecordSet current = Conn().Query(gateTriggers);
+    ASSERT_GT(current.RowCount(), 0u);
+    const std::string name = current.Value(0, 0).AsString();
+    for (size_t r = 0; r < current.RowCount(); ++r)
+        Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " + current.Value(r, 1).AsString() +
+                             " RENAME TO tallyra_gate_0");
+    std::unique_ptr<db::Connection> later = OpenAnother();
+    ArmRuleGate(*later);
+    {
+        db::TransactionGuard unit(*later);
+        later->Execute("UPDATE Items SET Name_e = 'salt' WHERE Item_id = 'A1'");
+        unit.Commit();
+    }
+    const db::RecordSet after = Conn().Query(gateTriggers);
+    EXPECT_EQ(after.RowCount(), current.RowCount());
+    for (size_t r = 0; r < after.RowCount(); ++r) EXPECT_EQ(after.Value(r, 0).AsString(), name);
+    // And they hold: a kit given stock of its own is refused on the new connection.
+    AddItem(Conn(), "K1", true);
+    try {
+        db::TransactionGuard unit(*later);
+        later->Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                       "VALUES (1, 'K1', 0, 0, 5, 0, 0)");
+        unit.Commit();
+        ADD_FAILURE() << "a kit's own stock was committed";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Rule(), "kit-holds-no-stock");
+    }
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBeforeBlocksNothing) {
     // Item A1 in store 1 closes March at 5, April at 0 and May at 1; the cash box and till 2 hold 60 in March.
     Conn().Execute("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
