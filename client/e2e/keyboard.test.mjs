@@ -185,6 +185,15 @@ async function purchase(page, arabic) {
     order.push((await focused(page)).control);
   }
   assert.deepEqual(order, ["cbStore", "xTrans_date", "btnPickDate", "xBook_Id", "xVendor_code", "btnPick"]);
+  // From the remarks Tab goes on to the lines, not up into the totals beside the header: the
+  // totals' boxes come after the lines they total.
+  await tabTo(page, "xRemarks");
+  const onward = [];
+  for (let i = 0; i < 60 && !onward.includes("xDisc_a"); ++i) {
+    await page.keyboard.press("Tab");
+    onward.push((await focused(page)).control);
+  }
+  assert.ok(onward.includes("btnAdd2") && onward.indexOf("btnAdd2") < onward.indexOf("xDisc_a"), onward.join(" > "));
   // Today's date typed again in Arabic-Indic digits.
   await tabTo(page, "xTrans_date", true);
   const today = await boxValue(page, form, "xTrans_date");

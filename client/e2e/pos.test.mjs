@@ -91,13 +91,14 @@ test("English: the line just scanned is on screen after many scans", async () =>
     await page.click(cell("PosInvoice", 0, 0));
     // 22 sugar and 10 candy: all the stock the seed holds of both but three sugar.
     const codes = [...Array(22).fill("6281000000013"), ...Array(10).fill("6281000000020")];
-    for (const [i, code] of codes.entries()) {
+    // Each scan's answer is waited for before the next: on a loaded machine a scan may take
+    // seconds, and what is checked here is where the last line is drawn.
+    for (const code of codes) {
       await page.keyboard.type(code, { delay: 5 });
       await page.keyboard.press("Enter");
+      await clientIdle(page);
     }
-    await page.waitForFunction(() =>
-      document.querySelector('[data-name="PosInvoice"] [data-name="xItems_cost"] input')?.value === "188");
-    await clientIdle(page);
+    assert.equal(await page.locator('[data-name="PosInvoice"] [data-name="xItems_cost"] input').inputValue(), "188");
     assert.equal(sql("Select Count(*) From Trans_pos_b"), "32");
     // The last line scanned (the 32nd) is drawn inside the grid's visible area.
     const shown = await page.evaluate(() => {

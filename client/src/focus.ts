@@ -75,10 +75,21 @@ function cut(items: Placed[], rtl: boolean): Placed[] {
   return [...items].sort((a, b) => a.r.top - b.r.top || (rtl ? b.r.right - a.r.right : a.r.left - b.r.left));
 }
 
-// The stops of a form (or of any container) in the order Tab walks them.
+// The stops of a form (or of any container) in the order Tab walks them. A box the server
+// marks "tablast" (a box of totals beside a document's header) is reached after the rest of
+// the form, whatever its place: its figures follow from the lines below it.
 export function tabStops(w: W, rtl = w.rtl()): HTMLElement[] {
+  const later: HTMLElement[] = [];
+  const out = readStops(w, rtl, later);
+  return out.concat(later);
+}
+
+function readStops(w: W, rtl: boolean, later: HTMLElement[]): HTMLElement[] {
   const out = ownTargets(w);
-  for (const child of readingOrder(w.children, rtl)) out.push(...tabStops(child, rtl));
+  for (const child of readingOrder(w.children, rtl)) {
+    if (child.props.tablast) later.push(...tabStops(child, rtl));
+    else out.push(...readStops(child, rtl, later));
+  }
   return out;
 }
 

@@ -1,12 +1,16 @@
 #include "common/Messages.h"
 
+#include <optional>
+
 #include "common/AppLog.h"
+#include "common/Registries.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/Tx60ADODataSet.h"
 #include "platform/db/Conflict.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/BiTextError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FaultWords.h"
 #include "platform/ui/Session.h"
 
 namespace tallyra {
@@ -20,12 +24,40 @@ void Box(ui::TUniForm* form, std::string_view text, ui::TMsgDlgType type) {
     box.Owner = form;
     ui::ShowMessageBox(std::move(box));
 }
+
+const TBiText& ChangedByAnotherUser() {
+    static const TBiText text{"تم تعديل هذا السجل أو حذفه من قبل مستخدم آخر.",
+                              "This record was changed or deleted by another user."};
+    return text;
+}
+
+// The words of the database's refusals a user can act on: a row another session changed
+// or deleted since the form read it (the dataset wrote nothing), or a unit the database
+// gave up to another session's. Every other fault is for the log.
+std::optional<std::string> RefusalWords(const std::exception& error, bool arabic) {
+    if (dynamic_cast<const TRowChangedError*>(&error)) return ChangedByAnotherUser().Text(arabic);
+    // A change held back to the commit that changed no row (a store short on a later day,
+    // found with the commit on the server): the unit is over, and its refusal says why in
+    // the words the file database gives at once.
+    if (const auto* unchanged = dynamic_cast<const db::NoRowChanged*>(&error)) {
+        try {
+            unchanged->Explain();
+        } catch (const TBiTextError& why) {
+            return why.Text(arabic);
+        } catch (const std::exception&) {
+        }
+    }
+    const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+    if (dbError && db::IsConcurrencyConflict(*dbError)) return db::ConcurrencyConflictText(arabic);
+    return std::nullopt;
+}
+
+// A handler that let such a refusal escape still tells the user in the same words.
+const TRegistrar faultWords([] { ui::SetFaultWords(RefusalWords); });
+
 }  // namespace
 
-std::string ChangedByAnotherUserText() {
-    return SessionBiText("تم تعديل هذا السجل أو حذفه من قبل مستخدم آخر.",
-                         "This record was changed or deleted by another user.");
-}
+std::string ChangedByAnotherUserText() { return ChangedByAnotherUser().Text(IsArabicSession()); }
 
 bool IsArabicSession() {
     ui::TUniSession* s = ui::CurrentSession();
@@ -60,8 +92,7 @@ std::string FailureShown(std::string_view where, const std::exception& error) {
     // dataset wrote nothing, and every form tells the user so in the same words.
     if (dynamic_cast<const TRowChangedError*>(&error)) return ChangedByAnotherUserText();
     WriteAppLogQuietly(std::string(where) + ": " + error.what());
-    const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-    if (dbError && db::IsConcurrencyConflict(*dbError)) return db::ConcurrencyConflictText(IsArabicSession());
+    if (std::optional<std::string> words = RefusalWords(error, IsArabicSession())) return *words;
     return FailureText().Text(IsArabicSession());
 }
 

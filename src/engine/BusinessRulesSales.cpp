@@ -66,19 +66,29 @@ void ReturnCreditsWithinLineCharge(db::Connection& conn, std::vector<TBusinessRu
 
 // The returns were valued from the invoice's header and lines, so an invoice with returns
 // keeps them: what its returns credit for goods (their items cost, the settling rest in)
-// stays within what the invoice as it stands charges for the units they took back. A
-// discount raised or lines added after a return shows here.
+// stays within what the invoice as it stands charges for the units they took back. Once
+// every paid unit has come back that is the invoice's whole goods charge (net cost less
+// extra cost), to the last decimal the books kept, however its lines' figures were rounded;
+// before then, each unit's share of it. A discount raised or lines added after a return
+// shows here.
 void InvoiceWithReturnsKeepsItsFigures(db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+    const std::string charged =
+        "Case When Coalesce(s.sold, 0) > 0 And Coalesce(u.back, 0) > Coalesce(s.sold, 0) - 0.00005 Then u.goods "
+        "Else Coalesce(u.charged, 0) End";
     rules::BreachesOf(
         conn, "sales-invoice-with-return-keeps-header", {"Trans_a", "Trans_b"},
-        std::string("Select c.Store_id, c.Serial_id As invoice, c.credited, Coalesce(u.charged, 0) As charged From "
-                    "(Select Store_id, Serial_id, Sum(Items_cost) As credited From Trans_a Where Trans_type = 8 And "
-                    "Deleted = 0 Group By Store_id, Serial_id) c Left Join (Select h.Store_id, h.Serial_id, "
-                    "Sum(r.Qty * ") +
-            kChargedEach + ") As charged From " + kReturnedSaleLines +
-            " Group By h.Store_id, h.Serial_id) u On u.Store_id = c.Store_id And u.Serial_id = c.Serial_id Where "
-            "c.credited" +
-            kAbove + "Coalesce(u.charged, 0) Order By 1, 2",
+        "Select c.Store_id, c.Serial_id As invoice, c.credited, " + charged +
+            " As charged From (Select Store_id, Serial_id, Sum(Items_cost) As credited From Trans_a Where "
+            "Trans_type = 8 And Deleted = 0 Group By Store_id, Serial_id) c Left Join (Select h.Store_id, "
+            "h.Serial_id, Sum(r.Qty * " +
+            kChargedEach +
+            ") As charged, Sum(r.Qty) As back, Coalesce(i.Net_cost, 0) - Coalesce(i.Extra_cost, 0) As goods From " +
+            kReturnedSaleLines +
+            " Group By h.Store_id, h.Serial_id, i.Net_cost, i.Extra_cost) u On u.Store_id = c.Store_id And "
+            "u.Serial_id = c.Serial_id Left Join (Select Store_id, Trans_id, Sum(Qty) As sold From Trans_b Where "
+            "Trans_type = 7 And Deleted = 0 Group By Store_id, Trans_id) s On s.Store_id = c.Store_id And "
+            "s.Trans_id = c.Serial_id Where c.credited" +
+            kAbove + charged + " Order By 1, 2",
         out);
 }
 

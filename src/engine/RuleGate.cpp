@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -22,8 +25,10 @@ using gate::TRecordedTable;
 
 // What the server's failed check carries ahead of the breach it names.
 constexpr std::string_view kBreachMark = "tallyra-gate:";
-// The version of what the server's triggers record; a new one replaces the old.
-constexpr const char* kServerTrigger = "tallyra_gate_1";
+// The server's triggers are named for what they record: a program that records other keys
+// (a rule added, a table recorded anew) finds none of its own in a database an earlier one
+// armed, and replaces that one's.
+constexpr const char* kServerTriggerPrefix = "tallyra_gate_";
 
 constexpr const char* kKeysColumns =
     "kind VARCHAR(12) NOT NULL, k1 INTEGER NOT NULL, k2 INTEGER NOT NULL, k3 INTEGER NOT NULL, k4 INTEGER NOT "
@@ -87,33 +92,34 @@ std::vector<std::string> FileTriggers(const TRecordedTable& table) {
 
 // The server: one function and trigger per table, recording only for a connection that
 // armed the gate (others, a tool or an operator's session, have no table to record in).
+// The name of this program's server triggers: the prefix and a fingerprint (FNV-1a) of
+// every statement they record with.
+const std::string& ServerTriggerName() {
+    static const std::string name = [] {
+        uint32_t hash = 2166136261u;
+        for (const TRecordedTable& table : RecordedTables())
+            for (const std::string& part : {std::string(table.table), RecordStatements(table, "OLD", true),
+                                            RecordStatements(table, "NEW", true)})
+                for (const char c : part) hash = (hash ^ uint8_t(c)) * 16777619u;
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", hash);
+        return std::string(kServerTriggerPrefix) + hex;
+    }();
+    return name;
+}
+
 std::vector<std::string> ServerTrigger(const TRecordedTable& table) {
-    const std::string function = std::string(kServerTrigger) + "_" + Lower(table.table);
+    const std::string& trigger = ServerTriggerName();
+    const std::string function = trigger + "_" + Lower(table.table);
     return {"CREATE OR REPLACE FUNCTION " + function +
                 "() RETURNS trigger LANGUAGE plpgsql AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' "
                 "THEN IF TG_OP <> 'INSERT' THEN " +
                 RecordStatements(table, "OLD", true) + "END IF; IF TG_OP <> 'DELETE' THEN " +
                 RecordStatements(table, "NEW", true) +
                 "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
-            std::string("DROP TRIGGER IF EXISTS ") + kServerTrigger + " ON " + table.table,
-            std::string("CREATE TRIGGER ") + kServerTrigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
+            "DROP TRIGGER IF EXISTS " + trigger + " ON " + table.table,
+            "CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
                 " FOR EACH ROW EXECUTE FUNCTION " + function + "()"};
-}
-
-// The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows.
-std::string CheckSql(const std::set<std::string>& tables) {
-    std::string sql;
-    for (const TGateRule& rule : GateRules()) {
-        if (!std::all_of(rule.tables.begin(), rule.tables.end(),
-                         [&](const char* t) { return tables.count(Lower(t)) > 0; }))
-            continue;
-        if (!sql.empty()) sql += " UNION ALL ";
-        sql += std::string("SELECT '") + rule.name +
-               "' AS rule, CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, CAST(r.v3 AS "
-               "VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
-               rule.sql + ") r";
-    }
-    return sql;
 }
 
 // The kinds of key a rule's check reads of the unit's record; none when it reads them all.
@@ -125,6 +131,32 @@ std::set<std::string> KindsRead(const std::string& sql) {
         if (to != std::string::npos) kinds.insert(sql.substr(from, to - from));
     }
     return kinds;
+}
+
+// Whether the unit that touched these kinds of key needs the rule checked: a rule reads only
+// the keys of its own kinds (or all of them, naming none).
+bool Concerns(const TGateRule& rule, const std::set<std::string>& touched) {
+    const std::set<std::string> kinds = KindsRead(rule.sql);
+    return kinds.empty() ||
+           std::any_of(kinds.begin(), kinds.end(), [&](const std::string& kind) { return touched.count(kind) > 0; });
+}
+
+// The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows; only
+// those that concern the kinds touched, when they are given.
+std::string CheckSql(const std::set<std::string>& tables, const std::set<std::string>* touched = nullptr) {
+    std::string sql;
+    for (const TGateRule& rule : GateRules()) {
+        if (!std::all_of(rule.tables.begin(), rule.tables.end(),
+                         [&](const char* t) { return tables.count(Lower(t)) > 0; }))
+            continue;
+        if (touched && !Concerns(rule, *touched)) continue;
+        if (!sql.empty()) sql += " UNION ALL ";
+        sql += std::string("SELECT '") + rule.name +
+               "' AS rule, CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, CAST(r.v3 AS "
+               "VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
+               rule.sql + ") r";
+    }
+    return sql;
 }
 
 // The check on the server, as a function of the connection's own: a rule runs only when the
@@ -199,7 +231,18 @@ public:
             conn.ExecuteLater("SELECT pg_temp.tallyra_gate_check()");
             return;
         }
-        const db::RecordSet found = conn.Query(checkSql_ + " LIMIT 1");
+        // The file database is read in the process: the kinds touched are asked first, and
+        // only the rules over them run.
+        std::set<std::string> touched;
+        const db::RecordSet kinds = conn.Query("SELECT DISTINCT kind FROM gate_keys");
+        for (size_t r = 0; r < kinds.RowCount(); ++r) touched.insert(kinds.Value(r, 0).AsString());
+        if (touched.empty()) return;
+        std::string key;
+        for (const std::string& kind : touched) key += kind + ",";
+        auto cached = fileChecks_.find(key);
+        if (cached == fileChecks_.end()) cached = fileChecks_.emplace(key, CheckSql(fileTables_, &touched)).first;
+        if (cached->second.empty()) return;
+        const db::RecordSet found = conn.Query(cached->second + " LIMIT 1");
         if (found.Empty()) return;
         std::vector<std::string> values;
         for (int c = 1; c <= 4; ++c) values.push_back(found.Value(0, c).IsNothing() ? "" : found.Value(0, c).AsString());
@@ -248,6 +291,8 @@ private:
                 if (tables.count(Lower(table.table)))
                     for (const std::string& sql : FileTriggers(table)) conn.ExecuteDirect(sql);
             checkSql_ = CheckSql(tables);
+            fileTables_ = tables;
+            fileChecks_.clear();
             fileSchema_ = version;
         }
         // What writes outside a unit recorded is no unit's.
@@ -264,7 +309,7 @@ private:
         for (const TRecordedTable& table : RecordedTables())
             if (tables.count(Lower(table.table))) present.push_back(&table);
         const auto installed = [&] {
-            return conn.Scalar(std::string("SELECT COUNT(*) FROM pg_trigger WHERE tgname = '") + kServerTrigger + "'")
+            return conn.Scalar("SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" + ServerTriggerName() + "'")
                 .AsInt64();
         };
         if (installed() < int64_t(present.size())) {
@@ -276,9 +321,17 @@ private:
             try {
                 conn.ExecuteDirect("SET LOCAL lock_timeout = '500ms'");
                 conn.ExecuteDirect("SELECT pg_advisory_xact_lock(7263501)");
-                if (installed() < int64_t(present.size()))
+                if (installed() < int64_t(present.size())) {
+                    // An earlier program's triggers record what this one no longer reads.
+                    const db::RecordSet earlier = conn.Query(
+                        "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE "
+                        "t.tgname LIKE 'tallyra\\_gate\\_%' AND t.tgname <> '" + ServerTriggerName() + "'");
+                    for (size_t r = 0; r < earlier.RowCount(); ++r)
+                        conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
+                                           earlier.Value(r, 1).AsString());
                     for (const TRecordedTable* table : present)
                         for (const std::string& sql : ServerTrigger(*table)) conn.ExecuteDirect(sql);
+                }
                 conn.ExecuteDirect("COMMIT");
             } catch (const db::DbError&) {
                 try {
@@ -297,6 +350,9 @@ private:
     }
 
     std::string checkSql_;
+    // The file database's tables, and its checks by the kinds a unit touched ("inv,tb,").
+    std::set<std::string> fileTables_;
+    std::map<std::string, std::string> fileChecks_;
     int64_t fileSchema_ = -1;
     bool serverReady_ = false;
 };

@@ -212,6 +212,41 @@ TKeyRecord BaseUnitKey() {
             "i.Item_id = {r}.Item_id)"};
 }
 
+// The stocktaking sheets the unit touched: a sheet or its count, or the adjustment a sheet
+// was adapted into (its header or a line).
+constexpr const char* kTouchedSheets =
+    "(SELECT s.Store_id, s.Trans_id FROM gate_keys k JOIN Stock_a s ON s.Store_id = k.k1 AND s.Trans_id = k.k2 "
+    "WHERE k.kind = 'sheet' UNION SELECT s.Store_id, s.Trans_id FROM gate_keys k JOIN Stock_a s ON s.V_Store_id = "
+    "k.k1 AND s.V_Serial_id = k.k2 WHERE k.kind = 'adj')";
+
+// The lines of a live purchase order ("{l}") beyond one for each item.
+constexpr const char* kOrderRepeats =
+    "(SELECT COUNT(*) - COUNT(DISTINCT COALESCE(d.Item_id, '')) FROM Purchase_b d WHERE d.Store_id = {l}.Store_id "
+    "AND d.Trans_id = {l}.Trans_id AND d.Trans_Type = 1 AND {l}.Deleted = 0)";
+
+// An order's lines ("po") with the repeats they held before the unit's first touch, and its
+// header ("poh") with whether it was live then. Each reads its own table only: a database
+// may hold one without the other.
+TKeyRecord OrderLinesKey() {
+    return {"po", {"{r}.Store_id", "{r}.Trans_id"}, nullptr,
+            "(SELECT COUNT(*) - COUNT(DISTINCT COALESCE(d.Item_id, '')) FROM Purchase_b d WHERE d.Store_id = "
+            "{r}.Store_id AND d.Trans_id = {r}.Trans_id AND d.Trans_Type = 1)",
+            "{r}.Trans_Type = 1"};
+}
+TKeyRecord OrderHeaderKey() {
+    return {"poh", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, "CASE WHEN {r}.Deleted = 0 THEN 1 ELSE 0 END",
+            "{r}.Trans_Type = 1"};
+}
+
+// A date as a user reads it: 5/3/2024.
+std::string ShownDate(const std::string& date) {
+    const auto part = [&](const std::string& of, int width) {
+        return "CAST(" + of + " AS VARCHAR(" + std::to_string(width) + "))";
+    };
+    return part("(" + date + ") % 100", 2) + " || '/' || " + part("((" + date + ") / 100) % 100", 2) + " || '/' || " +
+           part("(" + date + ") / 10000", 4);
+}
+
 std::vector<TGateRule> MakeRules() {
     std::vector<TGateRule> rules;
     // A debt raised beyond its limit; a limit lowered under a standing debt stops nothing
@@ -263,6 +298,22 @@ std::vector<TGateRule> MakeRules() {
                      {"ستُرجع مرتجعات فاتورة المبيعات @1 من السطر @2 أكثر مما فيه (@4 من @3).",
                       "The returns of sales invoice @1 would take back @4 of the @3 its line @2 holds."},
                      {false, false, true, true}});
+    // In base units too: a return in a larger unit than the line sold in takes back no more
+    // pieces than left with it.
+    rules.push_back(
+        {"sales-return-within-invoice-line",
+         {"Trans_a", "Trans_b"},
+         std::string("SELECT s.Trans_id AS v1, s.Row_id AS v2, s.Qty_out AS v3, SUM(r.Qty_in) AS v4 FROM Trans_b s "
+                     "JOIN Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND h.Serial_id = s.Trans_id AND "
+                     "h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Trans_id = "
+                     "h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE s.Trans_type = 7 AND "
+                     "s.Trans_id IN ") +
+             kTouchedSalesInvoices +
+             " GROUP BY s.Store_id, s.Trans_id, s.Row_id, s.Qty_out HAVING SUM(r.Qty_in) > 0.00005 + "
+             "COALESCE(s.Qty_out, 0)",
+         {"ستُرجع مرتجعات فاتورة المبيعات @1 من السطر @2 بالوحدة الأساسية أكثر مما بيع فيه (@4 من @3).",
+          "The returns of sales invoice @1 would take back @4 base units of the @3 its line @2 sold."},
+         {false, false, true, true}});
     rules.push_back(
         {"sales-return-within-invoice",
          {"Trans_a"},
@@ -347,17 +398,29 @@ std::vector<TGateRule> MakeRules() {
                       "The returns of line @2 of sales invoice @1 would credit @3 where the invoice charges @4 for "
                       "them."},
                      {false, false, true, true}});
+    // Once every paid unit has come back, the invoice's whole goods charge (net cost less
+    // extra cost) as the books kept it, however its lines' figures were rounded.
+    const std::string keptCharge =
+        "CASE WHEN COALESCE(s.sold, 0) > 0 AND COALESCE(u.back, 0) > COALESCE(s.sold, 0) - 0.00005 THEN u.goods "
+        "ELSE COALESCE(u.charged, 0) END";
     rules.push_back(
         {"sales-invoice-with-return-keeps-header",
          {"Trans_a", "Trans_b"},
-         std::string("SELECT c.Serial_id AS v1, c.credited AS v2, COALESCE(u.charged, 0) AS v3, NULL AS v4 FROM "
-                     "(SELECT h.Store_id, h.Serial_id, SUM(h.Items_cost) AS credited FROM Trans_a h WHERE "
-                     "h.Trans_type = 8 AND h.Deleted = 0 AND h.Serial_id IN ") +
+         "SELECT c.Serial_id AS v1, c.credited AS v2, " + keptCharge +
+             " AS v3, NULL AS v4 FROM (SELECT h.Store_id, h.Serial_id, SUM(h.Items_cost) AS credited FROM Trans_a h "
+             "WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Serial_id IN " +
              kTouchedSalesInvoices +
              " GROUP BY h.Store_id, h.Serial_id) c LEFT JOIN (SELECT h.Store_id, h.Serial_id, SUM(r.Qty * " +
-             kChargedEach + ") AS charged FROM " + ReturnedSaleLines() +
-             " GROUP BY h.Store_id, h.Serial_id) u ON u.Store_id = c.Store_id AND u.Serial_id = c.Serial_id WHERE "
-             "c.credited > 0.00005 + COALESCE(u.charged, 0)",
+             kChargedEach +
+             ") AS charged, SUM(r.Qty) AS back, COALESCE(i.Net_cost, 0) - COALESCE(i.Extra_cost, 0) AS goods FROM " +
+             ReturnedSaleLines() +
+             " GROUP BY h.Store_id, h.Serial_id, i.Net_cost, i.Extra_cost) u ON u.Store_id = c.Store_id AND "
+             "u.Serial_id = c.Serial_id LEFT JOIN (SELECT Store_id, Trans_id, SUM(Qty) AS sold FROM Trans_b WHERE "
+             "Trans_type = 7 AND Deleted = 0 AND Trans_id IN " +
+             kTouchedSalesInvoices +
+             " GROUP BY Store_id, Trans_id) s ON s.Store_id = c.Store_id AND s.Trans_id = c.Serial_id WHERE "
+             "c.credited > 0.00005 + " +
+             keptCharge,
          {"ستُحسب لمرتجعات فاتورة المبيعات @1 قيمة بضاعة @2 والفاتورة تحسب لها الآن @3.",
           "The returns of sales invoice @1 would credit @2 for goods the invoice now charges @3 for."},
          {false, true, true, false}});
@@ -435,6 +498,61 @@ std::vector<TGateRule> MakeRules() {
          {"سيفقد الأصل @1 عدد @2 والاستبعادات المؤكدة معه تأخذ @3.",
           "Asset @1 would lose @2 pieces where the removals confirmed with it take @3."},
          {false, true, true, false}});
+    // A live purchase order holds each item once, in whatever unit; one that held an item
+    // twice before the unit may still be delivered against, but gains no further repeat.
+    // The repeats an order may keep: none once it is restored; the ones its lines held before
+    // the unit; all it holds when the unit left its lines alone.
+    const std::string repeats = Over(kOrderRepeats, "a");
+    rules.push_back(
+        {"purchase-order-item-once",
+         {"Purchase_a", "Purchase_b"},
+         "SELECT b.Trans_id AS v1, b.Item_id AS v2, COUNT(*) AS v3, NULL AS v4 FROM (SELECT DISTINCT k.k1, k.k2 FROM "
+         "gate_keys k WHERE k.kind = 'po' OR k.kind = 'poh') o JOIN Purchase_a a ON a.Store_id = o.k1 AND a.Trans_id "
+         "= o.k2 AND a.Trans_Type = 1 JOIN Purchase_b b ON b.Store_id = a.Store_id AND b.Trans_id = a.Trans_id AND "
+         "b.Trans_Type = 1 WHERE a.Deleted = 0 AND " +
+             repeats +
+             " > CASE WHEN EXISTS (SELECT 1 FROM gate_keys h WHERE h.kind = 'poh' AND h.k1 = o.k1 AND h.k2 = o.k2 AND "
+             "h.was = 0) THEN 0 ELSE COALESCE((SELECT p.was FROM gate_keys p WHERE p.kind = 'po' AND p.k1 = o.k1 AND "
+             "p.k2 = o.k2), " +
+             repeats + ") END GROUP BY b.Store_id, b.Trans_id, b.Item_id HAVING COUNT(*) > 1",
+         {"سيحمل أمر الشراء @1 الصنف @2 في @3 أسطر.", "Purchase order @1 would hold item @2 on @3 lines."},
+         {}});
+    // An item counted at exactly the balance the sheet shows is no difference: the adjustment
+    // the sheet was adapted into moves none of it.
+    rules.push_back(
+        {"stocktaking-at-balance-moves-nothing",
+         {"Stock_a", "Stock_b", "Trans_b"},
+         std::string("SELECT c.Trans_id AS v1, c.Item_id AS v2, c.counted AS v3, SUM(t.Qty_in - t.Qty_out) AS v4 FROM "
+                     "Stock_a a JOIN (SELECT b.Store_id, b.Trans_id, b.Item_id, b.Batch_id, b.Exp_date, SUM(b.Qty * "
+                     "b.Unit_qty) AS counted, MIN(b.Qty_Stock) AS low, MAX(b.Qty_Stock) AS high FROM Stock_b b JOIN ") +
+             kTouchedSheets +
+             " x ON x.Store_id = b.Store_id AND x.Trans_id = b.Trans_id GROUP BY b.Store_id, b.Trans_id, b.Item_id, "
+             "b.Batch_id, b.Exp_date) c ON c.Store_id = a.Store_id AND c.Trans_id = a.Trans_id JOIN Trans_b t ON "
+             "t.Trans_type = 3 AND t.Store_id = a.V_Store_id AND t.Trans_id = a.V_Serial_id AND t.Item_id = c.Item_id "
+             "AND t.Batch_id = c.Batch_id AND t.Exp_date = c.Exp_date WHERE a.Posted <> 0 AND ABS(c.high - c.low) < "
+             "0.00005 AND ABS(c.counted - c.low) < 0.00005 GROUP BY c.Store_id, c.Trans_id, c.Item_id, c.Batch_id, "
+             "c.Exp_date, c.counted HAVING ABS(SUM(t.Qty_in - t.Qty_out)) >= 0.00005",
+         {"ستُحرّك تسوية سند الجرد @1 من الصنف @2 كمية @4 وقد عُدّ على رصيده @3.",
+          "The adjustment of stocktaking sheet @1 would move @4 of item @2, counted at its balance of @3."},
+         {false, false, true, true}});
+    // The adjustment an adapted sheet made stands in the counted day, header and lines alike.
+    const std::string adapted =
+        std::string(" FROM ") + kTouchedSheets +
+        " x JOIN Stock_a s ON s.Store_id = x.Store_id AND s.Trans_id = x.Trans_id JOIN Trans_a a ON a.Store_id = "
+        "s.V_Store_id AND a.Trans_type = 3 AND a.Trans_ID = s.V_Serial_id ";
+    const std::string sheetIsAdapted = "s.Posted = 1 AND s.V_Trans_type = 3 AND s.Trans_date <> 0";
+    rules.push_back(
+        {"stocktaking-adjustment-dated-as-counted",
+         {"Stock_a", "Trans_a", "Trans_b"},
+         "SELECT s.Trans_id AS v1, a.Trans_ID AS v2, " + ShownDate("s.Trans_date") + " AS v3, " +
+             ShownDate("a.Trans_date") + " AS v4" + adapted + "WHERE " + sheetIsAdapted +
+             " AND a.Trans_date <> s.Trans_date UNION ALL SELECT s.Trans_id, a.Trans_ID, " +
+             ShownDate("s.Trans_date") + ", " + ShownDate("b.Trans_date") + adapted +
+             "JOIN Trans_b b ON b.Store_id = a.Store_id AND b.Trans_type = 3 AND b.Trans_id = a.Trans_ID WHERE " +
+             sheetIsAdapted + " AND b.Deleted = 0 AND b.Trans_date <> s.Trans_date",
+         {"ستُؤرَّخ التسوية @2 لسند الجرد @1 بيوم @4 وقد جرى الجرد يوم @3.",
+          "The adjustment @2 of stocktaking sheet @1 would be dated @4 where the sheet was counted on @3."},
+         {}});
     return rules;
 }
 
@@ -445,12 +563,14 @@ std::vector<TRecordedTable> DocumentRecords() {
          {{"inv", {"{r}.Trans_type", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, "{r}.Serial_id"}, nullptr, nullptr,
            "{r}.Trans_type IN (6, 8, 9) AND {r}.Serial_id > 0"},
-          {"bk", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 9"}}},
+          {"bk", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 9"},
+          {"adj", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 3"}}},
         {"Trans_b",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, kLineHeaderSerial}, nullptr, nullptr, "{r}.Trans_type IN (6, 8)"},
           {"tb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Trans_id", "{r}.Row_id"}},
-          {"bk", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 9"}}},
+          {"bk", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 9"},
+          {"adj", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 3"}}},
         {"Trans_pos_a",
          {{"sale", {"{r}.Rej_Store_id", "{r}.Rej_Cashier_id", "{r}.Rej_Trans_id"}, nullptr, nullptr,
            "{r}.Trans_type = 8"},
@@ -470,6 +590,10 @@ std::vector<TRecordedTable> DocumentRecords() {
            "l.Year_id DESC, l.Month_id DESC LIMIT 1), 0)"}}},
         {"Offers_a", {{"inv", {"7", "{r}.Invoice_id"}, nullptr, nullptr, "{r}.Invoice_id > 0"}}},
         {"Items_units", {{"iu", {"{r}.Unit_id"}, "{r}.Item_id"}, BaseUnitKey()}},
+        {"Purchase_a", {OrderHeaderKey()}},
+        {"Purchase_b", {OrderLinesKey()}},
+        {"Stock_a", {{"sheet", {"{r}.Store_id", "{r}.Trans_id"}}}},
+        {"Stock_b", {{"sheet", {"{r}.Store_id", "{r}.Trans_id"}}}},
     };
 }
 

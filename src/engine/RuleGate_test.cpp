@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "engine/CashLedgerss.h"
 #include "engine/StockTestSupport.h"
@@ -141,6 +142,21 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
          },
          "sales-invoice-with-return-keeps-header: The returns of sales invoice 5 would credit 150.00 for goods the "
          "invoice now charges 100.00 for."},
+        // Invoice 8 sold three at 2.2222 with a unit tax of 0.33333, the line's tax 1.0000
+        // rounded once: every unit back, its returns are held to the 7.6666 it charged for
+        // goods (the return's net alone within it).
+        {"returns of every unit crediting past the whole charge",
+         [](db::Connection& c) {
+             c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
+                       "Serial_id, Cust_id, Posted, Deleted) VALUES (1, 7, 8, 20240310, 7.6666, 7.6666, 0, 12, 0, 0), "
+                       "(1, 8, 9, 20240310, 7.6666, 7.6667, 8, 12, 0, 0)");
+             c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+                       "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, TaxAmount, Return_id, Deleted) "
+                       "VALUES (1, 7, 8, 1, 'A1', 0, 20240310, 0, 1, 1, 3, 3, 3, 2.2222, 0.33333, 0, 0), (1, 8, 9, 1, "
+                       "'A1', 0, 20240310, 0, 1, 1, 3, 3, 0, 2.5555, 0, 1, 0)");
+         },
+         "sales-invoice-with-return-keeps-header: The returns of sales invoice 8 would credit 7.67 for goods the "
+         "invoice now charges 7.67 for."},
         {"a till return taking back more than its sale's line sold",
          [](db::Connection& c) {
              c.Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Net_cost, "
@@ -155,6 +171,34 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
                        "3, 3, 0, 1)");
          },
          "pos-return-within-sale-line: The returns of sale 1 would take back 3.00 of the 2.00 its line 1 sold."},
+        // Two cartons of six are twelve pieces, of the ten the line sold.
+        {"a return in a larger unit taking back more pieces than its invoice line sold",
+         [](db::Connection& c) {
+             SoldTenAt100(c);
+             ReturnOfInvoice5(c, 200, 100);
+             c.Execute("UPDATE Trans_b SET Unit_id = 2, Unit_qty = 6, Qty = 2, Qty_in = 12 WHERE Trans_type = 8");
+         },
+         "sales-return-within-invoice-line: The returns of sales invoice 5 would take back 12.00 base units of the "
+         "10.00 its line 1 sold."},
+        {"a purchase return taking back more than its line bought",
+         [](db::Connection& c) {
+             c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+                       "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Return_id, Deleted) VALUES (1, 5, 6, "
+                       "1, 'A1', 0, 20240310, 0, 1, 1, 10, 10, 0, 100, 0, 0), (1, 6, 3, 1, 'A1', 0, 20240310, 0, 1, "
+                       "1, 11, 0, 11, 100, 1, 0)");
+             c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
+                       "Serial_id, Deleted) VALUES (1, 6, 3, 20240310, 1100, 1100, 6, 0)");
+         },
+         "purchase-return-within-bought: The returns of purchase invoice 6 would take back 11.00 of the 10.00 its "
+         "line 1 holds."},
+        {"a purchase order holding an item twice, in two units",
+         [](db::Connection& c) {
+             c.Execute("INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Deleted) VALUES (1, 1, 4, "
+                       "20240310, 0)");
+             c.Execute("INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, "
+                       "Unit_qty) VALUES (1, 4, 1, 1, 'A1', 5, 1, 1), (1, 4, 1, 2, 'A1', 1, 2, 6)");
+         },
+         "purchase-order-item-once: Purchase order 4 would hold item A1 on 2 lines."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +208,26 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Vouchers").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_a").AsInt(), 2);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Purchase_b").AsInt(), 0);
+
+    // Order 5 held A1 twice before the unit: goods delivered against it pass, a third line
+    // of A1 does not.
+    Conn().Execute("INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Deleted) VALUES (1, 1, 5, "
+                   "20240310, 0)");
+    Conn().Execute("INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
+                   "VALUES (1, 5, 1, 1, 'A1', 5, 1, 1), (1, 5, 1, 2, 'A1', 1, 2, 6)");
+    EXPECT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Purchase_b SET Delivered = 1 WHERE Row_id = 1"); }),
+              "");
+    EXPECT_EQ(Refusal([](db::Connection& c) {
+                  c.Execute("INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, "
+                            "Unit_qty) VALUES (1, 5, 1, 3, 'A1', 1, 1, 1)");
+              }),
+              "purchase-order-item-once: Purchase order 5 would hold item A1 on 3 lines.");
+    // Once deleted, it comes back only without its repeat.
+    Conn().Execute("UPDATE Purchase_a SET Deleted = 1 WHERE Trans_id = 5");
+    EXPECT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Purchase_a SET Deleted = 0 WHERE Trans_id = 5"); }),
+              "purchase-order-item-once: Purchase order 5 would hold item A1 on 2 lines.");
+    Conn().Execute("DELETE FROM Purchase_b");
     EXPECT_TRUE(Audited(Conn()));
 }
 
@@ -198,6 +262,44 @@ TEST_P(RuleGate, AConvertedInvoiceKeepsItsSourcesTaxAndAMovedVoucherIsHeldOnBoth
               "invoice-paid-within-net: Invoice 5 would be paid 110.00 of its net 100.00.");
     EXPECT_EQ(Conn().Scalar("SELECT Source_id FROM Vouchers WHERE Trans_type = 2").AsInt(), 5);
     EXPECT_EQ(Conn().Scalar("SELECT TaxAmount FROM Trans_b WHERE Trans_type = 7").AsInt(), 0);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// A database an earlier program armed (its triggers recording other keys, under another
+// name) gets this program's triggers in their place at the first unit, and none of the old.
+TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
+    if (Conn().Engine() != db::EngineType::Postgres) GTEST_SKIP() << "the file database's triggers are each connection's";
+    const std::string gateTriggers =
+        "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE t.tgname LIKE "
+        "'tallyra\\_gate\\_%'";
+    ASSERT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'"); }), "");
+    const db::RecordSet current = Conn().Query(gateTriggers);
+    ASSERT_GT(current.RowCount(), 0u);
+    const std::string name = current.Value(0, 0).AsString();
+    for (size_t r = 0; r < current.RowCount(); ++r)
+        Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " + current.Value(r, 1).AsString() +
+                             " RENAME TO tallyra_gate_0");
+    std::unique_ptr<db::Connection> later = OpenAnother();
+    ArmRuleGate(*later);
+    {
+        db::TransactionGuard unit(*later);
+        later->Execute("UPDATE Items SET Name_e = 'salt' WHERE Item_id = 'A1'");
+        unit.Commit();
+    }
+    const db::RecordSet after = Conn().Query(gateTriggers);
+    EXPECT_EQ(after.RowCount(), current.RowCount());
+    for (size_t r = 0; r < after.RowCount(); ++r) EXPECT_EQ(after.Value(r, 0).AsString(), name);
+    // And they hold: a kit given stock of its own is refused on the new connection.
+    AddItem(Conn(), "K1", true);
+    try {
+        db::TransactionGuard unit(*later);
+        later->Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                       "VALUES (1, 'K1', 0, 0, 5, 0, 0)");
+        unit.Commit();
+        ADD_FAILURE() << "a kit's own stock was committed";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Rule(), "kit-holds-no-stock");
+    }
     EXPECT_TRUE(Audited(Conn()));
 }
 
@@ -357,6 +459,89 @@ TEST_P(RuleGate, AnAssetsPiecesGoOnlyWithTheRemovalConfirmedWithThem) {
     // Confirmed with its pieces it passes; an asset never removed keeps its quantity free.
     EXPECT_EQ(Refusal(chairsDown("7", "Locked = 1")), "");
     EXPECT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Assets SET Qty = 4 WHERE Asset_id = 2"); }), "");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TEST_P(RuleGate, AStocktakingsAdjustmentMovesNothingCountedAtItsBalanceAndStandsOnTheCountedDay) {
+    // Sheet 1 counted A1 at its balance of 2.5 and A2 at 4 of 3.5 on 5 March; it was adapted
+    // into adjustment 9, which takes in the half piece of A2 found over.
+    const auto sheet = [](db::Connection& c, int id, int adjustment) {
+        c.Execute("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, V_Store_id, V_Trans_type, V_Serial_id) "
+                  "VALUES (1, ?, 20240305, 1, 1, 3, ?)",
+                  {Variant(id), Variant(adjustment)});
+        for (auto [item, qty, balance] : {std::tuple{"A1", 2.5, 2.5}, std::tuple{"A2", 4.0, 3.5}})
+            c.Execute("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty, Qty_Stock, "
+                      "Difference) VALUES (1, ?, ?, 1, 1, ?, ?, ?)",
+                      {Variant(id), Variant(item), Variant(qty), Variant(balance), Variant(balance - qty)});
+        c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 3, ?, "
+                  "20240305, 0)",
+                  {Variant(adjustment)});
+    };
+    const auto line = [](db::Connection& c, int adjustment, int row, const char* item) {
+        c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, "
+                  "Trans_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 3, ?, ?, ?, 0, 0, "
+                  "20240305, 1, 1, 0.5, 0.5, 0, 0)",
+                  {Variant(adjustment), Variant(row), Variant(item)});
+    };
+    EXPECT_EQ(Refusal([&](db::Connection& c) {
+                  sheet(c, 1, 9);
+                  line(c, 9, 1, "A2");
+              }),
+              "");
+    const auto statement = [](const char* sql) { return [sql](db::Connection& c) { c.Execute(sql); }; };
+    struct Case {
+        const char* name;
+        std::function<void(db::Connection&)> write;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"the adjustment moving an item counted at its balance", [&](db::Connection& c) { line(c, 9, 2, "A1"); },
+         "stocktaking-at-balance-moves-nothing: The adjustment of stocktaking sheet 1 would move 0.50 of item A1, "
+         "counted at its balance of 2.50."},
+        {"the count of an item the adjustment moves put at its balance",
+         statement("UPDATE Stock_b SET Qty = 3.5 WHERE Item_id = 'A2'"),
+         "stocktaking-at-balance-moves-nothing: The adjustment of stocktaking sheet 1 would move 0.50 of item A2, "
+         "counted at its balance of 3.50."},
+        {"the adjustment dated a day after the count", statement("UPDATE Trans_a SET Trans_date = 20240306"),
+         "stocktaking-adjustment-dated-as-counted: The adjustment 9 of stocktaking sheet 1 would be dated 6/3/2024 "
+         "where the sheet was counted on 5/3/2024."},
+        {"a line of the adjustment dated in the next month", statement("UPDATE Trans_b SET Trans_date = 20240401"),
+         "stocktaking-adjustment-dated-as-counted: The adjustment 9 of stocktaking sheet 1 would be dated 1/4/2024 "
+         "where the sheet was counted on 5/3/2024."},
+        {"the sheet's day moved off its adjustment's", statement("UPDATE Stock_a SET Trans_date = 20240304"),
+         "stocktaking-adjustment-dated-as-counted: The adjustment 9 of stocktaking sheet 1 would be dated 5/3/2024 "
+         "where the sheet was counted on 4/3/2024."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b WHERE Trans_date = 20240305").AsInt(), 1);
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty) FROM Stock_b").AsFloat(), 6.5);
+    EXPECT_EQ(Conn().Scalar("SELECT Trans_date FROM Trans_a").AsInt(), 20240305);
+    EXPECT_EQ(Conn().Scalar("SELECT Trans_date FROM Stock_a").AsInt(), 20240305);
+    // The user reads it in his language.
+    try {
+        db::TransactionGuard unit(Session());
+        line(Session(), 9, 2, "A1");
+        unit.Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Message().arabic, "ستُحرّك تسوية سند الجرد 1 من الصنف A1 كمية 0.50 وقد عُدّ على رصيده 2.50.");
+    }
+
+    // Sheet 2's adjustment stands dated apart from its count before the unit: sheet 1's
+    // adjustment is still written in peace.
+    sheet(Conn(), 2, 10);
+    Conn().Execute("UPDATE Trans_a SET Trans_date = 20240306 WHERE Trans_ID = 10");
+    EXPECT_EQ(Refusal([&](db::Connection& c) {
+                  c.Execute("UPDATE Stock_a SET Remarks = 'recounted' WHERE Trans_id = 1");
+                  c.Execute("UPDATE Trans_b SET Qty = 1, Qty_in = 1 WHERE Trans_id = 9");
+              }),
+              "");
+    // The sheets were written bare, without the stock the audits read them against.
+    for (const char* table : {"Stock_a", "Stock_b", "Trans_a", "Trans_b"})
+        Conn().Execute(std::string("DELETE FROM ") + table);
     EXPECT_TRUE(Audited(Conn()));
 }
 

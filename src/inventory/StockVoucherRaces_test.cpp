@@ -110,6 +110,52 @@ TEST_P(StockVoucherRaces, OneLineEditedInBothSessionsKeepsOneChange) {
     }
 }
 
+// A line this session read and then changed, saved after the other session changed or
+// deleted the same line: refused, the line and the stock as the other session left them;
+// read again, the change saves.
+TEST_P(StockVoucherRaces, ALineChangedOrDeletedElsewhereIsNotSavedOver) {
+    auto [f, g] = BothOnOneVoucher<TStockIn>();
+    TypeLine(Ui(), *f, "A1", "1");
+    Ui().Click(f->btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    auto liveLines = [&] { return Count("Trans_b", "Trans_type = 1 And Deleted = 0"); };
+    auto theirs = [&](bool deletes) {
+        Other().Ui().Click(g->btnRefresh);
+        if (deletes) {
+            Other().Ui().Click(g->btnDel2);
+            if (!Other().Ui().Dialogs().empty()) Other().Ui().Answer(mrYes);
+        } else {
+            TypeCell(Other().Ui(), *g, "Qty", "5");
+            Other().Ui().Click(g->btnSave2);
+        }
+        ASSERT_EQ(TakeMessage(Other().Ui()), "");
+    };
+    struct Case {
+        const char* name;
+        bool deletes;
+        Currency stock;  // A1's balance as the other session left it
+    };
+    for (const Case& c : {Case{"changed", false, Currency(5)}, Case{"deleted", true, Currency()}}) {
+        SCOPED_TRACE(c.name);
+        TypeCell(Ui(), *f, "Qty", "3");
+        theirs(c.deletes);
+        Ui().Click(f->btnSave2);
+        EXPECT_EQ(TakeMessage(), kConflict);
+        EXPECT_EQ(Balance(1, "A1"), c.stock);
+        EXPECT_EQ(liveLines(), c.deletes ? 0 : 1);
+        ExpectAudits();
+        Ui().Click(f->btnCancel2);
+        Ui().Click(f->btnRefresh);
+        if (c.deletes) break;
+        // Read again, the change saves.
+        TypeCell(Ui(), *f, "Qty", "3");
+        Ui().Click(f->btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(Balance(1, "A1"), Currency(3));
+        ExpectAudits();
+    }
+}
+
 TEST_P(StockVoucherRaces, AVoucherDeletedWhileALineIsSavedIntoItKeepsNoLiveLine) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);

@@ -2,7 +2,9 @@
 // The point-of-sale return's tests: sales made at the till through its screen (paid in
 // full in cash or by card) and returns against them through the return screen.
 #include <string>
+#include <vector>
 
+#include "common/DateTexts.h"
 #include "masterdata/Sales_Select_POS_Item.h"
 #include "pos/PosTestSupport.h"
 #include "pos/Sales_POS_Reject.h"
@@ -19,7 +21,7 @@ protected:
         const char* percent = nullptr;  // a discount typed as a percent of the price
     };
     // A sale at the till, paid in full (F11 in cash, F9 by card); its number.
-    int Sell(std::initializer_list<TSold> lines, bool card = false) {
+    int Sell(const std::vector<TSold>& lines, bool card = false) {
         auto& f = Till();
         for (const TSold& l : lines) {
             TypeCell(Ui(), f, "Item_id", l.item);

@@ -173,6 +173,7 @@ void TPurchaseInvoice::BuildLayout() {
     PlaceLabelled(lblTaxPercent, xTaxPercent, 345, 118, 60);
     PlaceLabelled(lblRemarks, xRemarks, 10, 146, 440);
     grpFinance.SetBounds(600, 4, 630, 166);
+    grpFinance.TabLast = true;
     PlaceLabelled(lblGross, xItems_cost, 8, 6, 110);
     PlaceLabelled(lblDisc_a, xDisc_a, 8, 34, 110);
     PlaceLabelled(lblDisc_b, xDisc_b, 8, 62, 60);

@@ -1,13 +1,15 @@
 // The catalogue's prints and reports state what the books hold: a few documents saved
 // through their screens (stock received, a credit sales invoice with tax, its own receipt,
-// a return of part of it, a credit purchase invoice),
-// then one table, a row per print or report with its criteria and the figures it must
-// state, each worked out here from what was typed. Every row prints in both languages and
+// a return of part of it, a credit purchase invoice; or the till's sales, a return of one
+// and a deposit; or an offer, a booking, a purchase order and a transfer), then a table, a
+// row per print or report with its criteria and the figures it must state, each worked out
+// here from what was typed. Every row prints in both languages and
 // its figures are read back from the PDF text, whole, on one line: an amount near the
 // largest the money type holds neither wraps, nor is cut, nor overflows.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -23,6 +25,19 @@
 #include "reports/Rep435_CashBook.h"
 #include "reports/Rep436_FinancialTrans.h"
 #include "reports/Rep445_DebtsAges.h"
+#include "reports/Rep429_SalesOffers.h"
+#include "sales/Book_Edit.h"
+#include "sales/Offer_Edit.h"
+#include "sales/Rep441_Offer.h"
+#include "sales/Rep442_1_Booking.h"
+#include "reports/Rep406_ItemsStock.h"
+#include "reports/Rep408_ItemTrans.h"
+#include "reports/Rep407_ItemsLedger.h"
+#include "reports/Rep420_PO.h"
+#include "purchasing/Purchase_Order.h"
+#include "inventory/Rep449_TransferVoucher.h"
+#include "inventory/Stock_Transfer.h"
+#include "reports/Rep472_ItemsTransfer.h"
 #include "masterdata/Sales_Select_Item.h"
 #include "purchasing/Purchase_Invoice.h"
 #include "reports/Rep402_Purchases_Rejections.h"
@@ -33,6 +48,14 @@
 #include "reports/Rep_407.h"
 #include "reports/User_Daily_Rep.h"
 #include "reports/PrintTestSupport.h"
+#include "reports/Rep444_POS_shift.h"
+#include "reports/Rep451_ReturnPOSInvoice.h"
+#include "reports/Rep453_POS_Rejections.h"
+#include "reports/Rep468_POS_CashDeposit.h"
+#include "reports/Rep470_POS_CashBook.h"
+#include "payments/PaymentsTestSupport.h"
+#include "pos/POS_Cash_Deposit.h"
+#include "pos/PosReturnTestSupport.h"
 #include "sales/Rep450_ReturnInvoice.h"
 #include "sales/SalesTestSupport.h"
 #include "sales/Sales_Reject.h"
@@ -60,6 +83,15 @@ std::string AsPrinted(Currency amount) {
     return (negative ? "-" : "") + grouped + digits.substr(point);
 }
 
+// A quantity as a reader sees it printed: thousands separated, its decimals only as far as
+// it has them.
+std::string AsPrintedQuantity(Currency qty) {
+    std::string text = AsPrinted(qty);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
 // What was typed into the screens, and the figures the test works out from it.
 struct TTyped {
     const char* taxPercent;
@@ -77,6 +109,7 @@ struct TBooks {
     Currency returned;  // what the return credits: its units at the line's price and tax
     Currency owed;      // what the customer still owes of the invoice
     Currency bought;    // the purchase invoice's net, owed to the vendor
+    std::map<std::string, Currency> received, stock;  // each item's units in store 1
 };
 
 // Each line at its price, its tax on the whole line, rounded to the fourth place once.
@@ -95,12 +128,21 @@ TBooks WorkOut(const TTyped& t) {
     b.returned = back + back * percent / Currency(100);
     b.owed = b.due - b.returned;
     b.bought = Amount(t.bought.qty) * Amount(t.bought.price);
+    // Every line's item received a million units first; the return and the purchase
+    // bring units in, the sale takes them out.
+    for (const TTyped::TLine& l : t.lines) {
+        b.received[l.item] += Currency(1000000);
+        b.stock[l.item] += Currency(1000000) - Amount(l.qty);
+    }
+    b.stock[t.lines.front().item] += Amount(t.returned);
+    b.received[t.bought.item] += Amount(t.bought.qty);
+    b.stock[t.bought.item] += Amount(t.bought.qty);
     return b;
 }
 
 // A caption in each language.
 struct TCaption {
-    const char *arabic, *english;
+    const char *arabic = "", *english = "";
 };
 
 // A figure a print states: beside its caption when one is given, else printed whole on a
@@ -109,10 +151,53 @@ struct TStated {
     const char* what;
     Currency amount;
     TCaption caption{"", ""};
+    std::string text{};  // a quantity, as printed, in place of an amount
 };
 
-class CatalogueFigures : public SalesTest {
+class CatalogueFigures : public PosReturnTest {
 protected:
+    // The till's documents as typed: a sale with a discount off its whole and an extra cost,
+    // paid partly by card, the rest in cash, and kept; a second sale paid in cash of which some units come back; and a
+    // deposit into the terminal's box.
+    struct TTillTyped {
+        std::vector<TSold> kept;
+        const char *discount, *extra, *card;
+        TSold partlyReturned;
+        const char* returned;
+        const char* deposit;
+    };
+
+    struct TTillBooks {
+        std::vector<Currency> keptLines;  // each line at its price less its discount
+        Currency kept, discount, extra, card, cash, sold, refund, deposit;
+        Currency box;       // the cash in the terminal's box
+        Currency inTheBox;  // and the card money not yet taken out of it
+    };
+
+    // A line's discount percent takes that share off each unit's price; the refund pays back
+    // the returned units at the price they were sold at; the box holds the cash of both sales,
+    // less the refund, and the deposit.
+    static TTillBooks WorkOutTill(const TTillTyped& t) {
+        TTillBooks b;
+        for (const TSold& l : t.kept) {
+            const Currency price = Amount(l.price);
+            const Currency unitOff = l.percent ? price * Amount(l.percent) / Currency(100) : Currency();
+            b.keptLines.push_back((price - unitOff) * Amount(l.qty));
+            b.kept += b.keptLines.back();
+        }
+        b.discount = Amount(t.discount);
+        b.extra = Amount(t.extra);
+        b.kept += b.extra - b.discount;
+        b.card = Amount(t.card);
+        b.cash = b.kept - b.card;
+        b.sold = Amount(t.partlyReturned.qty) * Amount(t.partlyReturned.price);
+        b.refund = Amount(t.returned) * Amount(t.partlyReturned.price);
+        b.deposit = Amount(t.deposit);
+        b.box = b.cash + b.sold - b.refund + b.deposit;
+        b.inTheBox = b.box + b.card;
+        return b;
+    }
+
     static constexpr int kCustomer = 1, kVendor = 1;
 
     // The documents of the table, saved through their screens: the stock first, then the
@@ -241,6 +326,31 @@ protected:
         });
     }
 
+    // One item's monthly ledger in store 1 this month, which every sale and purchase is in.
+    TPrintRun ItemLedger(const std::string& item) {
+        return RunReport<TRep407_>([&](TRep407_& f) {
+            const int32_t today = TodayIntDate();
+            Ui().SetItemIndex(f.Period.F6, today / 100 % 100);
+            Ui().SetText(f.Period.F7, std::to_string(today / 10000));
+            Ui().SetChecked(f.Item.C, true);
+            Ui().SetText(f.Item.F, item);
+            Ui().Change(f.Item.F);
+        });
+    }
+
+    // One item's movements in store 1 over every day.
+    TPrintRun ItemMovements(const std::string& item) {
+        return RunReport<TRep408_>([&](TRep408_& f) {
+            const bool arabic = Module().RTL();
+            Ui().SetText(f.Store.F1, "1");
+            Ui().Change(f.Store.F1);
+            Ui().SetText(f.Item.F, item);
+            Ui().Change(f.Item.F);
+            Ui().SetText(f.Dates.DateRange_a, arabic ? "2000-01-01" : "01-01-2000");
+            Ui().SetText(f.Dates.DateRange_b, arabic ? "2099-12-31" : "31-12-2099");
+        });
+    }
+
     int32_t ReceiptNumber() {
         return Db()
             .Scalar("Select Trans_id From Vouchers Where Trans_type = 0 And Cust_id = ? And Deleted = 0", {kCustomer})
@@ -292,6 +402,16 @@ protected:
                         {{"invoice", b.bought}, {"balance", b.bought}}});
         rows.push_back({"425 vendors' balance", [this] { return RunReport<TRep425>([](TRep425&) {}); },
                         {{"vendor's balance", b.bought}}});
+        for (const auto& [item, units] : b.stock) {
+            const std::string name = item;
+            rows.push_back({"406 store's stock", [this] { return RunReport<TRep406>([](TRep406&) {}); },
+                            {{"balance", {}, {}, AsPrintedQuantity(units)}}});
+            rows.push_back({"407 item's monthly ledger", [=, this] { return ItemLedger(name); },
+                            {{"closing", {}, {}, AsPrintedQuantity(units)}}});
+            rows.push_back({"408 item's movements", [=, this] { return ItemMovements(name); },
+                            {{"received", {}, {}, AsPrintedQuantity(b.received.at(name))},
+                             {"closing", {}, {}, AsPrintedQuantity(units)}}});
+        }
         if (return_) {
             const int32_t back = return_;
             rows.push_back({"450 sales return", [=, this] { return RunPrint([=] { return PrintRep450(1, back); }); },
@@ -329,15 +449,18 @@ protected:
 
     // Every row printed in both languages; each figure stated whole.
     void ExpectRowsState(const TBooks& books) {
+        ExpectRowsState([&] { return Rows(books); });
+    }
+    void ExpectRowsState(const std::function<std::vector<TRow>()>& rows) {
         for (bool arabic : {false, true}) {
             Language(arabic);
-            for (const TRow& row : Rows(books)) {
+            for (const TRow& row : rows()) {
                 SCOPED_TRACE(std::string(row.name) + (arabic ? " (Arabic)" : " (English)"));
                 const TPrintRun run = row.print();
                 ASSERT_TRUE(run.printed) << run.message;
                 const TPrintedPage page = ReadPrintedPage(run.pdf);
                 for (const TStated& s : row.stated) {
-                    const std::string printed = AsPrinted(s.amount);
+                    const std::string printed = s.text.empty() ? AsPrinted(s.amount) : s.text;
                     if (*s.caption.english)
                         EXPECT_EQ(page.Figure(arabic ? s.caption.arabic : s.caption.english), s.amount)
                             << s.what << "\n" << run.text;
@@ -352,7 +475,252 @@ protected:
         Language(false);
     }
 
+    // The till's documents, saved through the till, its return and its deposit screens.
+    TTillBooks PostTill(const TTillTyped& t) {
+        const TTillBooks books = WorkOutTill(t);
+        for (const TSold& l : t.kept) Receive(l.item, 1000000);
+        Receive(t.partlyReturned.item, 1000000);
+        keptSale_ = SellWithExtraCost(t.kept, t.discount, t.extra, books.cash.ToFixed(2), t.card);
+        const int partly = Sell({t.partlyReturned});
+        auto& back = NewReturn(partly);
+        EXPECT_EQ(ReturnLine(back, 1, t.returned), "");
+        tillReturn_ = back.CurrentNumber();
+        Ui().CloseForm(back);
+        TVoucherDriver deposit(Ui(), Open<TPOSCashDeposit>());
+        deposit_ = deposit.Save(TodayIntDate(), 0, 0, t.deposit);
+        EXPECT_GT(deposit_, 0) << deposit.TakeMessage();
+        Ui().CloseForm(deposit.Form());
+        // What the screens booked is what was typed; the prints are checked against it.
+        EXPECT_EQ(Money("Net_cost", keptSale_), books.kept);
+        EXPECT_EQ(Money("Net_cost", tillReturn_, 8), books.refund);
+        EXPECT_EQ(Box(1, Month()), books.box);
+        return books;
+    }
+
+    // A sale at the till: its lines saved, then its discount and extra cost, and then its cash
+    // and card typed into its header and saved; its number.
+    int SellWithExtraCost(const std::vector<TSold>& lines, const std::string& discount, const std::string& extra,
+                          const std::string& cash, const std::string& card) {
+        auto& f = Till();
+        for (const TSold& l : lines) {
+            TypeCell(Ui(), f, "Item_id", l.item);
+            TypeCell(Ui(), f, "Qty", l.qty);
+            TypeCell(Ui(), f, "Price", l.price);
+            if (l.percent) TypeCell(Ui(), f, "Disc_b", l.percent);
+            Ui().Key(f.G, "F12");
+            EXPECT_EQ(TakeMessage(), "") << l.item;
+        }
+        const int number = f.CurrentNumber();
+        Ui().Run([&] { f.db1.Edit(); });
+        Type(Ui(), f.xDisc_a, discount);
+        Type(Ui(), f.xExtra_cost, extra);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Run([&] { f.db1.Edit(); });
+        Type(Ui(), f.xAmount_Cash, cash);
+        Type(Ui(), f.xAmount_Credit, card);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        return number;
+    }
+
+    // The sale's receipt printed again from the till, as its print button prints it.
+    TPrintRun Receipt(int sale) {
+        TPosInvoice& f = Till();
+        Ui().Run([&] { f.OpenOn(sale); });
+        const int before = f.pdfReceipt.PrintCount();
+        Ui().Click(f.btnPrint);
+        TPrintRun run;
+        run.message = TakeMessage();
+        run.printed = f.pdfReceipt.PrintCount() > before;
+        if (run.printed) {
+            run.pdf = f.pdfReceipt.File();
+            PrintTest::ReadBack(run);
+        }
+        Ui().CloseForm(f);
+        return run;
+    }
+
+    // The till's rows over the documents PostTill saved.
+    std::vector<TRow> TillRows(const TTillBooks& b) {
+        const int kept = keptSale_, back = tillReturn_, deposit = deposit_;
+        const Currency sales = b.kept + b.sold;
+        std::vector<TStated> receipt{{"extra cost", b.extra, {"مصاريف إضافية", "Extra cost"}},
+                                     {"net", b.kept, {"الصافي", "Net"}},
+                                     {"cash", b.cash, {"نقدي", "Cash"}},
+                                     {"card", b.card, {"بالبطاقة", "Card"}},
+                                     {"due", Currency(), {"المتبقي", "Due"}}};
+        for (const Currency& line : b.keptLines) receipt.push_back({"line", line});
+        if (b.discount != Currency()) receipt.push_back({"discount", b.discount, {"الخصم", "Discount"}});
+        const auto returns = [this](auto& f) { Ui().SetItemIndex(f.Kind, 1); };
+        return {
+            {"443 till receipt", [=, this] { return Receipt(kept); }, receipt},
+            {"444 shift report: sales", [this] { return RunReport<TRep444>([](TRep444&) {}); },
+             {{"terminal's sales", sales}, {"total", sales, {"الإجمالي", "Grand total"}}}},
+            {"444 shift report: returns", [=, this] { return RunReport<TRep444>(returns); },
+             {{"total", b.refund, {"الإجمالي", "Grand total"}}}},
+            {"444 shift report: lines",
+             [this] { return RunReport<TRep444>([this](TRep444& f) { Ui().SetChecked(f.cDetailed, true); }); },
+             {{"sold line", b.sold}, {"cashier's total", sales, {"إجمالي الكاشير", "Cashier total"}}}},
+            {"451 till return", [=, this] { return RunPrint([=] { return PrintRep451(1, 1, back); }); },
+             {{"items", b.refund, {"إجمالي الأصناف", "Items total"}},
+              {"net", b.refund, {"صافي المرتجع (نقدي)", "Net (paid back)"}}}},
+            {"453 till sales", [this] { return RunReport<TRep453>([](TRep453&) {}); },
+             {{"kept sale", b.kept}, {"partly returned sale", b.sold},
+              {"total", sales, {"الإجمالي بدون الملغي", "Total without deleted"}}}},
+            {"453 till returns", [=, this] { return RunReport<TRep453>(returns); },
+             {{"total", b.refund, {"الإجمالي بدون الملغي", "Total without deleted"}}}},
+            {"470 till cash book", [this] { return RunReport<TRep470>([](TRep470&) {}); },
+             {{"kept sale's cash", b.cash},
+              {"kept sale's card", b.card},
+              {"refund", b.refund},
+              {"deposit", b.deposit},
+              {"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
+            {"470 the terminal's day", [this] { return RunPrint([] { return PrintRep470Today(); }); },
+             {{"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
+            {"470 the cashier's end of day",
+             [this] {
+                 const int32_t today = TodayIntDate();
+                 return RunPrint([today] { return PrintRep470Period(today, today); });
+             },
+             {{"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
+            {"468 deposit", [=, this] { return RunPrint([=] { return PrintRep468(deposit, 1); }); },
+             {{"amount", b.deposit, {"المبلغ", "Amount"}}}},
+        };
+    }
+
+    // An offer's or a booking's lines as typed: item, quantity, price and a discount percent
+    // of each unit's price.
+    struct TQuoteLine {
+        const char *item, *qty, *price, *percent = "0";
+    };
+    struct TQuoteBooks {
+        std::vector<Currency> lines;  // each line at its price less its discount
+        Currency gross, discounts, net;
+    };
+    static TQuoteBooks WorkOutQuote(const std::vector<TQuoteLine>& lines) {
+        TQuoteBooks b;
+        for (const TQuoteLine& l : lines) {
+            const Currency qty = Amount(l.qty), price = Amount(l.price);
+            const Currency unitOff = price * Amount(l.percent) / Currency(100);
+            b.lines.push_back((price - unitOff) * qty);
+            b.gross += price * qty;
+            b.discounts += unitOff * qty;
+        }
+        b.net = b.gross - b.discounts;
+        return b;
+    }
+
+    // A new document of customer 1 on an offer's or a booking's screen, its lines typed and
+    // saved; its number.
+    template <class F>
+    int SaveQuote(const std::vector<TQuoteLine>& lines) {
+        auto& f = Open<F>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xCust_Code, "C" + std::to_string(kCustomer));
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        for (const TQuoteLine& l : lines) {
+            Ui().Click(f.btnAdd2);
+            TypeCell(Ui(), f, "Item_id", l.item);
+            TypeCell(Ui(), f, "Qty", l.qty);
+            TypeCell(Ui(), f, "Price", l.price);
+            TypeCell(Ui(), f, "Disc_b", l.percent);
+            Ui().Click(f.btnSave2);
+            EXPECT_EQ(TakeMessage(), "") << l.item;
+        }
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
+    // A purchase order of vendor 1 for the same items, each at the price as its cost.
+    int SaveOrder(const std::vector<TQuoteLine>& lines) {
+        auto& f = Open<TPurchaseOrder>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Key(f.xVendor_Code, "Space");
+        ChooseInPicker(Ui(), "FormSelectVendor", "Vendor_id", kVendor);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        for (const TQuoteLine& l : lines) {
+            Ui().Click(f.btnAdd2);
+            TypeCell(Ui(), f, "Item_id", l.item);
+            TypeCell(Ui(), f, "Qty", l.qty);
+            TypeCell(Ui(), f, "Cost", l.price);
+            Ui().Click(f.btnSave2);
+            EXPECT_EQ(TakeMessage(), "") << l.item;
+        }
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
+    // A transfer from store 1 to store 2 of some units of an item, priced from the item's
+    // unit; its number.
+    int SaveTransfer(const char* item, const char* qty) {
+        auto& f = Open<TStockTransfer>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xTStore_id, "2");
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", item);
+        TypeCell(Ui(), f, "Qty", qty);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
+    // The same lines saved as an offer, a booking and a purchase order, and the rows of their
+    // prints; then the first line's units moved to another store at its unit's cost and price.
+    std::vector<TRow> PostQuotes(const std::vector<TQuoteLine>& lines) {
+        const TQuoteBooks b = WorkOutQuote(lines);
+        for (const TQuoteLine& l : lines) Receive(l.item, 1000000);
+        const int offer = SaveQuote<TOfferEdit>(lines), booking = SaveQuote<TBookEdit>(lines);
+        const int order = SaveOrder(lines);
+        const TQuoteLine& moved = lines.front();
+        const Currency cost = Amount(moved.price) / Currency(4), price = Amount(moved.price);
+        Db().Execute("Update Items_units Set Cost = ?, Price = ? Where Item_id = ? And Unit_id = 1",
+                     {cost, price, moved.item});
+        const int transfer = SaveTransfer(moved.item, moved.qty);
+        const Currency costValue = cost * Amount(moved.qty), salesValue = price * Amount(moved.qty);
+        EXPECT_EQ(Db().Scalar("Select Net_cost From Offers_a Where Trans_id = ?", {offer}).AsCurrency(), b.net);
+        EXPECT_EQ(Header("Net_cost", booking, 9).AsCurrency(), b.net);
+        std::vector<TStated> offerStated{{"items", b.net, {"إجمالي الأصناف", "Items total"}},
+                                         {"net", b.net, {"الصافي", "Net"}}};
+        std::vector<TStated> bookingStated{{"items", b.gross, {"إجمالي الأصناف", "Items total"}},
+                                           {"discounts", b.discounts, {"الخصومات", "Discounts"}},
+                                           {"net", b.net, {"الصافي", "Net"}}};
+        for (const Currency& line : b.lines) {
+            offerStated.push_back({"line", line});
+            bookingStated.push_back({"line", line});
+        }
+        return {
+            {"441 offer", [=, this] { return RunPrint([=] { return PrintRep441(1, offer); }); }, offerStated},
+            {"442 booking", [=, this] { return RunPrint([=] { return PrintRep442_1(1, booking); }); },
+             bookingStated},
+            {"429 sales offers", [this] { return RunReport<TRep429>([](TRep429&) {}); }, {{"offer's net", b.net}}},
+            {"420 purchase order", [=, this] { return RunPrint([=] { return PrintRep420(1, order); }); },
+             {{"total", b.gross, {"إجمالي الطلب", "Order total"}}}},
+            {"449 transfer voucher",
+             [=, this] { return RunPrint([=] { return PrintRep449(1, 2, transfer, true); }); },
+             {{"cost value", costValue, {"إجمالي سعر الشراء", "Total purch. price"}},
+              {"sales value", salesValue, {"إجمالي سعر البيع", "Total sales price"}}}},
+            {"472 transfers' lines",
+             [this] {
+                 return RunReport<TRep472>([this](TRep472& f) {
+                     Ui().SetItemIndex(f.Type, TRep472::ItemDetails);
+                     Ui().Change(f.Type);
+                 });
+             },
+             {{"cost value", costValue}, {"sales value", salesValue}}},
+        };
+    }
+
     int32_t invoice_ = 0, return_ = 0, purchase_ = 0;
+    int keptSale_ = 0, tillReturn_ = 0, deposit_ = 0;
 };
 
 }  // namespace
@@ -380,6 +748,67 @@ TEST_P(CatalogueFigures, WholeAmountsNearTheLargestTheMoneyTypeHoldsPrintWhole) 
     const TBooks books = Post({"0", {{"A1", "1", "900000000000000"}}, "80000000000000"});
     ExpectRowsState(books);
     ExpectSound();
+}
+
+TEST_P(CatalogueFigures, EveryTillPrintStatesWhatWasBooked) {
+    // 3 x 100 less 10 % and 2 x 2.50 kept, 5.50 off the whole and 4.25 extra: 273.75, 73.75
+    // of it in cash and 200 by card; 2 x 40 sold and one of them brought back; 125.50
+    // deposited: 73.75 + 80 - 40 + 125.50 in cash, and the card money is still in the box.
+    const TTillBooks books = PostTill({{{"A1", "3", "100", 0, "10"}, {"A6", "2", "2.5"}},
+                                       "5.5",
+                                       "4.25",
+                                       "200",
+                                       {"A1", "2", "40"},
+                                       "1",
+                                       "125.5"});
+    ExpectRowsState([&] { return TillRows(books); });
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, TillFiguresNearTheLargestAmountPrintWhole) {
+    // Exact to the halala on both engines (see above): 90,000,000,000.05 kept, 10,000,000,000
+    // of it by card (the till's money boxes take 14 characters), 400,000,000,000.05 a piece
+    // sold twice and once brought back.
+    const TTillBooks books =
+        PostTill({{{"A1", "1", "90000000000"}}, "0", "0.05", "10000000000", {"A6", "2", "400000000000.05"}, "1", "0.5"});
+    ExpectRowsState([&] { return TillRows(books); });
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, EveryOfferBookingAndOrderPrintStatesWhatWasBooked) {
+    for (const std::vector<TQuoteLine>& lines :
+         {std::vector<TQuoteLine>{{"A1", "3", "100", "10"}, {"A6", "2", "2.5"}},
+          std::vector<TQuoteLine>{{"A1", "1", "900000000000"}}}) {
+        SCOPED_TRACE(lines.front().price);
+        const std::vector<TRow> rows = PostQuotes(lines);
+        ExpectRowsState([&] { return rows; });
+    }
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, StockInAnItemsLargerUnitIsValuedAtThatUnitsCost) {
+    // 999,998 pieces are 83,333.17 cartons of 12 (83,333 1/6); at a carton's cost their value
+    // is the pieces' count times the cost over 12, worked out whole before it is rounded.
+    Receive("A1", 999998);
+    for (const char* cost : {"12.5", "1000000", "900000"}) {
+        SCOPED_TRACE(cost);
+        Db().Execute("Update Items_units Set Cost = ? Where Item_id = 'A1' And Unit_id = 2", {Amount(cost)});
+        const Currency value = Currency(999998) * Amount(cost) / Currency(12);
+        const std::vector<TRow> rows{
+            {"406 store's stock in cartons",
+             [this] {
+                 return RunReport<TRep406>([this](TRep406& f) {
+                     Ui().SetChecked(f.Item.C, true);
+                     Ui().SetText(f.Item.F, "A1");
+                     Ui().Change(f.Item.F);
+                     Ui().Key(f.Item.xUnit, "Space");
+                     ChooseInPicker(Ui(), "FormSelectItemUnit", "Unit_id", 2);
+                 });
+             },
+             {{"balance", {}, {}, "83,333.17"}, {"value", value}}},
+        };
+        ExpectRowsState([&] { return rows; });
+    }
 }
 
 TALLYRA_DB_ENGINES(CatalogueFigures);

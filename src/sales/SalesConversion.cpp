@@ -14,6 +14,7 @@
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
+#include "platform/db/Conflict.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/DateTime.h"
@@ -166,7 +167,20 @@ public:
             RefuseWith(cash_.ErrorMessage());
     }
 
-    void Commit() { unit_.Commit(); }
+    void Commit() {
+        try {
+            unit_.Commit();
+        } catch (const db::NoRowChanged& e) {
+            // A take held back to the commit found its row short (on a later day too): the
+            // unit has rolled back, and the refusal is told as the file database tells it at
+            // once, naming the item and the day.
+            e.Explain();
+            throw;
+        } catch (const db::DbError& e) {
+            if (!db::IsConcurrencyConflict(e)) throw;
+            throw TBiTextError({db::ConcurrencyConflictText(true), db::ConcurrencyConflictText(false)});
+        }
+    }
 
     Tx11AdoConnection& conn_;
     db::Connection& db_;

@@ -139,6 +139,58 @@ TEST_P(SalesRaces, ALineSavedWhileItsInvoiceIsDeletedGoesWithItOrIsRefused) {
     }
 }
 
+// A line this session read and then changed, saved after the other session changed or
+// deleted the same line: refused, the line, the stock and the invoice's total as the other
+// session left them; read again, the change saves.
+TEST_P(SalesRaces, ALineChangedOrDeletedElsewhereIsNotSavedOver) {
+    const char* const conflict =
+        "This record was changed or deleted by another user. Read it again and repeat your change.";
+    Receive("A1", 100);
+    auto& f = Open<TSalesInvoice>();
+    NewInvoice(Ui(), f, 1);
+    TypeLine(Ui(), f, "A1", "1", "10");
+    Ui().Click(f.btnSave2);
+    ASSERT_EQ(TakeMessage(), "");
+    auto& g = OtherOn(f);
+    auto theirs = [&](bool deletes) {
+        Other().Ui().Click(g.btnRefresh);
+        if (deletes) {
+            Other().Ui().Click(g.btnDel2);
+            if (!Other().Ui().Dialogs().empty()) Other().Ui().Answer(mrYes);
+        } else {
+            TypeCell(Other().Ui(), g, "Qty", "5");
+            Other().Ui().Click(g.btnSave2);
+        }
+        ASSERT_EQ(TakeMessage(Other().Ui()), "");
+    };
+    struct Case {
+        const char* name;
+        bool deletes;
+        int sold;  // A1's units sold as the other session left them, at 10 each
+    };
+    for (const Case& c : {Case{"changed", false, 5}, Case{"deleted", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        TypeCell(Ui(), f, "Qty", "3");
+        theirs(c.deletes);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), conflict);
+        EXPECT_EQ(StockOf("A1"), Currency(100 - c.sold));
+        EXPECT_EQ(Header("Items_cost", f.CurrentNumber()).AsCurrency(), Currency(10 * c.sold));
+        EXPECT_EQ(Count("Trans_b", "Trans_type = 7 And Deleted = 0"), c.deletes ? 0 : 1);
+        ExpectSound();
+        Ui().Click(f.btnCancel2);
+        Ui().Click(f.btnRefresh);
+        if (c.deletes) break;
+        // Read again, the change saves.
+        TypeCell(Ui(), f, "Qty", "3");
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        EXPECT_EQ(StockOf("A1"), Currency(97));
+        EXPECT_EQ(Header("Items_cost", f.CurrentNumber()).AsCurrency(), Currency(30));
+        ExpectSound();
+    }
+}
+
 TEST_P(SalesRaces, NewInvoicesInTwoStoresAtOnceTakeTwoNumbers) {
     Other().LoginStaff({}, 3, "sara", 2);
     Receive("A1", 100);

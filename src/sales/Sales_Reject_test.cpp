@@ -469,7 +469,9 @@ TEST_P(SalesRejectTest, CreditsNeverExceedWhatTheInvoiceCharged) {
 
 // A return credits what the sale charged for the units it takes back: the line's price and
 // tax less its discount and its share of the header's discount, cut at the fourth decimal.
-// Returned whole, at once or a unit at a time, the invoice is settled exactly.
+// Returned whole, at once or a unit at a time, the invoice is settled exactly, also where
+// the line's tax or percent discount, rounded once on the whole line, is not three times
+// the unit's rounded (3 x 0.33333 tax is 1.0000, not 3 x 0.3333).
 TEST_P(SalesRejectTest, AWholeReturnSettlesWhatTheInvoiceCharged) {
     struct Case {
         const char* name;
@@ -477,14 +479,18 @@ TEST_P(SalesRejectTest, AWholeReturnSettlesWhatTheInvoiceCharged) {
         ui::TUniEdit TSalesInvoice::*discountBox;
         const char *discount, *qty, *price, *net;
         std::vector<const char*> returns;  // the units of each return, in turn
+        const char* linePercent = "";
     };
     for (const Case& c :
          {Case{"15 % tax", 15, nullptr, "", "2", "100", "230", {"2"}},
           Case{"15 % tax, 10 % header discount", 15, &TSalesInvoice::xDisc_b, "10", "2", "100", "207", {"1", "1"}},
-          Case{"a third each", 0, &TSalesInvoice::xDisc_a, "10", "3", "10", "20", {"1", "1", "1"}}}) {
+          Case{"a third each", 0, &TSalesInvoice::xDisc_a, "10", "3", "10", "20", {"1", "1", "1"}},
+          Case{"15 % tax rounded on the line", 15, nullptr, "", "3", "2.2222", "7.6666", {"1", "2"}},
+          Case{"a 5 % line discount rounded on the line, 15 % tax",
+               15, nullptr, "", "3", "3.3333", "10.9999", {"1", "2"}, "5"}}) {
         SCOPED_TRACE(c.name);
         SaveFirmSetting(250, "SalesTax", Currency(c.taxPercent));
-        const int invoice = Sell({{"A6", c.qty, "", c.price}});
+        const int invoice = Sell({{"A6", c.qty, "", c.price, "", c.linePercent}});
         if (c.discountBox) InvoiceHeader(c.discountBox, c.discount);
         const Currency net = *Currency::Parse(c.net);
         ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), net);
@@ -606,3 +612,4 @@ TEST_P(SalesRejectTest, ACashInvoiceWithAReturnIsPaidForWhatWasKept) {
     EXPECT_EQ(Count("Vouchers", "Trans_type = 0 And Source_id = ?", {invoice}), 1);
     ExpectSound();
 }
+

@@ -31,12 +31,7 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    // Living through the shop's days (today moving, documents dated after it): the model
-    // still expects web orders the shop now refuses, seemingly rightly (it books no batch expired by
-    // the order's day and no goods a later-dated receipt brings), so "an order the store
-    // covers was refused" (seeds 4, 6 and 11, from step 2); and on PostgreSQL converting an
-    // offer shows the program's log message in place of a reason (seed 2, step 15).
-    std::set<std::string> kinds{"lived-days"};
+    std::set<std::string> kinds;
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -71,6 +66,11 @@ TEST_P(ShopSimulation, SeededDayFourStaysSound) { ExpectSeededDaySound(GetParam(
 // brought first (the needs in Operations.cpp).
 TEST_P(ShopSimulation, EveryKindIsTakenInAFairShareOfItsDraws) {
     TDrawOptions options{KnownFaults()};
+    // On one day for now: living through the days, a cart's favourite store changed under it
+    // is never taken (0 of 8), and seed 1 at its 880th step finds a till return at the list
+    // price whose picker did not offer a sale's line with 1 left (not yet told apart: the
+    // shop's fault or the model's).
+    options.excluded.insert("lived-days");
     options.evenly = true;
     options.checkLastOnly = true;
     int kinds = 0;
@@ -290,6 +290,15 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"return-on-terms", 1, {3195915197u, 2953214597u, 681254781u, 317117581u, 2086967438u, 3471855365u, 2431714289u, 631907577u}},
          },
          TFoundFault::Taken},
+        // Seed 2, living through the days: an offer converted on the 10th whose goods only a
+        // receipt dated the 30th brings; on PostgreSQL the shortfall is found with the commit
+        // and was shown as the program's log message, where it names the item and the day.
+        {"an offer converted before the receipt its goods rest on is refused, saying why",
+         {
+            {"sales-invoice-change", 1, {3366483264u, 3974206683u, 1086212966u, 583625172u, 964394775u, 427994930u, 94866115u, 2945672695u}, 20241104},
+            {"offer-conversion", 1, {3074872385u, 3064672473u, 3384241465u, 3644935799u, 2361234388u, 2593947715u, 2661516996u, 1831755736u}, 20241110},
+         },
+         TFoundFault::Refused},
     };
     return faults;
 }
@@ -556,6 +565,8 @@ TEST_P(ShopSimulation, WebOrdersAcrossTaxChangesStaySound) {
                                      "web-delivery", "race-web-order", "race-last-units", "web-item-page"};
     for (const TOperationSpec& op : Operations())
         if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    // On one day: receipts dated after it would leave these few steps little to sell.
+    options.excluded.insert("lived-days");
     const TSimulation sim = Simulate(GetParam(), 6, 60, options);
     EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
     for (const std::string& kind : kept) EXPECT_GT(sim.stats.taken.count(kind), 0u) << kind << " never taken";
@@ -595,6 +606,8 @@ TEST_P(ShopSimulation, ConversionsAndTheirDeletionsStaySound) {
         "booking-change", "offer-across-batches", "converted-invoice-delete", "sales-invoice-change"};
     for (const TOperationSpec& op : Operations())
         if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    // On one day: receipts dated after it would leave these few steps little to sell.
+    options.excluded.insert("lived-days");
     const TSimulation sim = Simulate(GetParam(), 11, 90, options);
     EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
     const auto drawn = [&](const std::vector<std::string>& parts) {

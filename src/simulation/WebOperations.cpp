@@ -323,14 +323,32 @@ void MakeOrder(TShop& shop, TActor& a, TOutcome& out, const std::function<void()
     // Each line is booked from the store it was added in, one booking a store.
     std::map<int32_t, std::map<std::string, Currency>> booking;
     std::vector<std::pair<Currency, Currency>> shortOf;  // booked, wanted
+    // The checkout books what the store's rows hold now, every day's movements together;
+    // booking more than the store can still give today (a later-dated document took part of
+    // it, or only a later-dated receipt brings it) would leave a later day short, and the
+    // whole cart is refused, saying so.
+    bool laterDayShort = false;
     for (const auto& [key, line] : model.cart) {
         if (line.qty <= Currency()) continue;
         const Currency booked = std::min(line.qty, std::max(model.Held(key.first, key.second), Currency()));
         if (booked > Currency()) booking[key.first][key.second] = booked;
         if (booked < line.qty) shortOf.emplace_back(booked, line.qty);
+        if (booked > Currency() && booked > model.Stock(key.first, key.second)) laterDayShort = true;
     }
     const std::vector<std::string> told(out.messages.begin() + long(seen), out.messages.end());
     const bool made = orders() > before;
+    if (laterDayShort) {
+        if (made) model.shownWrong.push_back("the checkout booked goods that leave a later day short");
+        const bool said = std::any_of(told.begin(), told.end(), [](const std::string& m) {
+            return m.find("would be short in store") != std::string::npos ||
+                   m.find("يصبح أقل من الصفر يوم") != std::string::npos;
+        });
+        if (!made && !said) model.shownWrong.push_back("a cart refused for a later day did not say why");
+        out.text += made ? " booked over a later day" : " refused: a later day would be short";
+        ui.CloseForm(*pay);
+        TakeMessages(ui, out.messages);
+        return;
+    }
     for (const auto& [booked, wanted] : shortOf)
         if (!ToldShort(told, booked, wanted))
             model.shownWrong.push_back("the checkout booked " + booked.ToString() + " of " + wanted.ToString() +

@@ -282,6 +282,63 @@ TEST_P(RegistrationTest, AnAccountEndedMeanwhileSavesNothing) {
     EXPECT_TRUE(testing::Audited(Db()));
 }
 
+// Staff change her row while her account window is open: a save over the box they changed
+// is refused and the row stays as staff left it; a change of another box is kept beside
+// hers; read again, her change saves. Her row deleted, the save writes nothing back.
+TEST_P(RegistrationTest, AnAccountStaffChangedMeanwhileIsNotWrittenOver) {
+    struct Case {
+        const char* name;
+        const char* staffWrite;
+        bool refused;
+        const char* phone;    // Phone_1 afterwards
+        const char* address;  // Address afterwards
+    };
+    const Case cases[] = {
+        {"the box she typed", "Update Customers Set Phone_1 = '012-777' Where Cust_id = 15", true, "012-777", ""},
+        {"another box", "Update Customers Set Address = 'حي الورود' Where Cust_id = 15", false, "011-999", "حي الورود"},
+    };
+    Session().LoginCustomer(15, EncodeLetterPairs("mona"), 1);
+    TScreenSession staff(Session(), false);
+    staff.LoginStaff();
+    auto stored = [&](const char* column) {
+        return Db()
+            .Scalar(std::string("Select Coalesce(") + column + ", '') From Customers Where Cust_id = 15")
+            .AsString();
+    };
+    auto typePhone = [&] {
+        TCustREgEdit& f = Open();
+        EXPECT_TRUE(Showing(f));
+        Type(Ui(), f.xPhone_1, "011-999");
+        return &f;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute(
+            "Update Customers Set Phone_1 = Null, Address = Null, EMail = 'mona@example.com' Where Cust_id = 15");
+        TCustREgEdit* f = typePhone();
+        staff.Conn().Db().Execute(c.staffWrite);
+        Ui().Click(f->btnSave);
+        EXPECT_EQ(Messages(Ui()),
+                  (std::vector<std::string>{c.refused ? "This record was changed or deleted by another user."
+                                                      : "Your account was saved."}));
+        EXPECT_EQ(stored("Phone_1"), c.phone);
+        EXPECT_EQ(stored("Address"), c.address);
+        if (!Showing(*f)) continue;
+        Ui().Click(f->btnCancel);
+        // Read again, her change saves.
+        Ui().Click(typePhone()->btnSave);
+        EXPECT_EQ(Messages(Ui()), (std::vector<std::string>{"Your account was saved."}));
+        EXPECT_EQ(stored("Phone_1"), "011-999");
+    }
+    TCustREgEdit* f = typePhone();
+    staff.Conn().Db().Execute("Delete From Customers Where Cust_id = 15");
+    Ui().Click(f->btnSave);
+    EXPECT_EQ(Messages(Ui()),
+              (std::vector<std::string>{"Your customer account no longer exists: log in again or register."}));
+    EXPECT_EQ(Db().Scalar("Select Count(*) From Customers Where Cust_id = 15").AsInt(), 0);
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
 // A session is the account's it logged into, as the account stands at each event: staff
 // clearing "Enable Login" stop the login and an open session; a session whose customer was
 // deleted does not show the customer given her number since; a customer who renames her own

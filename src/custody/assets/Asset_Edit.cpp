@@ -929,6 +929,11 @@ void TAssetEdit::CheckInAssetDocument(const ui::TUploadedFile& file) {
         cleanUp();
         RequeryAndLocate(&dbDocD, "Doc_id", Variant(doc));
         ui::ShowMessage(Fx.GetItem(23));
+    } catch (const TRowChangedError& e) {
+        // The row was deleted or given another file meanwhile: nothing is stored, and the
+        // user hears it in the words of every other save over a changed row.
+        cleanUp();
+        ShowFailureAbort(this, Name(), e);
     } catch (const db::DbError& e) {
         cleanUp();
         WriteAppLog(std::string("Upload_DocImage:") + e.what());

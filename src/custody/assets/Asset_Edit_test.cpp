@@ -676,6 +676,143 @@ TEST_P(AssetEditTest, TwoUploadsToOneAssetGetTwoDocuments) {
     ExpectAudited();
 }
 
+// A row of the information or the documents list that another session changed or deleted
+// after this screen read it: saving this screen's change of it is refused and the row stays
+// as the other session left it; a change of another column is kept beside this one's; read
+// again, this screen's change saves.
+TEST_P(AssetEditTest, AListRowChangedElsewhereIsNotWrittenOver) {
+    struct Case {
+        const char* name;
+        bool documents;      // the documents list, else the information list
+        const char* theirs;  // the other session's write
+        bool refused;
+        const char* stored;  // the row afterwards, as RowText reads it
+    };
+    const Case cases[] = {
+        {"information changed", false, "Update Assets_info Set Info = 'Core i5'", true, "Core i5"},
+        {"information deleted", false, "Delete From Assets_info", true, "none"},
+        {"information unchanged", false, "Update Assets_info Set Info = Info", false, "Core i9"},
+        {"document renamed", true, "Update Asset_Docs Set Doc_name = 'Receipt'", true, "Receipt|"},
+        {"document deleted", true, "Delete From Asset_Docs", true, "none"},
+        {"document remarked", true, "Update Asset_Docs Set Doc_Data = 'signed'", false, "Warranty|signed"},
+    };
+    AddAsset(1, {});  // class 2: items 1 and 2
+    Build(1);
+    LoginStaff();
+    auto rowText = [&](bool documents) {
+        const db::RecordSet rs = Db().Query(documents ? "Select Doc_name, Doc_Data From Asset_Docs Where Asset_id = 1"
+                                                      : "Select Info From Assets_info Where Asset_id = 1");
+        if (rs.Empty()) return std::string("none");
+        return documents ? rs.Value(0, 0).AsString() + "|" + rs.Value(0, 1).AsString() : rs.Value(0, 0).AsString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute("Delete From Assets_info");
+        Db().Execute("Delete From Asset_Docs");
+        Db().Execute("Insert Into Assets_info (Asset_id, Item_id, Info) Values (1, 1, 'Core i7')");
+        Db().Execute(
+            "Insert Into Asset_Docs (Asset_id, Doc_id, Row_ID, DocAdd_date, Doc_name) Values (1, 1, 1, 20240301, "
+            "'Invoice')");
+        // This screen's change of the row, typed into a screen opened now, not saved.
+        auto typeChange = [&]() -> TAssetEdit& {
+            TAssetEdit& f = OpenEdit();
+            if (c.documents) {
+                Ui().ChooseTab(f.Pages, f.pgDocuments);
+                Ui().EditCell(f.GDocs, 0, 1, "Warranty");
+            } else {
+                Ui().ChooseTab(f.Pages, f.pgAdditional);
+                Ui().EditCell(f.G2, 0, 1, "Core i9");
+            }
+            return f;
+        };
+        auto save = [&](TAssetEdit& f) { Ui().Click(c.documents ? f.btnSave_Doc : f.btnSave_db2); };
+        TAssetEdit& f = typeChange();
+        {
+            auto other = Session().Database().Connect();
+            other->Execute(c.theirs);
+        }
+        save(f);
+        EXPECT_EQ(TakeMessage(), c.refused ? "This record was changed or deleted by another user." : "");
+        EXPECT_EQ(rowText(c.documents), c.stored);
+        Ui().Click(c.documents ? f.btnCancel_Doc : f.btnCancel_db2);
+        Ui().CloseForm(f);
+        if (c.refused && c.stored != std::string("none")) {
+            // Read again, the same change saves.
+            TAssetEdit& again = typeChange();
+            save(again);
+            EXPECT_EQ(TakeMessage(), "");
+            EXPECT_EQ(rowText(c.documents), c.documents ? "Warranty|" : "Core i9");
+            Ui().CloseForm(again);
+        }
+    }
+    ExpectAudited();
+}
+
+// A file uploaded onto, or a deletion of, a list row that another session deleted or stored
+// another file on after this screen read it: refused in the same words as a save, the row
+// as the other session left it, and no stored file of this screen's left behind.
+TEST_P(AssetEditTest, AnUploadOrADeletionOfAListRowChangedElsewhereIsRefused) {
+    struct Case {
+        const char* name;
+        const char* theirs;
+        bool upload;         // else the row's deletion
+        bool information;    // the information list, else the documents list
+        const char* stored;  // the row's stored file afterwards, or "none"
+        bool arabic = false;
+    };
+    const Case cases[] = {
+        {"upload onto a deleted row", "Delete From Asset_Docs", true, false, "none"},
+        {"upload onto another file", "Update Asset_Docs Set Doc_path = '1_1_1_theirs.pdf'", true, false,
+         "1_1_1_theirs.pdf"},
+        {"document deleted twice", "Delete From Asset_Docs", false, false, "none"},
+        {"information deleted twice", "Delete From Assets_info", false, true, ""},
+        {"information deleted twice, in Arabic", "Delete From Assets_info", false, true, "", true},
+    };
+    AddAsset(1, {});
+    Build(1);
+    LoginStaff();
+    const std::filesystem::path files = Module().FilesPath + "files";
+    auto storedFiles = [&] {
+        int n = 0;
+        if (std::filesystem::exists(files))
+            for (const auto& entry : std::filesystem::directory_iterator(files))
+                n += entry.path().filename().string().rfind("1_", 0) == 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute("Delete From Assets_info");
+        Db().Execute("Delete From Asset_Docs");
+        Db().Execute("Insert Into Assets_info (Asset_id, Item_id, Info) Values (1, 1, 'Core i7')");
+        Db().Execute(
+            "Insert Into Asset_Docs (Asset_id, Doc_id, Row_ID, DocAdd_date, Doc_name) Values (1, 1, 1, 20240301, "
+            "'Invoice')");
+        const int filesBefore = storedFiles();
+        Ui().Run([&] { Module().SetRTL(c.arabic); });
+        TAssetEdit& f = OpenEdit();
+        Ui().ChooseTab(f.Pages, c.information ? f.pgAdditional : f.pgDocuments);
+        if (c.upload) Ui().Click(f.btnDocAddCurrent);
+        {
+            auto other = Session().Database().Connect();
+            other->Execute(c.theirs);
+        }
+        if (c.upload) {
+            ASSERT_TRUE(f.upDoc.Visible());
+            Ui().Upload(f.upDoc, "Contract.pdf", "%PDF-1.4 contract");
+        } else {
+            Ui().Click(c.information ? f.btnDel_db2 : f.btnDel_Doc);
+            Ui().Answer(mrYes);
+        }
+        EXPECT_EQ(TakeMessage(), c.arabic ? "تم تعديل هذا السجل أو حذفه من قبل مستخدم آخر."
+                                          : "This record was changed or deleted by another user.");
+        const db::RecordSet doc = Db().Query("Select Doc_path From Asset_Docs");
+        EXPECT_EQ(doc.Empty() ? "none" : doc.Value(0, 0).AsString(), c.stored);
+        EXPECT_EQ(storedFiles(), filesBefore);
+        Ui().CloseForm(f);
+    }
+    ExpectAudited();
+}
+
 TALLYRA_DB_ENGINES(AssetEditTest);
 
 }  // namespace

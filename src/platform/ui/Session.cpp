@@ -14,6 +14,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/ui/ClickChecks.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FaultWords.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/MessageForm.h"
 #include "platform/ui/SessionCore.h"
@@ -22,7 +23,19 @@ namespace tallyra::ui {
 
 namespace {
 thread_local TUniSession* t_current = nullptr;
+
+TFaultWords& FaultWordsSet() {
+    static TFaultWords words;
+    return words;
+}
 }  // namespace
+
+void SetFaultWords(TFaultWords words) { FaultWordsSet() = std::move(words); }
+
+std::optional<std::string> FaultWords(const std::exception& fault, bool arabic) {
+    const TFaultWords& words = FaultWordsSet();
+    return words ? words(fault, arabic) : std::nullopt;
+}
 
 TUniSession* CurrentSession() { return t_current; }
 
@@ -314,10 +327,12 @@ void TSessionCore::Guard(const std::function<void()>& handler) {
         }
     } catch (const std::exception& e) {
         // A fault, not a refusal: its words (a database's, a library's, the program's own
-        // notes) stay in the log, and the user reads what happened in their language.
+        // notes) stay in the log, and the user reads what happened in their language. One
+        // the layers above know (a row another user changed) is told in its own words.
         owner.LogError(e.what());
+        const std::optional<std::string> known = FaultWords(e, owner.RTL());
         try {
-            MessageDlg(FailureText().Text(owner.RTL()), mtError, {mrOk});
+            MessageDlg(known ? *known : FailureText().Text(owner.RTL()), mtError, {mrOk});
         } catch (const std::exception& again) {
             owner.LogError(again.what());
         }

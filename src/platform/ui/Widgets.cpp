@@ -101,6 +101,7 @@ void TUniPanel::Describe(TDescription& p) const {
     if (!Border) p["noborder"] = true;
     if (AutoScroll) p["scroll"] = true;
     if (CaptionOnTop) p["legend"] = true;
+    if (TabLast) p["tablast"] = true;
     if (OnClick) p["click"] = true;
 }
 

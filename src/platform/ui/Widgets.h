@@ -33,6 +33,9 @@ public:
     // The caption along the top edge, as a group box shows it, instead of in the middle;
     // the children are placed below it by their bounds.
     Prop<bool> CaptionOnTop{this, false};
+    // Tab reaches its controls after the rest of the form's, wherever it stands: a box of
+    // totals beside a document's header is filled after the lines it totals.
+    Prop<bool> TabLast{this, false};
     std::function<void()> OnClick;
 
 protected:
