@@ -38,19 +38,12 @@ constexpr const char* kReturnedSaleLines =
     "r.Return_id Join Trans_a i On i.Store_id = s.Store_id And i.Trans_type = 7 And i.Trans_ID = s.Trans_id Where "
     "r.Trans_type = 8 And r.Deleted = 0 And h.Deleted = 0";
 
-// What the invoice charges now for one paid unit of the line: the line's goods less its
-// discount with its tax, over its paid units. A discount that is its percent's (the percent of
-// the price rounded, which does not give the percent back) takes the percent of the line's
-// goods, rounded once; any other takes the unit's discount off each unit's price. Times the
-// share of the items cost that the invoice's goods charge (net cost less extra cost) is.
+// What the invoice charges now for one paid unit of the line: its price with its tax (to four
+// decimals) less its discount, times the share of the items cost that the invoice's goods
+// charge (net cost less extra cost) is.
 constexpr const char* kChargedEach =
-    "Case When s.Qty > 0 Then (Case When Coalesce(s.Disc_b, 0) > 0 And s.Price > 0 And Round(Cast(s.Price * "
-    "s.Disc_b / 100.0 As Numeric), 4) = Coalesce(s.Disc_a, 0) And Round(Cast(Coalesce(s.Disc_a, 0) * 100.0 / "
-    "s.Price As Numeric), 4) <> s.Disc_b Then Round(Cast(s.Qty * s.Price As Numeric), 4) - "
-    "Round(Cast(Round(Cast(s.Qty * s.Price As Numeric), 4) * s.Disc_b / 100.0 As Numeric), 4) Else "
-    "Round(Cast((s.Price - Coalesce(s.Disc_a, 0)) * s.Qty As Numeric), 4) End + Round(Cast(s.Qty * "
-    "Coalesce(s.TaxAmount, 0) As Numeric), 4)) / s.Qty Else 0 End * Case When i.Items_cost > 0 Then "
-    "(Coalesce(i.Net_cost, 0) - Coalesce(i.Extra_cost, 0)) * 1.0 / i.Items_cost Else 1 End";
+    "(s.Price + Round(Cast(Coalesce(s.TaxAmount, 0) As Numeric), 4) - Coalesce(s.Disc_a, 0)) * Case When "
+    "i.Items_cost > 0 Then (Coalesce(i.Net_cost, 0) - Coalesce(i.Extra_cost, 0)) * 1.0 / i.Items_cost Else 1 End";
 
 // The paid units a line's returns took back credit at most what the invoice charges for them,
 // tax included.

@@ -68,19 +68,12 @@ std::string ReturnedSaleLines() {
            kTouchedSalesInvoices;
 }
 
-// What the invoice charges now for one paid unit of line s: the line's goods less its
-// discount (the percent of the goods, rounded once, where the line's discount is its
-// percent's, else the units times the price less the unit's discount) with its tax, over its
-// paid units, times the share of the items cost that the invoice's goods charge (net cost
-// less extra cost) is.
+// What the invoice charges now for one paid unit of line s: its price with its tax (to four
+// decimals) less its discount, times the share of the items cost that the invoice's goods
+// charge (net cost less extra cost) is.
 constexpr const char* kChargedEach =
-    "CASE WHEN s.Qty > 0 THEN (CASE WHEN COALESCE(s.Disc_b, 0) > 0 AND s.Price > 0 AND ROUND(CAST(s.Price * "
-    "s.Disc_b / 100.0 AS NUMERIC), 4) = COALESCE(s.Disc_a, 0) AND ROUND(CAST(COALESCE(s.Disc_a, 0) * 100.0 / "
-    "s.Price AS NUMERIC), 4) <> s.Disc_b THEN ROUND(CAST(s.Qty * s.Price AS NUMERIC), 4) - "
-    "ROUND(CAST(ROUND(CAST(s.Qty * s.Price AS NUMERIC), 4) * s.Disc_b / 100.0 AS NUMERIC), 4) ELSE "
-    "ROUND(CAST((s.Price - COALESCE(s.Disc_a, 0)) * s.Qty AS NUMERIC), 4) END + ROUND(CAST(s.Qty * "
-    "COALESCE(s.TaxAmount, 0) AS NUMERIC), 4)) / s.Qty ELSE 0 END * CASE WHEN i.Items_cost > 0 THEN "
-    "(COALESCE(i.Net_cost, 0) - COALESCE(i.Extra_cost, 0)) * 1.0 / i.Items_cost ELSE 1 END";
+    "(s.Price + ROUND(CAST(COALESCE(s.TaxAmount, 0) AS NUMERIC), 4) - COALESCE(s.Disc_a, 0)) * CASE WHEN "
+    "i.Items_cost > 0 THEN (COALESCE(i.Net_cost, 0) - COALESCE(i.Extra_cost, 0)) * 1.0 / i.Items_cost ELSE 1 END";
 
 std::string Over(const char* sql, const std::string& row) {
     std::string text = sql;
