@@ -97,11 +97,18 @@ void Count(db::Connection& conn, int transId) {
     db::TransactionGuard unit(conn);
     conn.Execute("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, ?, 20261201, 0)",
                  {Variant(transId)});
-    BulkInsert lines(conn, "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Difference)",
-                     7);
-    for (int i = 0; i < kCountedItems; ++i)
-        lines.Row({Variant(1), Variant(transId), Variant(Code('I', i)), Variant(1), Variant(0), Variant(0),
-                   Variant(Currency(i % 2 ? -1 : 1))});
+    // Each line as a sheet holds it: the balance it showed, the count, and their difference.
+    const db::RecordSet balances =
+        conn.Query("SELECT Item_id, Qty_in - Qty_out FROM Items_stock WHERE Store_id = 1 ORDER BY Item_id");
+    BulkInsert lines(conn,
+                     "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Batch_id, Exp_date, Qty, "
+                     "Qty_Stock, Difference)",
+                     10);
+    for (int i = 0; i < kCountedItems && size_t(i) < balances.RowCount(); ++i) {
+        const Currency balance = balances.Value(size_t(i), 1).AsCurrency(), difference(i % 2 ? -1 : 1);
+        lines.Row({Variant(1), Variant(transId), balances.Value(size_t(i), 0), Variant(1), Variant(Currency(1)),
+                   Variant(0), Variant(0), Variant(balance - difference), Variant(balance), Variant(difference)});
+    }
     lines.Flush();
     unit.Commit();
 }

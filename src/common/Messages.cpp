@@ -36,17 +36,6 @@ const TBiText& ChangedByAnotherUser() {
 // gave up to another session's. Every other fault is for the log.
 std::optional<std::string> RefusalWords(const std::exception& error, bool arabic) {
     if (dynamic_cast<const TRowChangedError*>(&error)) return ChangedByAnotherUser().Text(arabic);
-    // A change held back to the commit that changed no row (a store short on a later day,
-    // found with the commit on the server): the unit is over, and its refusal says why in
-    // the words the file database gives at once.
-    if (const auto* unchanged = dynamic_cast<const db::NoRowChanged*>(&error)) {
-        try {
-            unchanged->Explain();
-        } catch (const TBiTextError& why) {
-            return why.Text(arabic);
-        } catch (const std::exception&) {
-        }
-    }
     const auto* dbError = dynamic_cast<const db::DbError*>(&error);
     if (dbError && db::IsConcurrencyConflict(*dbError)) return db::ConcurrencyConflictText(arabic);
     return std::nullopt;

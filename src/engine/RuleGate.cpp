@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <set>
 
@@ -133,28 +132,25 @@ std::set<std::string> KindsRead(const std::string& sql) {
     return kinds;
 }
 
-// Whether the unit that touched these kinds of key needs the rule checked: a rule reads only
-// the keys of its own kinds (or all of them, naming none).
-bool Concerns(const TGateRule& rule, const std::set<std::string>& touched) {
-    const std::set<std::string> kinds = KindsRead(rule.sql);
-    return kinds.empty() ||
-           std::any_of(kinds.begin(), kinds.end(), [&](const std::string& kind) { return touched.count(kind) > 0; });
-}
-
-// The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows; only
-// those that concern the kinds touched, when they are given.
-std::string CheckSql(const std::set<std::string>& tables, const std::set<std::string>* touched = nullptr) {
+// The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows. Each
+// rule runs only when the unit touched a kind of key it reads: the file database tests that
+// once per rule and passes over the rest.
+std::string CheckSql(const std::set<std::string>& tables) {
     std::string sql;
     for (const TGateRule& rule : GateRules()) {
         if (!std::all_of(rule.tables.begin(), rule.tables.end(),
                          [&](const char* t) { return tables.count(Lower(t)) > 0; }))
             continue;
-        if (touched && !Concerns(rule, *touched)) continue;
         if (!sql.empty()) sql += " UNION ALL ";
         sql += std::string("SELECT '") + rule.name +
                "' AS rule, CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, CAST(r.v3 AS "
                "VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
                rule.sql + ") r";
+        const std::set<std::string> kinds = KindsRead(rule.sql);
+        if (kinds.empty()) continue;
+        std::string listed;
+        for (const std::string& kind : kinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
+        sql += " WHERE EXISTS (SELECT 1 FROM gate_keys WHERE kind IN (" + listed + "))";
     }
     return sql;
 }
@@ -231,18 +227,7 @@ public:
             conn.ExecuteLater("SELECT pg_temp.tallyra_gate_check()");
             return;
         }
-        // The file database is read in the process: the kinds touched are asked first, and
-        // only the rules over them run.
-        std::set<std::string> touched;
-        const db::RecordSet kinds = conn.Query("SELECT DISTINCT kind FROM gate_keys");
-        for (size_t r = 0; r < kinds.RowCount(); ++r) touched.insert(kinds.Value(r, 0).AsString());
-        if (touched.empty()) return;
-        std::string key;
-        for (const std::string& kind : touched) key += kind + ",";
-        auto cached = fileChecks_.find(key);
-        if (cached == fileChecks_.end()) cached = fileChecks_.emplace(key, CheckSql(fileTables_, &touched)).first;
-        if (cached->second.empty()) return;
-        const db::RecordSet found = conn.Query(cached->second + " LIMIT 1");
+        const db::RecordSet found = conn.Query(checkSql_ + " LIMIT 1");
         if (found.Empty()) return;
         std::vector<std::string> values;
         for (int c = 1; c <= 4; ++c) values.push_back(found.Value(0, c).IsNothing() ? "" : found.Value(0, c).AsString());
@@ -291,8 +276,6 @@ private:
                 if (tables.count(Lower(table.table)))
                     for (const std::string& sql : FileTriggers(table)) conn.ExecuteDirect(sql);
             checkSql_ = CheckSql(tables);
-            fileTables_ = tables;
-            fileChecks_.clear();
             fileSchema_ = version;
         }
         // What writes outside a unit recorded is no unit's.
@@ -350,9 +333,6 @@ private:
     }
 
     std::string checkSql_;
-    // The file database's tables, and its checks by the kinds a unit touched ("inv,tb,").
-    std::set<std::string> fileTables_;
-    std::map<std::string, std::string> fileChecks_;
     int64_t fileSchema_ = -1;
     bool serverReady_ = false;
 };

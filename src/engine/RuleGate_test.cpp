@@ -24,6 +24,16 @@ protected:
         Conn().Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 2, 6, 0, 0)");
     }
     db::Connection& Session() { return conn.Db(); }
+    // A case of a table: what the unit writes, and the refusal it meets ("" for none).
+    struct TCase {
+        const char* name;
+        std::function<void(db::Connection&)> write;
+        const char* refusal;
+    };
+    // A unit's write of one plain statement.
+    static std::function<void(db::Connection&)> Statement(const char* sql) {
+        return [sql](db::Connection& c) { c.Execute(sql); };
+    }
     // Runs work in one unit on the session's connection; the gate's refusal, or "" when it
     // committed.
     std::string Refusal(const std::function<void(db::Connection&)>& work) {
@@ -100,12 +110,7 @@ TEST_P(RuleGate, ADebtRaisedBeyondTheLimitIsRefusedAndALoweredLimitStopsNoPaymen
 TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     Header(1, 7, 5, Currency(1000));
     Header(1, 5, 6, Currency::FromDouble(6666.67));
-    struct Case {
-        const char* name;
-        std::function<void(db::Connection&)> write;
-        const char* refusal;
-    };
-    const Case cases[] = {
+    const TCase cases[] = {
         {"an invoice paid beyond its net",
          [](db::Connection& c) {
              c.Execute("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
@@ -200,7 +205,7 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
          },
          "purchase-order-item-once: Purchase order 4 would hold item A1 on 2 lines."},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Refusal(c.write), c.refusal);
     }
@@ -311,34 +316,28 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
     Conn().Execute("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 100, 40)");
     Conn().Execute(
         "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, End_debits, End_credits) VALUES (2024, 3, 2, 100, 40)");
-    const auto statement = [](const char* sql) { return [sql](db::Connection& c) { c.Execute(sql); }; };
-    struct Case {
-        const char* name;
-        std::function<void(db::Connection&)> write;
-        const char* refusal;
-    };
-    const Case cases[] = {
+    const TCase cases[] = {
         // An issue of 3 dated March takes the goods April's issue took; May, the last
         // month, may close short on goods still to come.
-        {"stock", statement("UPDATE Items_ledger SET Qty_out = Qty_out + 3, Qty_end = Qty_end - 3"),
+        {"stock", Statement("UPDATE Items_ledger SET Qty_out = Qty_out + 3, Qty_end = Qty_end - 3"),
          "stock-month-not-negative: The stock of item A1 in store 1 would close month 4/2024 at -3.00."},
-        {"cash box", statement("UPDATE Cash_ledger SET End_credits = 110"),
+        {"cash box", Statement("UPDATE Cash_ledger SET End_credits = 110"),
          "cash-box-month-not-negative: The cash box would close month 3/2024 at -10.00."},
-        {"till", statement("UPDATE POS_Cash_ledger SET End_credits = 170"),
+        {"till", Statement("UPDATE POS_Cash_ledger SET End_credits = 170"),
          "till-month-not-negative: Till 2 would close month 3/2024 at -70.00."},
         // A month the unit adds carries on from the one before it.
         {"a month added short",
-         statement("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 4, 100, 101)"),
+         Statement("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 4, 100, 101)"),
          "cash-box-month-not-negative: The cash box would close month 4/2024 at -1.00."},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Refusal(c.write), c.refusal);
     }
     EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty_end) FROM Items_ledger").AsInt(), 6);
     // A kit's months log its own movements only: its parts hold its stock.
     AddItem(Conn(), "K1", true);
-    EXPECT_EQ(Refusal(statement("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, "
+    EXPECT_EQ(Refusal(Statement("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, "
                                 "Qty_out, Qty_end) VALUES (1, 'K1', 2024, 3, 0, 0, 2, -2), (1, 'K1', 2024, 4, -2, 0, "
                                 "0, -2)")),
               "");
@@ -358,10 +357,10 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
     // further does not.
     Conn().Execute("UPDATE Items_ledger SET Qty_out = 8, Qty_end = -3 WHERE Item_id = 'A1' AND Month_id = 4");
     Conn().Execute("UPDATE Items_ledger SET Qty_start = -3, Qty_end = -2 WHERE Item_id = 'A1' AND Month_id = 5");
-    EXPECT_EQ(Refusal(statement("UPDATE Items_ledger SET Qty_in = Qty_in + 1, Qty_end = Qty_end + 1 WHERE Item_id = "
+    EXPECT_EQ(Refusal(Statement("UPDATE Items_ledger SET Qty_in = Qty_in + 1, Qty_end = Qty_end + 1 WHERE Item_id = "
                                 "'A1' AND Month_id >= 4")),
               "");
-    EXPECT_EQ(Refusal(statement("UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Item_id "
+    EXPECT_EQ(Refusal(Statement("UPDATE Items_ledger SET Qty_out = Qty_out + 1, Qty_end = Qty_end - 1 WHERE Item_id "
                                 "= 'A1' AND Month_id >= 4")),
               "stock-month-not-negative: The stock of item A1 in store 1 would close month 4/2024 at -3.00.");
     EXPECT_EQ(Conn().Scalar("SELECT Qty_end FROM Items_ledger WHERE Item_id = 'A1' AND Month_id = 4").AsInt(), -2);
@@ -376,25 +375,19 @@ TEST_P(RuleGate, AnItemsBaseUnitCountsOneAndAKitHoldsNoStock) {
     AddItem(Conn(), "A2");
     // A2 holds 5 pieces in store 1, received as a screen receives them.
     SaveDocLine(1, 1, 1, "A2", Currency(5));
-    const auto statement = [](const char* sql) { return [sql](db::Connection& c) { c.Execute(sql); }; };
-    struct Case {
-        const char* name;
-        std::function<void(db::Connection&)> write;
-        const char* refusal;
-    };
-    const Case cases[] = {
-        {"the base unit's factor changed", statement("UPDATE Items_units SET Qty = 6 WHERE Item_id = 'A1' AND Unit_id = 1"),
+    const TCase cases[] = {
+        {"the base unit's factor changed", Statement("UPDATE Items_units SET Qty = 6 WHERE Item_id = 'A1' AND Unit_id = 1"),
          "base-unit-factor-one: The base unit of item A1 would count 6.00 pieces where it counts one."},
-        {"a carton made the base unit", statement("UPDATE Items SET Unit_id = 2 WHERE Item_id = 'A1'"),
+        {"a carton made the base unit", Statement("UPDATE Items SET Unit_id = 2 WHERE Item_id = 'A1'"),
          "base-unit-factor-one: The base unit of item A1 would count 6.00 pieces where it counts one."},
         {"a kit given stock",
-         statement("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
+         Statement("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
                    "(1, 'K1', 7, 20251231, 5, 0, 0)"),
          "kit-holds-no-stock: Kit K1 would hold stock of its own in store 1."},
-        {"an item holding stock made a kit", statement("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'A2'"),
+        {"an item holding stock made a kit", Statement("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'A2'"),
          "kit-holds-no-stock: Kit A2 would hold stock of its own in store 1."},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Refusal(c.write), c.refusal);
     }
@@ -403,7 +396,7 @@ TEST_P(RuleGate, AnItemsBaseUnitCountsOneAndAKitHoldsNoStock) {
     EXPECT_EQ(Conn().Scalar("SELECT Unit_id FROM Items WHERE Item_id = 'A1'").AsInt(), 1);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Items_stock WHERE Item_id = 'K1'").AsInt(), 0);
     // The carton's own factor is no base unit's.
-    EXPECT_EQ(Refusal(statement("UPDATE Items_units SET Qty = 12 WHERE Item_id = 'A1' AND Unit_id = 2")), "");
+    EXPECT_EQ(Refusal(Statement("UPDATE Items_units SET Qty = 12 WHERE Item_id = 'A1' AND Unit_id = 2")), "");
     EXPECT_TRUE(Audited(Conn()));
 }
 
@@ -488,31 +481,25 @@ TEST_P(RuleGate, AStocktakingsAdjustmentMovesNothingCountedAtItsBalanceAndStands
                   line(c, 9, 1, "A2");
               }),
               "");
-    const auto statement = [](const char* sql) { return [sql](db::Connection& c) { c.Execute(sql); }; };
-    struct Case {
-        const char* name;
-        std::function<void(db::Connection&)> write;
-        const char* refusal;
-    };
-    const Case cases[] = {
+    const TCase cases[] = {
         {"the adjustment moving an item counted at its balance", [&](db::Connection& c) { line(c, 9, 2, "A1"); },
          "stocktaking-at-balance-moves-nothing: The adjustment of stocktaking sheet 1 would move 0.50 of item A1, "
          "counted at its balance of 2.50."},
         {"the count of an item the adjustment moves put at its balance",
-         statement("UPDATE Stock_b SET Qty = 3.5 WHERE Item_id = 'A2'"),
+         Statement("UPDATE Stock_b SET Qty = 3.5 WHERE Item_id = 'A2'"),
          "stocktaking-at-balance-moves-nothing: The adjustment of stocktaking sheet 1 would move 0.50 of item A2, "
          "counted at its balance of 3.50."},
-        {"the adjustment dated a day after the count", statement("UPDATE Trans_a SET Trans_date = 20240306"),
+        {"the adjustment dated a day after the count", Statement("UPDATE Trans_a SET Trans_date = 20240306"),
          "stocktaking-adjustment-dated-as-counted: The adjustment 9 of stocktaking sheet 1 would be dated 6/3/2024 "
          "where the sheet was counted on 5/3/2024."},
-        {"a line of the adjustment dated in the next month", statement("UPDATE Trans_b SET Trans_date = 20240401"),
+        {"a line of the adjustment dated in the next month", Statement("UPDATE Trans_b SET Trans_date = 20240401"),
          "stocktaking-adjustment-dated-as-counted: The adjustment 9 of stocktaking sheet 1 would be dated 1/4/2024 "
          "where the sheet was counted on 5/3/2024."},
-        {"the sheet's day moved off its adjustment's", statement("UPDATE Stock_a SET Trans_date = 20240304"),
+        {"the sheet's day moved off its adjustment's", Statement("UPDATE Stock_a SET Trans_date = 20240304"),
          "stocktaking-adjustment-dated-as-counted: The adjustment 9 of stocktaking sheet 1 would be dated 5/3/2024 "
          "where the sheet was counted on 4/3/2024."},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Refusal(c.write), c.refusal);
     }
