@@ -1243,6 +1243,8 @@ const std::vector<TOperation>& Table() {
         {{"item-deleted-under-line", 2, {0, 1, 4}}, ItemDeletedUnderLine},
         // A program killed in the middle of a unit of work.
         {{"kill-mid-save", 2, {0, 1, 4}}, KillMidSave},
+        // The firm's settings that change the figures, saved by a manager.
+        {{"firm-settings", 2, {0, 4}}, FirmSettingsChange},
     };
     return table;
 }
@@ -1527,8 +1529,7 @@ TOutcome RunWithNeeds(TShop& shop, const std::string& kind, int actor, TDraw& dr
     const auto invoicesBefore = invoices ? InvoiceMoneyByDay(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
     TOutcome out = op.run(shop, shop.Actor(actor), draw);
     if (invoices)
-        FollowInvoiceDays(shop.Model(), invoicesBefore, InvoiceMoneyByDay(shop.Db()),
-                          shop.Actor(actor).session->Module().CashLedger->PurchaseAffectCashBox());
+        FollowInvoiceDays(shop.Model(), invoicesBefore, InvoiceMoneyByDay(shop.Db()), shop.Model().purchasesInCashBox);
     FoldKits(shop.Model());
     out.text = first + (out.text.empty() ? kind : out.text);
     return out;

@@ -456,6 +456,10 @@ struct TModel {
     std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, TReturnCredit> returnCredits;
     std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, Currency> returnPrices;
     std::map<std::tuple<int32_t, int32_t, int32_t>, Currency> tillSaleLeft;
+    // Whether the purchases move the cash box, as the firm's settings were last saved (a
+    // fresh installation's: they do): what a purchase paid at once and a vendor's cash
+    // voucher take from the box or leave in it.
+    bool purchasesInCashBox = true;
 };
 // Base units of an item (a kit's parts by its recipe) moved in a store by a document
 // dated `date`: the stock and its month.
@@ -954,5 +958,9 @@ TOutcome ItemDeletedUnderLine(TShop& shop, TActor& a, TDraw& d);
 // A second program on the shop's database killed at a drawn writing statement of a unit
 // while it saves a receiving line (KillOperations.cpp); the shop goes on as after a restart.
 TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d);
+// The firm's settings that change the figures saved on the general settings screen: the
+// sales tax, and while no purchase was saved, whether purchases move the cash box
+// (SettingsOperations.cpp). Each day opens with one such save, drawn from its seed.
+TOutcome FirmSettingsChange(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation
