@@ -68,6 +68,7 @@ TOutcome FirmSettingsChange(TShop& shop, TActor& a, TDraw& d) {
         return out;
     }
     m.webTax = *Currency::Parse(tax);
+    if (box != m.purchasesInCashBox) shop.ConfirmReportsAgain();
     m.purchasesInCashBox = box;
     return out;
 }

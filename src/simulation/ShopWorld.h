@@ -605,6 +605,14 @@ public:
 private:
     std::map<int32_t, TDocumentPrint> monthCashBooks_;
     std::map<int32_t, TDocumentPrint> detailedStockReports_;
+
+public:
+    // The reports confirmed again at their next reading: a cash book lists the vendors'
+    // vouchers by whether purchases moved the box when it was confirmed (SettingsOperations.cpp).
+    void ConfirmReportsAgain() {
+        reportsReady_ = false;
+        monthCashBooks_.clear();
+    }
 };
 
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
