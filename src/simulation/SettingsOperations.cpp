@@ -2,6 +2,7 @@
 // screen as the shop's day goes on: the sales tax (none, or a whole percent) and whether the
 // purchases move the cash box. The model keeps its own copy of both, and every operation
 // after the save figures with it.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,13 @@ TOutcome FirmSettingsChange(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
     db::Connection& db = shop.Db();
-    TUiTester& ui = a.session->Ui();
+    // The manager works in a session of his own: the clerks' sessions meet the saved settings
+    // as any other session does, by the settings' stored version.
+    const std::unique_ptr<testing::TScreenSession> manager = OtherUser(a);
+    TUiTester& ui = manager->Ui();
     const std::string tax = d.Of(std::vector<std::string>{"0", "5", "10", "15", "16"});
     const bool flipBox = d.Chance(50);
-    auto& f = a.session->Open<TGeneralOptions>();
+    auto& f = manager->Open<TGeneralOptions>();
     TakeMessages(ui, out);
     ui.ChooseTab(f.Pages, f.pgGeneral);
     out.text = "saves the firm's settings: tax " + tax + "%";
