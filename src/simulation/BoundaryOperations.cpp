@@ -186,7 +186,7 @@ TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d) {
     m.stock[{store, "A2"}] += Qty(qty);
     const Currency net = Product(Qty(qty), Qty(cost));
     const Currency paid = net + (beyond ? Currency(1) : Currency());
-    const bool fromBox = a.session->Module().CashLedger->PurchaseAffectCashBox();
+    const bool fromBox = m.purchasesInCashBox;
     const bool kept = PayInvoice(ui, db, f, f.xAmount, 5, Whole(paid), out);
     const bool sound = paid <= net && (!fromBox || paid <= m.money.cashBox);
     out.text += " paid " + Whole(paid) + " of " + net.ToString() +

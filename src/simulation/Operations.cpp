@@ -1269,6 +1269,8 @@ const std::vector<TOperation>& Table() {
         // under a line that chose it.
         {{"line-changed-under-form", 2, {0, 4}}, LineChangedUnderForm},
         {{"unit-changed-under-line", 2, {0, 1, 4}}, UnitChangedUnderLine},
+        // The firm's settings that change the figures, saved by a manager.
+        {{"firm-settings", 2, {0, 4}}, FirmSettingsChange},
     };
     return table;
 }
@@ -1554,8 +1556,7 @@ TOutcome RunWithNeeds(TShop& shop, const std::string& kind, int actor, TDraw& dr
     const auto invoicesBefore = invoices ? InvoiceMoneyByDay(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
     TOutcome out = op.run(shop, shop.Actor(actor), draw);
     if (invoices)
-        FollowInvoiceDays(shop.Model(), invoicesBefore, InvoiceMoneyByDay(shop.Db()),
-                          shop.Actor(actor).session->Module().CashLedger->PurchaseAffectCashBox());
+        FollowInvoiceDays(shop.Model(), invoicesBefore, InvoiceMoneyByDay(shop.Db()), shop.Model().purchasesInCashBox);
     FoldKits(shop.Model());
     out.text = first + (out.text.empty() ? kind : out.text);
     return out;

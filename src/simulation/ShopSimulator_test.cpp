@@ -714,3 +714,27 @@ TEST(ShopSimulationShrink, TheReportListsTheShrunkStepsAndATestCase) {
 
 TALLYRA_DB_ENGINES(ShopSimulation);
 
+
+// The firm's settings saved on their screen as the days go on: the tax turned off or set to a
+// whole percent, and before the first purchase whether purchases move the cash box, beside
+// the purchases, vendor vouchers, sales and web orders that figure with them. Every check
+// holds after each step, and the days reach both holds of the box and a tax turned off.
+TEST_P(ShopSimulation, FirmSettingsSavedAsTheDaysGoOnStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"firm-settings",  "receive",          "purchase-invoice", "vendor-payment",
+                                     "vendor-outlay",  "edge-purchase-paid", "sale-on-terms",  "sales-invoice",
+                                     "web-order",      "web-item-page",    "cash-draw"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    std::vector<std::string> described;
+    for (uint64_t seed : {3u, 4u}) {
+        const TSimulation sim = Simulate(GetParam(), seed, 50, options);
+        EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+        EXPECT_GT(sim.stats.taken.count("firm-settings"), 0u) << "seed " << seed;
+        described.insert(described.end(), sim.described.begin(), sim.described.end());
+    }
+    for (const char* shape : {"purchases move the cash box off", "purchases move the cash box on", "tax 0%"})
+        EXPECT_TRUE(std::any_of(described.begin(), described.end(),
+                                [&](const std::string& line) { return line.find(shape) != std::string::npos; }))
+            << "never reached: " << shape;
+}

@@ -479,6 +479,10 @@ struct TModel {
     // What open bookings and web orders held aside on the shelf at the end of each day
     // (store, item; yyyymmdd): still on the shelf, out of what the store may sell.
     std::map<std::pair<int32_t, std::string>, std::map<int32_t, Currency>> bookedDays;
+    // Whether the purchases move the cash box, as the firm's settings were last saved (a
+    // fresh installation's: they do): what a purchase paid at once and a vendor's cash
+    // voucher take from the box or leave in it.
+    bool purchasesInCashBox = true;
 };
 // Base units of an item (a kit's parts by its recipe) moved in a store by a document
 // dated `date`: the stock and its month.
@@ -627,6 +631,14 @@ public:
 private:
     std::map<int32_t, TDocumentPrint> monthCashBooks_;
     std::map<int32_t, TDocumentPrint> detailedStockReports_;
+
+public:
+    // The reports confirmed again at their next reading: a cash book lists the vendors'
+    // vouchers by whether purchases moved the box when it was confirmed (SettingsOperations.cpp).
+    void ConfirmReportsAgain() {
+        reportsReady_ = false;
+        monthCashBooks_.clear();
+    }
 };
 
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
@@ -1043,5 +1055,9 @@ TOutcome AllowSellChangedUnderSale(TShop& shop, TActor& a, TDraw& d);
 // A right of a clerk's taken by the administrator while his voucher is open, then his next
 // line (RightOperations.cpp).
 TOutcome RightTakenUnderForm(TShop& shop, TActor& a, TDraw& d);
+// The firm's settings that change the figures saved on the general settings screen: the
+// sales tax, and while no purchase was saved, whether purchases move the cash box
+// (SettingsOperations.cpp). Each day opens with one such save, drawn from its seed.
+TOutcome FirmSettingsChange(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation
