@@ -62,9 +62,11 @@ TOutcome RightTakenUnderForm(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TStockIn>();
     TakeMessages(ui, out);
     TRightTaken taken{f.Member().ScreenKey};
-    const int pick = d.Below(10);
-    if (pick == 7) taken.right = TRightTaken::Delete;
-    if (pick >= 8) taken.screen = "Pos_Invoice";
+    // Half the time the voucher screen's Add, which refuses what follows; else its Delete or
+    // another screen's Add, which leave it to be taken.
+    const int pick = d.Below(4);
+    if (pick == 2) taken.right = TRightTaken::Delete;
+    if (pick == 3) taken.screen = "Pos_Invoice";
     const bool refuses = taken.screen == f.Member().ScreenKey && taken.right == TRightTaken::Add;
     const bool underHeader = d.Chance(50);
     const std::unique_ptr<testing::TScreenSession> admin = OtherUser(a);

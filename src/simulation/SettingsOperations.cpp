@@ -56,6 +56,10 @@ TOutcome FirmSettingsChange(TShop& shop, TActor& a, TDraw& d) {
             .push_back(std::string("the purchases' hold on the cash box ") +
                        (locked ? "may change after purchases were saved" : "is locked before any purchase"));
     ui.SetText(f.txtSalesTax, tax);
+    // The shop sells to its cash customer and buys from its general vendor (the seeded rows 0):
+    // the manager keeps both in use, else the save switches those rows off.
+    ui.SetChecked(f.cbUseCashCustomer, true);
+    ui.SetChecked(f.cbUseGeneralVendor, true);
     bool box = m.purchasesInCashBox;
     if (flipBox && mayFlip) {
         box = !box;

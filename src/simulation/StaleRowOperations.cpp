@@ -78,7 +78,10 @@ TOutcome LineChangedUnderForm(TShop& shop, TActor& a, TDraw& d) {
         Leave(ui, f, out);
         return out;
     }
-    const auto meanwhile = TMeanwhile(d.Below(4));
+    // Half the time the other user retypes only the other line, which leaves the clerk's
+    // save to be taken; else one of the three changes that must refuse it.
+    const int drawn = d.Below(6);
+    const auto meanwhile = drawn < 3 ? TMeanwhile::OtherLine : TMeanwhile(drawn - 2);
     const std::string theirs = d.Of(std::vector<std::string>{"7", "8"});
     out.text += "; its A2 retyped to " + mine + " while another user " + Told(meanwhile);
     // The other user, on the same voucher in a session of his own.
