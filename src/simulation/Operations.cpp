@@ -1449,6 +1449,12 @@ const std::vector<TNeed>& Needs() {
         {"web-delivery", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
                                             "And Cust_id = 15 And ? >= 0 And ? >= 0")},
         {"allow-sell-changed-under-sale", "receive", StoreHolds({"A1", "A2", "A4"})},
+        // A till that pays back what it sold at the list price needs cash in its box: its end
+        // of day and its draws may have taken all of it.
+        {"till-return-at-list-price", "till-deposit", Holds([](const TModel& m, const TActor& a) {
+             const auto at = m.money.tills.find(a.spec->till);
+             return at != m.money.tills.end() && at->second >= Currency(30);
+         })},
     };
     return needs;
 }

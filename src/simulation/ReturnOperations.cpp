@@ -398,14 +398,17 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     m.stepDate = DocumentDate(db, 8, store, number);
     m.stockDate = m.stepDate;
     MoveStock(m, store, line, now - r.qty);
-    m.money.customers[kClassCustomer] -= creditWith(now) - creditBefore;
+    // Figured while the return still counts its units as they were: the units the invoice's
+    // other returns brought back are what decides whether this one takes the cut's rest.
+    const Currency creditNow = creditWith(now);
+    m.money.customers[kClassCustomer] -= creditNow - creditBefore;
     line.returned += now - r.qty;
     if (now == Currency()) {
         m.returnsMade.erase({store, number});
         return out;
     }
     r.qty = now;
-    CompareNet(m, db, 8, store, number, creditWith(now));
+    CompareNet(m, db, 8, store, number, creditNow);
     return out;
 }
 
