@@ -654,7 +654,9 @@ TEST_P(ShopSimulation, RowsChangedUnderOpenLinesStaySound) {
     const std::set<std::string> kept{"receive", "line-changed-under-form", "unit-changed-under-line"};
     for (const TOperationSpec& op : Operations())
         if (!kept.count(op.kind)) options.excluded.insert(op.kind);
-    const TSimulation sim = Simulate(GetParam(), 13, 60, options);
+    // Ninety steps: the other user's four changes are drawn unevenly (the sound one half the
+    // time), and each must come up.
+    const TSimulation sim = Simulate(GetParam(), 13, 90, options);
     EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
     const auto drawn = [&](const std::vector<std::string>& parts) {
         return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
