@@ -400,16 +400,18 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             TakeMessages(ui, out);
             out.text += ": line to " + qty + (out.accepted ? "" : " refused");
             TBookingModel* b = Booked(shop, number);
+            // What the line holds more or less moves on the booking's own day, as its
+            // reservation did.
             if (out.accepted && b && b->holds) {
                 const Currency base = Qty(qty) * unit;
-                shop.Model().stock[{b->store, b->item}] += b->qty - base;
+                MoveStockOn(shop.Model(), b->store, b->item, b->qty - base, BookingDate(shop, b->store, number));
                 b->qty = base;
             }
             // A web order's line: its units follow the line's new quantity.
             auto o = shop.Model().webOrders.find({store, number});
             if (out.accepted && o != shop.Model().webOrders.end() && o->second.holds) {
                 const Currency base = Qty(qty) * unit;
-                shop.Model().stock[{store, lineItem}] += lineBefore - base;
+                MoveStockOn(shop.Model(), store, lineItem, lineBefore - base, BookingDate(shop, store, number));
                 o->second.lines[lineItem] += base - lineBefore;
             }
             break;
