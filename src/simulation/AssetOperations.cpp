@@ -481,8 +481,10 @@ TOutcome BackDatedAssetMove(TShop& shop, TActor& a, TDraw& d) {
     std::vector<int32_t> earlier;
     for (int32_t day : DrawnDates())
         if (day < AddDays(last, -1)) earlier.push_back(day);
-    const int edge = d.Below(3);
-    const int32_t day = edge == 0 ? last : edge == 1 || earlier.empty() ? AddDays(last, -1) : d.Of(earlier);
+    // Half the moves on the day it last moved, which nothing stands against but its state;
+    // the rest on the day before or earlier still, which it must refuse where it moved since.
+    const int edge = d.Below(4);
+    const int32_t day = edge <= 1 ? last : edge == 2 || earlier.empty() ? AddDays(last, -1) : d.Of(earlier);
     const TAssetMove move = held.status == 1 && d.Chance(70) ? TAssetMove::CheckIn
                             : d.Chance(50)                    ? TAssetMove::CheckOut
                                                               : TAssetMove::Sale;

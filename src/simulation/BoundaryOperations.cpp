@@ -162,8 +162,13 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
+namespace {
+Currency LowestClosingFrom(const std::map<int32_t, Currency>& moved, int32_t from);
+}  // namespace
+
 // A purchase invoice of a few pieces at a whole cost paid its whole net at once, or one
-// more; paid out of the cash box when purchases move it, which must hold it.
+// more; paid out of the cash box when purchases move it, which must hold it on the
+// invoice's day and every later one.
 TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TModel& m = shop.Model();
@@ -186,11 +191,17 @@ TOutcome EdgePurchasePaid(TShop& shop, TActor& a, TDraw& d) {
     m.stock[{store, "A2"}] += Qty(qty);
     const Currency net = Product(Qty(qty), Qty(cost));
     const Currency paid = net + (beyond ? Currency(1) : Currency());
-    const bool fromBox = a.session->Module().CashLedger->PurchaseAffectCashBox();
+    const bool fromBox = m.purchasesInCashBox;
+    const int32_t dated =
+        db.Scalar("Select Trans_date From Trans_a Where Store_id = ? And Trans_type = 5 And Trans_ID = ?",
+                  {store, f.CurrentNumber()})
+            .AsInt();
+    const Currency box = LowestClosingFrom(m.cashDays, dated);
     const bool kept = PayInvoice(ui, db, f, f.xAmount, 5, Whole(paid), out);
-    const bool sound = paid <= net && (!fromBox || paid <= m.money.cashBox);
+    const bool sound = paid <= net && (!fromBox || paid <= box);
     out.text += " paid " + Whole(paid) + " of " + net.ToString() +
-                (fromBox ? " from a box of " + m.money.cashBox.ToString() : "") + (kept ? "" : " refused");
+                (fromBox ? " from a box holding " + box.ToString() + " from " + std::to_string(dated) + " on" : "") +
+                (kept ? "" : " refused");
     JudgeAnswer(m, "a purchase of " + net.ToString() + " paid " + Whole(paid), kept,
                 Unless(sound, paid > net ? "more than its net" : "more than the box holds"), out);
     Leave(ui, f, out);

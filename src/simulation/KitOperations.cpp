@@ -42,6 +42,15 @@ void FoldKits(TModel& model) {
     }
 }
 
+void NoteKitLines(TModel& model, int32_t store, const TKitsMoved& moved, int sign, int32_t date) {
+    const Currency by(sign);
+    for (const auto& [kit, lines] : moved) {
+        TKitLinesMoved& month = model.kitLineMonths[{store, kit, MonthOf(date)}];
+        month.kits += lines.kits * by;
+        for (const auto& [part, qty] : lines.parts) month.parts[part] += qty * by;
+    }
+}
+
 namespace {
 
 using ui::TUiTester;

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "platform/db/QueryBatch.h"
+#include "simulation/ReturnRests.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
@@ -101,6 +102,15 @@ std::vector<std::string> StockMonths(db::Connection& db, const TModel& model) {
                                            ? std::map<std::string, Currency>{{item, Amount(rs.Value(r, 3))}}
                                            : Moved(item, Amount(rs.Value(r, 3)), kit->second))
             booked[{rs.Value(r, 0).AsInt(), part, rs.Value(r, 2).AsInt()}] += qty;
+    }
+    // Lines of a kit took each its own rounded share of a part: their month counts the parts
+    // they took, not what the recipe makes of the kits the ledger files.
+    for (const auto& [key, lines] : model.kitLineMonths) {
+        const auto& [store, kit, month] = key;
+        const auto recipe = model.kits.find(kit);
+        if (recipe == model.kits.end()) continue;
+        for (const auto& [part, qty] : Moved(kit, lines.kits, recipe->second)) booked[{store, part, month}] -= qty;
+        for (const auto& [part, qty] : lines.parts) booked[{store, part, month}] += qty;
     }
     std::set<TMonthKey> keys;
     for (const auto& [k, v] : model.stockMonths) keys.insert(k);
@@ -252,8 +262,15 @@ std::vector<std::string> MoneyModel(db::Connection& db, const TModel& model) {
 // (see OwnCharges), and no line of an item without VAT carries tax.
 std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel&) {
     std::vector<std::string> out;
-    for (const TChargedKind& k : ChargedKinds())
-        for (const auto& [key, c] : OwnCharges(db, k, &out)) {
+    for (const TChargedKind& k : ChargedKinds()) {
+        const bool returns = k.key[0] == 0 && (k.type == 6 || k.type == 8);
+        const auto rests = returns ? SettlingRests(db, k.type) : std::map<std::pair<int32_t, int32_t>, Currency>{};
+        for (auto [key, c] : OwnCharges(db, k, &out)) {
+            // The return that brought back its invoice's last paid unit also took what the
+            // cut of each unit's value left of the invoice's goods charge.
+            if (const auto rest = rests.find({std::get<0>(key), std::get<1>(key)});
+                rest != rests.end() && c.itemsSaid == c.items + rest->second)
+                c.items += rest->second;
             const std::string what = std::string(k.header) + " " + std::to_string(k.type) + " " +
                                      std::to_string(std::get<0>(key)) + "/" + std::to_string(std::get<1>(key));
             if (c.itemsSaid != c.items)
@@ -263,6 +280,7 @@ std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel&) {
                 out.push_back(what + " should come to " + c.Net().ToString() + " net, the shop says " +
                               c.netSaid.ToString());
         }
+    }
     return out;
 }
 
@@ -623,7 +641,8 @@ bool MakesInvoices(const std::string& kind) {
         "sales-invoice", "cash-sales-invoice", "purchase-invoice", "sales-offer", "offer-conversion", "booking",
         "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
         "purchase-invoice-change", "sales-invoice-change", "offer-across-batches", "converted-invoice-delete",
-        "edge-sale", "edge-purchase-paid", "reprice-returned-invoice"};
+        "edge-sale", "edge-purchase-paid", "reprice-returned-invoice",
+        "allow-sell-changed-under-sale"};
     return kinds.count(kind) > 0;
 }
 

@@ -1261,6 +1261,16 @@ const std::vector<TOperation>& Table() {
         {{"item-deleted-under-line", 2, {0, 1, 4}}, ItemDeletedUnderLine},
         // A program killed in the middle of a unit of work.
         {{"kill-mid-save", 2, {0, 1, 4}}, KillMidSave},
+        // A manager's change of an item's "Allow sell" under an open sale or cart.
+        {{"allow-sell-changed-under-sale", 3, {0, 1, 2, 3, 6}}, AllowSellChangedUnderSale},
+        // A right taken from a clerk while his screen is open.
+        {{"right-taken-under-form", 2, {0, 1}}, RightTakenUnderForm},
+        // A form saving a row another session changed or moved since it read it; a unit changed
+        // under a line that chose it.
+        {{"line-changed-under-form", 2, {0, 4}}, LineChangedUnderForm},
+        {{"unit-changed-under-line", 2, {0, 1, 4}}, UnitChangedUnderLine},
+        // The firm's settings that change the figures, saved by a manager.
+        {{"firm-settings", 2, {0, 4}}, FirmSettingsChange},
     };
     return table;
 }
@@ -1438,6 +1448,13 @@ const std::vector<TNeed>& Needs() {
                                           "And Cust_id = 15 And ? >= 0 And ? >= 0")},
         {"web-delivery", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
                                             "And Cust_id = 15 And ? >= 0 And ? >= 0")},
+        {"allow-sell-changed-under-sale", "receive", StoreHolds({"A1", "A2", "A4"})},
+        // A till that pays back what it sold at the list price needs cash in its box: its end
+        // of day and its draws may have taken all of it.
+        {"till-return-at-list-price", "till-deposit", Holds([](const TModel& m, const TActor& a) {
+             const auto at = m.money.tills.find(a.spec->till);
+             return at != m.money.tills.end() && at->second >= Currency(30);
+         })},
     };
     return needs;
 }
@@ -1545,8 +1562,7 @@ TOutcome RunWithNeeds(TShop& shop, const std::string& kind, int actor, TDraw& dr
     const auto invoicesBefore = invoices ? InvoiceMoneyByDay(shop.Db()) : std::map<int32_t, TInvoiceMoney>{};
     TOutcome out = op.run(shop, shop.Actor(actor), draw);
     if (invoices)
-        FollowInvoiceDays(shop.Model(), invoicesBefore, InvoiceMoneyByDay(shop.Db()),
-                          shop.Actor(actor).session->Module().CashLedger->PurchaseAffectCashBox());
+        FollowInvoiceDays(shop.Model(), invoicesBefore, InvoiceMoneyByDay(shop.Db()), shop.Model().purchasesInCashBox);
     FoldKits(shop.Model());
     out.text = first + (out.text.empty() ? kind : out.text);
     return out;

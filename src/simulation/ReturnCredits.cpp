@@ -13,6 +13,7 @@
 // as they were, as the shop keeps a saved return's amounts until it is saved again.
 #include <sstream>
 
+#include "simulation/ReturnRests.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
@@ -197,6 +198,25 @@ std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
 }
 
 }  // namespace
+
+std::map<std::pair<int32_t, int32_t>, Currency> SettlingRests(db::Connection& db, int type) {
+    const auto returns = StoredReturns(db, type);
+    std::map<TReturnKey, Currency> back;
+    for (const auto& [key, ret] : returns)
+        for (const auto& line : ret.lines) back[{key.first, ret.invoice}] += line.paid;
+    std::map<TReturnKey, TInvoiceUnits> invoices;
+    std::map<TReturnKey, Currency> rests;
+    for (const auto& [key, ret] : returns) {
+        const TReturnKey invoice{key.first, ret.invoice};
+        auto at = invoices.find(invoice);
+        if (at == invoices.end())
+            at = invoices.emplace(invoice, InvoiceUnits(db, type == 6 ? 5 : 7, key.first, ret.invoice)).first;
+        const TInvoiceUnits& units = at->second;
+        if (units.bought > Currency() && back[invoice] >= units.bought && units.charge > units.valued)
+            rests[key] = units.charge - units.valued;
+    }
+    return rests;
+}
 
 std::map<int32_t, std::map<int32_t, Currency>> ReturnCreditsByMonth(TShop& shop, int type) {
     std::map<TReturnKey, TInvoiceUnits> invoices;

@@ -277,8 +277,9 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     const bool within = q >= Currency(1) && q <= left && credits.credited + credit <= credits.charged;
     out.text += ": " + qty + " of " + line.item + " with " + Whole(left) + " left" + (taken ? "" : " refused");
     if (taken != within)
-        m.termBreaches.push_back(out.text +
-                                 (taken ? ", taken though more than is left" : ", though nothing refuses it"));
+        m.termBreaches.push_back(out.text + (taken ? ", taken though more than is left"
+                                                   : ", though nothing refuses it (" +
+                                                         (out.messages.empty() ? "" : out.messages.back()) + ")"));
     if (!taken) {
         Leave(ui, f, out);
         return out;
@@ -397,14 +398,17 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     m.stepDate = DocumentDate(db, 8, store, number);
     m.stockDate = m.stepDate;
     MoveStock(m, store, line, now - r.qty);
-    m.money.customers[kClassCustomer] -= creditWith(now) - creditBefore;
+    // Figured while the return still counts its units as they were: the units the invoice's
+    // other returns brought back are what decides whether this one takes the cut's rest.
+    const Currency creditNow = creditWith(now);
+    m.money.customers[kClassCustomer] -= creditNow - creditBefore;
     line.returned += now - r.qty;
     if (now == Currency()) {
         m.returnsMade.erase({store, number});
         return out;
     }
     r.qty = now;
-    CompareNet(m, db, 8, store, number, creditWith(now));
+    CompareNet(m, db, 8, store, number, creditNow);
     return out;
 }
 

@@ -43,17 +43,31 @@ int32_t LastInvoice(db::Connection& db) {
     return v.IsNothing() ? 0 : v.AsInt();
 }
 
-// Whether the store holds what the offer asks, by the model's own reckoning: each item's
-// base units (a kit's by its recipe) against what the model says the store holds, whichever
-// batches hold it.
-bool ModelCovers(const TModel& m, int32_t store, const TItems& needs) {
-    TItems parts;
-    for (const auto& [item, qty] : needs) {
+// What the offer's lines take out of the store in base units, a kit as its parts by its
+// recipe: each line on its own, as a kit sold on any document line leaves, so that two
+// lines of a ten-thousandth of a kit take each line's rounded share of a part. The kits'
+// lines go into `kits` when given.
+TItems OfferIssues(const TModel& m, db::Connection& db, int32_t offer, TKitsMoved* kits = nullptr) {
+    TItems issues;
+    const db::RecordSet rs = db.Query("Select Item_id, Unit_id, Qty From Offers_b Where Trans_id = ?", {offer});
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        const std::string item = rs.Value(r, 0).AsString();
+        const Currency base = rs.Value(r, 2).AsCurrency() * UnitFactor(db, item, rs.Value(r, 1).AsInt());
         const auto kit = m.kits.find(item);
-        for (const auto& [part, base] : Moved(item, qty, kit == m.kits.end() ? TRecipe{} : kit->second))
-            parts[part] += base;
+        const TItems moved = Moved(item, base, kit == m.kits.end() ? TRecipe{} : kit->second);
+        for (const auto& [part, qty] : moved) issues[part] += qty;
+        if (kit == m.kits.end() || !kits) continue;
+        TKitLinesMoved& lines = (*kits)[item];
+        lines.kits += base;
+        for (const auto& [part, qty] : moved) lines.parts[part] += qty;
     }
-    for (const auto& [item, qty] : parts)
+    return issues;
+}
+
+// Whether the store holds what the offer's lines take, by the model's own reckoning: each
+// item's base units against what the model says the store holds, whichever batches hold it.
+bool ModelCovers(const TModel& m, int32_t store, const TItems& issues) {
+    for (const auto& [item, qty] : issues)
         if (qty > m.Stock(store, item)) return false;
     return true;
 }
@@ -98,8 +112,9 @@ void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out
     auto& list = a.session->Open<TSalesPost>();
     list.OpenList();
     const int32_t store = db.Scalar("Select Store_id From Offers_a Where Trans_id = ?", {offer}).AsInt();
-    const TItems needs = OfferNeeds(db, offer);
-    const bool covers = ModelCovers(m, store, needs);
+    TKitsMoved kits;
+    const TItems needs = OfferNeeds(db, offer), issues = OfferIssues(m, db, offer, &kits);
+    const bool covers = ModelCovers(m, store, issues);
     const int64_t before = Invoices(db);
     const size_t seen = out.messages.size();
     const std::string book = d.Chance(30) ? d.Of(std::vector<std::string>{"9012", "9012", "abc", "-1"}) : "";
@@ -124,8 +139,9 @@ void ConvertOffer(TShop& shop, TActor& a, TDraw& d, int32_t offer, TOutcome& out
     if (const TItems took = InvoiceTook(db, store, invoice); took != needs)
         m.termBreaches.push_back(out.text + ": invoice " + std::to_string(invoice) + " should take " +
                                  ItemsText(needs) + ", its lines take " + ItemsText(took));
-    for (const auto& [item, qty] : needs) m.stock[{store, item}] -= qty;
-    m.converted[{store, invoice}] = {false, offer, needs};
+    for (const auto& [item, qty] : issues) m.stock[{store, item}] -= qty;
+    NoteKitLines(m, store, kits, -1, m.stockDate);
+    m.converted[{store, invoice}] = {false, offer, issues, kits};
 }
 
 // A quote line: the item, its unit set as the unit picker sets it, the quantity and at times
@@ -283,7 +299,7 @@ TOutcome OfferConversion(TShop& shop, TActor& a, TDraw& d) {
         for (size_t r = 0; r < open.RowCount(); ++r) {
             const int32_t number = open.Value(r, 0).AsInt(), store = open.Value(r, 1).AsInt();
             if (std::find(a.spec->stores.begin(), a.spec->stores.end(), store) != a.spec->stores.end() &&
-                ModelCovers(shop.Model(), store, OfferNeeds(db, number)))
+                ModelCovers(shop.Model(), store, OfferIssues(shop.Model(), db, number)))
                 covered.push_back(number);
         }
         if (covered.empty()) covered = OfferOfHeld(shop, a, out);
@@ -384,16 +400,18 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             TakeMessages(ui, out);
             out.text += ": line to " + qty + (out.accepted ? "" : " refused");
             TBookingModel* b = Booked(shop, number);
+            // What the line holds more or less moves on the booking's own day, as its
+            // reservation did.
             if (out.accepted && b && b->holds) {
                 const Currency base = Qty(qty) * unit;
-                shop.Model().stock[{b->store, b->item}] += b->qty - base;
+                MoveStockOn(shop.Model(), b->store, b->item, b->qty - base, BookingDate(shop, b->store, number));
                 b->qty = base;
             }
             // A web order's line: its units follow the line's new quantity.
             auto o = shop.Model().webOrders.find({store, number});
             if (out.accepted && o != shop.Model().webOrders.end() && o->second.holds) {
                 const Currency base = Qty(qty) * unit;
-                shop.Model().stock[{store, lineItem}] += lineBefore - base;
+                MoveStockOn(shop.Model(), store, lineItem, lineBefore - base, BookingDate(shop, store, number));
                 o->second.lines[lineItem] += base - lineBefore;
             }
             break;
@@ -571,6 +589,7 @@ TOutcome ConvertedInvoiceDelete(TShop& shop, TActor& a, TDraw& d) {
                                     {store, invoice})
                               .AsInt();
     for (const auto& [item, qty] : source.took) MoveStockOn(m, store, item, qty, dated ? dated : ModelToday());
+    NoteKitLines(m, store, source.kits, 1, dated ? dated : ModelToday());
     // A kit given back is its parts again before the source is converted anew in this step.
     FoldKits(m);
     SourceGivenBack(shop, store, invoice);

@@ -208,6 +208,16 @@ std::vector<TStep> DrawSteps(uint64_t seed, int count, const TDrawOptions& optio
         for (uint32_t& n : step.draw) n = uint32_t(rng() >> 32);
         steps.push_back(std::move(step));
     }
+    // Each day opens with the firm's settings that change the figures saved as its seed
+    // draws them, from numbers of their own so the rest of the day stays as it was drawn.
+    if (!options.evenly && options.Allows("firm-settings") && !steps.empty()) {
+        std::mt19937_64 firm(seed ^ 0x5e77196e5ULL);
+        TStep settings;
+        settings.kind = "firm-settings";
+        for (uint32_t& n : settings.draw) n = uint32_t(firm() >> 32);
+        steps.pop_back();
+        steps.insert(steps.begin(), std::move(settings));
+    }
     if (options.Allows("lived-days")) LiveThroughDays(seed, steps);
     return steps;
 }

@@ -66,10 +66,10 @@ TEST_P(ShopSimulation, SeededDayFourStaysSound) { ExpectSeededDaySound(GetParam(
 // brought first (the needs in Operations.cpp).
 TEST_P(ShopSimulation, EveryKindIsTakenInAFairShareOfItsDraws) {
     TDrawOptions options{KnownFaults()};
-    // On one day for now: living through the days, a cart's favourite store changed under it
-    // is never taken (0 of 8), and seed 1 at its 880th step finds a till return at the list
-    // price whose picker did not offer a sale's line with 1 left (not yet told apart: the
-    // shop's fault or the model's).
+    // On one day for now: living through the days, seed 1 at its 685th step reads a collector's
+    // count dated back to the last month's end into a store whose bookings changed since, and
+    // the store then holds 2 more than the model says (not yet told apart: the shop's fault or
+    // the model's).
     options.excluded.insert("lived-days");
     options.evenly = true;
     options.checkLastOnly = true;
@@ -268,6 +268,28 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"race-pay-unpaid", 4, {3111850499u, 1645515759u, 855592235u, 1585361872u, 1333576222u, 3300311303u, 1573835797u, 2549093406u}},
          },
          TFoundFault::Taken},
+        // Seed 4: kit A3 takes 1.5 of A1, then an offer of two lines of 0.0001 of A3 is
+        // converted. Each line takes its own rounded share of A1 (0.0002), as a kit's line
+        // does on every document: 0.0004 in all, not the 0.0003 the two lines' sum makes.
+        {"each line of a kit converted from an offer takes its own share of a part",
+         {
+            {"kit-recipe-change", 1, {4270856842u, 1823069841u, 1840837442u, 721955064u, 203112374u, 1196736682u, 2262421292u, 2287027962u}},
+            {"order-conversion", 0, {2351477495u, 3456728717u, 4009368811u, 1736554957u, 301207702u, 2321758473u, 4038565984u, 343460806u}},
+            {"offer-conversion", 0, {2249893414u, 1915533054u, 3225483753u, 3882473102u, 521201128u, 2408248497u, 3997248155u, 1495265013u}},
+         },
+         TFoundFault::Taken},
+        // Seed 8: 2 A4 sold on terms at 3.3333 less the class's 5 % charge 6.3333 (the percent
+        // of the goods, rounded once); the return of both credits that, its last unit taking
+        // the ten-thousandth each unit's cut value left. The check every save runs as it commits
+        // reckoned the line at 2 x (3.3333 - 0.1667) and refused the return.
+        {"a return of every unit of a line discounted by a percent credits what it charged",
+         {
+            {"web-delivery", 0, {2584525539u, 93432630u, 3545908604u, 3768535169u, 12702612u, 1800170316u, 2392832784u, 3603723449u}},
+            {"sales-return-change", 0, {579815392u, 750453652u, 322450161u, 2916008922u, 3847247196u, 440196134u, 1091774390u, 1190612002u}},
+            {"pack-sale", 0, {2634998127u, 4104169568u, 2984911191u, 3773952615u, 2994285063u, 2137198748u, 4032926849u, 1955316353u}},
+            {"return-on-terms", 1, {3195915197u, 2953214597u, 681254781u, 317117581u, 2086967438u, 3471855365u, 2431714289u, 631907577u}},
+         },
+         TFoundFault::Taken},
         // Seed 2, living through the days: an offer converted on the 10th whose goods only a
         // receipt dated the 30th brings; on PostgreSQL the shortfall is found with the commit
         // and was shown as the program's log message, where it names the item and the day.
@@ -288,7 +310,10 @@ TEST_P(ShopSimulation, FoundFaultsStayMended) {
         const TSimulation sim = RunSteps(GetParam(), fault.steps, options);
         EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
         ASSERT_EQ(sim.described.size(), fault.steps.size());
-        const bool refused = sim.described.back().find("refused") != std::string::npos;
+        // The last step's own outcome, past what its needs brought first.
+        const std::string& last = sim.described.back();
+        const size_t own = last.rfind("; then ");
+        const bool refused = last.find("refused", own == std::string::npos ? 0 : own) != std::string::npos;
         EXPECT_EQ(refused, fault.last == TFoundFault::Refused) << sim.described.back();
         if (fault.accepted) {
             EXPECT_EQ(sim.stats.accepted, *fault.accepted);
@@ -596,6 +621,60 @@ TEST_P(ShopSimulation, ConversionsAndTheirDeletionsStaySound) {
     EXPECT_TRUE(drawn({"deletes invoice", ": deleted, then converts it again"})) << "no source converted anew";
 }
 
+// An item's "Allow sell" turned over by a manager while a credit invoice, a till sale or the
+// web cart holds it, and a clerk's Add right taken while his voucher is open: every check
+// holds after each step, and the day reaches each side of both rules.
+TEST_P(ShopSimulation, ItemFlagsAndRightsChangedUnderOpenScreensStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "web-order", "allow-sell-changed-under-sale", "right-taken-under-form"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 5, 80, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const auto drawn = [&](const std::vector<std::string>& parts) {
+        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
+        });
+    };
+    EXPECT_TRUE(drawn({"on credit: the manager takes A1 off sale meanwhile; 1 A1 refused"})) << "no line refused";
+    EXPECT_TRUE(drawn({"at till", "puts A2 on sale meanwhile; 1 A2 taken"})) << "no line taken";
+    EXPECT_TRUE(drawn({"orders on the web", "off sale;", "shown afresh"})) << "no cart line taken out";
+    EXPECT_TRUE(drawn({"Add right on Stock_In taken meanwhile; header refused"})) << "no header refused";
+    EXPECT_TRUE(drawn({"Add right on Stock_In taken meanwhile;", "taken; the next line refused as it opens"}))
+        << "no next line refused";
+    EXPECT_TRUE(drawn({"Add right on Pos_Invoice taken meanwhile;", "the next line taken"})) << "no line taken";
+}
+
+// A line saved after another user changed, deleted or left alone the row it read, and a
+// line saved after another user changed or deleted the unit it chose: every check holds, and
+// the day reaches both answers of each.
+TEST_P(ShopSimulation, RowsChangedUnderOpenLinesStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "line-changed-under-form", "unit-changed-under-line"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    // Ninety steps: the other user's four changes are drawn unevenly (the sound one half the
+    // time), and each must come up.
+    const TSimulation sim = Simulate(GetParam(), 13, 90, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const auto drawn = [&](const std::vector<std::string>& parts) {
+        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
+        });
+    };
+    const std::vector<std::vector<std::string>> shapes{
+        {"retypes its other line; then his line saved"},
+        {"retypes the same line; then his line refused"},
+        {"deletes the line; then his line refused"},
+        {"deletes the voucher; then his line refused"},
+        {"its factor retyped to", "meanwhile by another user; then", "saved"},
+        {"the unit deleted meanwhile by another user; then", "refused"},
+        {"a line of it saved", ", refused to another user"}};
+    for (const auto& shape : shapes) EXPECT_TRUE(drawn(shape)) << "never reached: " << shape.front();
+}
+
 // Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue
 // that follows a receipt of the same actor, so two steps remain.
 TEST(ShopSimulationShrink, KeepsTheFewestStepsThatStillFail) {
@@ -637,3 +716,27 @@ TEST(ShopSimulationShrink, TheReportListsTheShrunkStepsAndATestCase) {
 
 TALLYRA_DB_ENGINES(ShopSimulation);
 
+
+// The firm's settings saved on their screen as the days go on: the tax turned off or set to a
+// whole percent, and before the first purchase whether purchases move the cash box, beside
+// the purchases, vendor vouchers, sales and web orders that figure with them. Every check
+// holds after each step, and the days reach both holds of the box and a tax turned off.
+TEST_P(ShopSimulation, FirmSettingsSavedAsTheDaysGoOnStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"firm-settings",  "receive",          "purchase-invoice", "vendor-payment",
+                                     "vendor-outlay",  "edge-purchase-paid", "sale-on-terms",  "sales-invoice",
+                                     "web-order",      "web-item-page",    "cash-draw"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    std::vector<std::string> described;
+    for (uint64_t seed : {3u, 4u}) {
+        const TSimulation sim = Simulate(GetParam(), seed, 50, options);
+        EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+        EXPECT_GT(sim.stats.taken.count("firm-settings"), 0u) << "seed " << seed;
+        described.insert(described.end(), sim.described.begin(), sim.described.end());
+    }
+    for (const char* shape : {"purchases move the cash box off", "purchases move the cash box on", "tax 0%"})
+        EXPECT_TRUE(std::any_of(described.begin(), described.end(),
+                                [&](const std::string& line) { return line.find(shape) != std::string::npos; }))
+            << "never reached: " << shape;
+}

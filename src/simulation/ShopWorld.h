@@ -38,13 +38,24 @@ struct TBookingModel {
     bool holds = true;
 };
 
+// What lines of a kit moved: the kits, and the parts they took, each line's share of a part
+// rounded on its own as the line left. The item ledger files the lines under the kit, whose
+// month total the recipe makes parts of at once.
+struct TKitLinesMoved {
+    Currency kits;
+    std::map<std::string, Currency> parts;
+};
+using TKitsMoved = std::map<std::string, TKitLinesMoved>;
+
 // An invoice the simulator saw an offer or a booking become: its source, and what the
-// invoice took from the store by item in base units (a kit by its own code), as the model
-// reckoned it from what the users typed on the source.
+// invoice took from the store by item in base units (an offer's kit as the parts its lines
+// took, and its lines by kit), as the model reckoned it from what the users typed on the
+// source.
 struct TConvertedModel {
     bool booking = false;
     int32_t source = 0;
     std::map<std::string, Currency> took;
+    TKitsMoved kits{};
 };
 
 // A web order the customer made: the base units it booked of each item, and whether it
@@ -304,6 +315,10 @@ struct TModel {
     // several dates itself (MoveStockOn), as a re-dated document moves its lines' stock from
     // its old month into its new one.
     std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockMonths;
+    // The kit lines moved in each month whose parts the model took line by line (store, kit,
+    // yyyymm): a month's fractions of a kit leave more or less of a part than the recipe
+    // makes of their total in the kit's ledger.
+    std::map<std::tuple<int32_t, std::string, int32_t>, TKitLinesMoved> kitLineMonths;
     // The same again day by day (store, item, yyyymmdd): what a back-dated document may take
     // is what every later day still holds.
     std::map<std::tuple<int32_t, std::string, int32_t>, Currency> stockDays;
@@ -464,6 +479,10 @@ struct TModel {
     // What open bookings and web orders held aside on the shelf at the end of each day
     // (store, item; yyyymmdd): still on the shelf, out of what the store may sell.
     std::map<std::pair<int32_t, std::string>, std::map<int32_t, Currency>> bookedDays;
+    // Whether the purchases move the cash box, as the firm's settings were last saved (a
+    // fresh installation's: they do): what a purchase paid at once and a vendor's cash
+    // voucher take from the box or leave in it.
+    bool purchasesInCashBox = true;
 };
 // Base units of an item (a kit's parts by its recipe) moved in a store by a document
 // dated `date`: the stock and its month.
@@ -476,6 +495,9 @@ void DateTheStock(TModel& model, const std::map<std::pair<int32_t, std::string>,
 // A kit's stock the operations moved as the kit itself (a line of a kit retyped or given
 // back on a screen that knows no recipe) moved into its parts by the model's recipe.
 void FoldKits(TModel& model);
+// Kit lines moved on the date (sign -1 out of the store, 1 back into it), noted for the
+// kit's months in the item ledger.
+void NoteKitLines(TModel& model, int32_t store, const TKitsMoved& moved, int sign, int32_t date);
 // The money model, its month and the cash box's day moved by `move` (applied to what moved
 // alone): a voucher, invoice or return of that date.
 void MoveDated(TModel& model, int32_t date, const std::function<void(TMoneyModel&)>& move);
@@ -609,6 +631,14 @@ public:
 private:
     std::map<int32_t, TDocumentPrint> monthCashBooks_;
     std::map<int32_t, TDocumentPrint> detailedStockReports_;
+
+public:
+    // The reports confirmed again at their next reading: a cash book lists the vendors'
+    // vouchers by whether purchases moved the box when it was confirmed (SettingsOperations.cpp).
+    void ConfirmReportsAgain() {
+        reportsReady_ = false;
+        monthCashBooks_.clear();
+    }
 };
 
 // Runs the operation of the step's kind as its actor; the outcome says what happened.
@@ -963,6 +993,12 @@ TOutcome ItemDeletedUnderLine(TShop& shop, TActor& a, TDraw& d);
 // A second program on the shop's database killed at a drawn writing statement of a unit
 // while it saves a receiving line (KillOperations.cpp); the shop goes on as after a restart.
 TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d);
+// A saved receiving voucher's line retyped while another user changes that line, deletes it or
+// the voucher, or retypes another line (StaleRowOperations.cpp).
+TOutcome LineChangedUnderForm(TShop& shop, TActor& a, TDraw& d);
+// An item's unit retyped or deleted on the items screen while a receiving line has chosen it
+// unsaved (UnitUnderLineOperations.cpp).
+TOutcome UnitChangedUnderLine(TShop& shop, TActor& a, TDraw& d);
 
 }  // namespace tallyra::simulation
 
@@ -1005,4 +1041,23 @@ public:
 private:
     bool moved_ = false;
 };
+
+// The web customer's cart as WebOrder fills and orders it (WebOperations.cpp): the item's
+// card clicked that many times (false when the page offers none); the cart window opened and
+// its offers checked (false when it did not open); "Make Order" in the window and then in the
+// checkout, atCheckout run once the checkout is open, the order made joining the model.
+bool AddToWebCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out);
+bool OpenWebCart(TShop& shop, TActor& a, TOutcome& out);
+void OrderWebCart(TShop& shop, TActor& a, TOutcome& out, const std::function<void()>& atCheckout);
+// An item's "Allow sell" changed on the items screen while a credit invoice, a till sale or
+// the web cart holds it (ItemFlagOperations.cpp).
+TOutcome AllowSellChangedUnderSale(TShop& shop, TActor& a, TDraw& d);
+// A right of a clerk's taken by the administrator while his voucher is open, then his next
+// line (RightOperations.cpp).
+TOutcome RightTakenUnderForm(TShop& shop, TActor& a, TDraw& d);
+// The firm's settings that change the figures saved on the general settings screen: the
+// sales tax, and while no purchase was saved, whether purchases move the cash box
+// (SettingsOperations.cpp). Each day opens with one such save, drawn from its seed.
+TOutcome FirmSettingsChange(TShop& shop, TActor& a, TDraw& d);
+
 }  // namespace tallyra::simulation

@@ -787,3 +787,22 @@ TOutcome RaceLastUnits(TShop& shop, TActor& a, TDraw& d) {
 }
 
 }  // namespace tallyra::simulation
+
+namespace tallyra::simulation {
+
+// The cart's steps for the operations of other units.
+bool AddToWebCart(TShop& shop, TActor& a, TMasterLayOut& page, const std::string& item, int times, TOutcome& out) {
+    return AddToCart(shop, a, page, item, times, out);
+}
+
+bool OpenWebCart(TShop& shop, TActor& a, TOutcome& out) {
+    TCartForm* cart = OpenCart(shop, a, out);
+    if (cart) CheckAvailability(shop, *cart);
+    return cart != nullptr;
+}
+
+void OrderWebCart(TShop& shop, TActor& a, TOutcome& out, const std::function<void()>& atCheckout) {
+    MakeOrder(shop, a, out, atCheckout);
+}
+
+}  // namespace tallyra::simulation
