@@ -6,7 +6,10 @@
 #   fails; then prints a table: the mutant, its subsystem, the engine, whether a seed found
 #   it, by which check, the seed and step that failed, the length of the shrunk failure; the
 #   catch rate; and the simulator's throughput per engine, from the run of the unmutated
-#   code, which must pass (a false alarm would make every mutant look found).
+#   code, which must pass (a false alarm would make every mutant look found). A mutant
+#   whose seeds pass while the users met the commit's rule gate refusing in its own words
+#   (a screen's check dropped, the gate holding) is "held", with the rules that refused,
+#   and counted apart from the catch rate; one that met no refusal is "missed".
 # Options:
 #   --seeds N        seeds per mutant and engine (20)
 #   --steps N        steps per seed (500)
@@ -41,7 +44,7 @@ while [ $# -gt 0 ]; do
     --table) table="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; shift 2 ;;
     --no-baseline) baseline=0; shift ;;
     --exclude) exclude="$2"; shift 2 ;;
-    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
     *) patches+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); shift ;;
   esac
 done
@@ -118,7 +121,15 @@ run_budget() {
     --stop-at-failure ${exclude:+--exclude "$exclude"} >"$log" 2>/dev/null) || status=$?
   end=$(date +%s)
   if [ "$status" = 0 ]; then
-    echo "missed - - - - $((end - start))"
+    # A seed budget that passed met the commit's refusal where the mutant's screen let a
+    # breach through, or did not: "held" names the rules that refused, "missed" met none.
+    local held
+    held=$(grep -m1 -E '^held at the commit on ' "$log" | sed 's/^[^:]*: //; s/ [0-9][0-9]*//g; s/ /,/g' || true)
+    if [ -n "$held" ]; then
+      echo "held $held - - - $((end - start))"
+    else
+      echo "missed - - - - $((end - start))"
+    fi
     return
   fi
   # The report: "seed N on E: step K (kind) broke CHECK", then "shrunk to M step(s):".
@@ -204,7 +215,7 @@ throughput() {
   printf 'stopped at the first that fails; HEAD %s%s\n\n' "${head:0:10}" "${exclude:+; left out: $exclude}"
   printf '| mutant | subsystem | engine | result | check | seed | step | shrunk | seconds |\n'
   printf '|---|---|---|---|---|---|---|---|---|\n'
-  found=0 total=0
+  found=0 total=0 held=0
   declare -A caught=() tried=()
   for ((i = 0; i < ${#queue[@]}; i++)); do
     p="${queue[$i]}"
@@ -212,6 +223,9 @@ throughput() {
     sub=$(subsystem "$p")
     while read -r name eng verdict check seed step shrunk secs; do
       printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$name" "$sub" "$eng" "$verdict" "$check" "$seed" "$step" "$shrunk" "$secs"
+      # A mutant the commit held (its screen's check dropped, the gate refusing the breach
+      # and the shop staying sound) is neither caught nor missed: it is counted apart.
+      if [ "$verdict" = held ]; then held=$((held + 1)); continue; fi
       total=$((total + 1)); tried[$eng]=$((${tried[$eng]:-0} + 1))
       if [ "$verdict" = found ]; then found=$((found + 1)); caught[$eng]=$((${caught[$eng]:-0} + 1)); fi
     done <"$dir/results/$i"
@@ -219,6 +233,8 @@ throughput() {
   printf '\ncatch rate: %s of %s' "$found" "$total"
   for eng in "${engines[@]}"; do printf '; %s %s of %s' "$eng" "${caught[$eng]:-0}" "${tried[$eng]:-0}"; done
   printf '\n'
+  [ "$held" -gt 0 ] &&
+    printf 'held at the commit (the gate refused what the screen let through): %s run(s), not in the catch rate\n' "$held"
   if [ "$baseline" = 1 ]; then
     for eng in "${engines[@]}"; do
       label=$([ "$eng" = sqlite ] && echo SQLite || echo PostgreSQL)

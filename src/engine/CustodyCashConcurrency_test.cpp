@@ -2,9 +2,11 @@
 // at once. Every round starts the sessions together and ends with the ledger audit
 // against the journal of postings and against the vouchers themselves.
 #include <barrier>
+#include <optional>
 #include <thread>
 
 #include "engine/CustodyCashTestSupport.h"
+#include "engine/RuleGate.h"
 #include "platform/db/Conflict.h"
 
 using namespace tallyra;
@@ -25,14 +27,33 @@ struct TSession {
     TCustodyCash custody{conn, lastError};
 };
 
+// The sessions race over months no deposit funded: what each round holds to is that every
+// posting is kept once and exactly, not the box's or a custodian's cover, which the rules
+// checked at the commit hold (see RuleGate_test).
 class CustodyConcurrency : public CustodyCashTest {
 protected:
+    void SetUp() override {
+        CustodyCashTest::SetUp();
+        if (!IsSkipped()) unchecked_.emplace(conn.Db());
+    }
+    void TearDown() override {
+        unchecked_.reset();
+        CustodyCashTest::TearDown();
+    }
     void Together(const std::function<void(int, TSession&)>& body, db::ConnectParams params = {}) {
-        CashLedgerTest::Together<TSession>(body, std::move(params));
+        CashLedgerTest::Together<TSession>(
+            [&](int i, TSession& s) {
+                const TRuleGateOff unchecked(s.conn.Db());
+                body(i, s);
+            },
+            std::move(params));
     }
     void ExpectSound(std::vector<TLedgerJournalEntry> journal) {
         ExpectSoundLedgers(Db(), {.journal = std::move(journal), .custodyFromVouchers = true});
     }
+
+private:
+    std::optional<TRuleGateOff> unchecked_;
 };
 
 TEST_P(CustodyConcurrency, TwoSessionsPostingToOneCustodiansMonthAreBothKept) {

@@ -104,8 +104,8 @@ TEST_P(CustodyCash, MonthsFollowEveryPostingOfBothLedgers) {
     const Case cases[] = {
         {"a custodian's first posting opens at nothing",
          {},
-         {false, 20240310, z, 100},
-         {{{2024, 3}, {z, z, z, 100, z, 100}}}},
+         {false, 20240310, 100, z},
+         {{{2024, 3}, {z, z, 100, z, 100, z}}}},
         {"a closing on the credit side opens the new month's credits",
          {{{2024, 2}, {z, z, z, 30, z, 30}}},
          {false, 20240305, 100, z},
@@ -118,7 +118,6 @@ TEST_P(CustodyCash, MonthsFollowEveryPostingOfBothLedgers) {
          {{{2023, 12}, {z, z, 10, z, 10, z}}},
          {false, 20240105, z, 4},
          {{{2023, 12}, {z, z, 10, z, 10, z}}, {{2024, 1}, {10, z, z, 4, 6, z}}}},
-        {"the box may close below zero", {}, {true, 20240310, z, 100}, {{{2024, 3}, {z, z, z, 100, z, 100}}}},
         {"a box posting shifts the box's later months",
          {{{2024, 4}, {z, z, 5, z, 5, z}}},
          {true, 20240310, 100, z},
@@ -138,6 +137,14 @@ TEST_P(CustodyCash, MonthsFollowEveryPostingOfBothLedgers) {
         for (const auto& [m, row] : c.after) EXPECT_EQ(MonthRow(table, account, m.year, m.month), row);
         ExpectSoundLedgers(Db());
     }
+    // Neither the box nor a custodian closes a month below zero: the posting's unit is
+    // refused at its commit and writes nothing.
+    ClearData();
+    EXPECT_FALSE(custody.UpdateCashLedger(1, 20240310, z, 100));
+    EXPECT_EQ(lastError, "The custody box would close month 3/2024 at -100.00.");
+    EXPECT_FALSE(custody.UpdateCustLedger(1, 20240310, 7, z, 100));
+    EXPECT_EQ(lastError, "Custodian 7 would close month 3/2024 at -100.00.");
+    EXPECT_EQ(Count("cCash_ledger") + Count("cCust_ledger"), 0);
 }
 
 // A collecting voucher of 100 in cash: money into the box is the box's debit, and the
@@ -145,21 +152,25 @@ TEST_P(CustodyCash, MonthsFollowEveryPostingOfBothLedgers) {
 TEST_P(CustodyCash, ACashCollectGoesToOppositeSidesAndAReversalRestoresEveryMonth) {
     const Currency z;
     AddEmployee(7);
-    Save({.kind = 1, .date = 20240520, .cust = 7, .debits = 300});
-    Save({.kind = 0, .date = 20240310, .cust = 7, .credits = 100});
-    EXPECT_EQ(MonthRow("cCash_ledger", std::nullopt, 2024, 3), (TMonthRow{z, z, 100, z, 100, z}));
-    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 3), (TMonthRow{z, z, z, 100, z, 100}));
-    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 5), (TMonthRow{z, 100, 300, z, 200, z}));
-    EXPECT_EQ(Amount("SELECT Debits FROM Employees WHERE Emp_id = 7"), Currency(200));
+    // February funds the box with 300 and custodian 7 with 100 (an adjustment, not the box's).
+    ASSERT_TRUE(Save({.kind = 3, .date = 20240201, .credits = 300}));
+    ASSERT_TRUE(Save({.kind = 2, .date = 20240201, .cust = 7, .debits = 100}));
+    ASSERT_TRUE(Save({.kind = 1, .date = 20240520, .cust = 7, .debits = 300}));
+    ASSERT_TRUE(Save({.kind = 0, .date = 20240310, .cust = 7, .credits = 100}));
+    EXPECT_EQ(MonthRow("cCash_ledger", std::nullopt, 2024, 3), (TMonthRow{300, z, 100, z, 400, z}));
+    EXPECT_EQ(MonthRow("cCash_ledger", std::nullopt, 2024, 5), (TMonthRow{400, z, z, 300, 100, z}));
+    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 3), (TMonthRow{100, z, z, 100, z, z}));
+    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 5), (TMonthRow{z, z, 300, z, 300, z}));
+    EXPECT_EQ(Amount("SELECT Debits FROM Employees WHERE Emp_id = 7"), Currency(300));
     ExpectSoundCustody();
 
     // The collect taken back, as a screen editing it does before posting it anew.
     ASSERT_TRUE(custody.UpdateCustLedger(1, 20240310, 7, z, -100));
     ASSERT_TRUE(custody.UpdateCashLedger(1, 20240310, -100, z));
     Sql("UPDATE CVouchers SET Deleted = 1 WHERE Voucher_type = 0");
-    EXPECT_EQ(MonthRow("cCash_ledger", std::nullopt, 2024, 3), (TMonthRow{}));
-    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 5), (TMonthRow{z, z, 300, z, 300, z}));
-    EXPECT_EQ(Amount("SELECT Debits FROM Employees WHERE Emp_id = 7"), Currency(300));
+    EXPECT_EQ(MonthRow("cCash_ledger", std::nullopt, 2024, 3), (TMonthRow{300, z, z, z, 300, z}));
+    EXPECT_EQ(MonthRow("cCust_ledger", 7, 2024, 5), (TMonthRow{100, z, 300, z, 400, z}));
+    EXPECT_EQ(Amount("SELECT Debits FROM Employees WHERE Emp_id = 7"), Currency(400));
     ExpectSoundCustody();
 
     // A custodian without an employee row gets his months; no employee row changes.

@@ -164,6 +164,16 @@ const std::vector<TMonthLedger>& MonthLedgers() {
          "l.POS_id AS v1, " + month + " AS v2, l.End_debits - l.End_credits AS v3, NULL AS v4",
          {"سيُغلق صندوق نقطة البيع @1 شهر @2 على @3.", "Till @1 would close month @2 at @3."},
          {false, false, true, false}},
+        // The custody box hands out no cash it does not hold, nor a custodian more than he
+        // was given: money in is each one's debit side.
+        {"custody-box-month-not-negative", "cCash_ledger", "custodybox", nullptr, nullptr, boxBalance, false, nullptr,
+         month + " AS v1, l.End_debits - l.End_credits AS v2, NULL AS v3, NULL AS v4",
+         {"سيُغلق صندوق العهد شهر @1 على @2.", "The custody box would close month @1 at @2."},
+         {false, true, false, false}},
+        {"custody-custodian-month-not-negative", "cCust_ledger", "custodian", "Cust_id", nullptr, boxBalance,
+         false, nullptr, "l.Cust_id AS v1, " + month + " AS v2, l.End_debits - l.End_credits AS v3, NULL AS v4",
+         {"سيُغلق حساب عهدة الموظف @1 شهر @2 على @3.", "Custodian @1 would close month @2 at @3."},
+         {false, false, true, false}},
     };
     return ledgers;
 }

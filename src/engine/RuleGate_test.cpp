@@ -309,13 +309,17 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
 }
 
 TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBeforeBlocksNothing) {
-    // Item A1 in store 1 closes March at 5, April at 0 and May at 1; the cash box and till 2 hold 60 in March.
+    // Item A1 in store 1 closes March at 5, April at 0 and May at 1; the cash box, till 2,
+    // the custody box and custodian 5 hold 60 in March.
     Conn().Execute("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
                    "Qty_end) VALUES (1, 'A1', 2024, 3, 0, 5, 0, 5), (1, 'A1', 2024, 4, 5, 0, 5, 0), (1, 'A1', 2024, "
                    "5, 0, 1, 0, 1)");
     Conn().Execute("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 100, 40)");
     Conn().Execute(
         "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, End_debits, End_credits) VALUES (2024, 3, 2, 100, 40)");
+    Conn().Execute("INSERT INTO cCash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 100, 40)");
+    Conn().Execute(
+        "INSERT INTO cCust_ledger (Cust_id, Year_id, Month_id, End_debits, End_credits) VALUES (5, 2024, 3, 100, 40)");
     const TCase cases[] = {
         // An issue of 3 dated March takes the goods April's issue took; May, the last
         // month, may close short on goods still to come.
@@ -325,6 +329,14 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
          "cash-box-month-not-negative: The cash box would close month 3/2024 at -10.00."},
         {"till", Statement("UPDATE POS_Cash_ledger SET End_credits = 170"),
          "till-month-not-negative: Till 2 would close month 3/2024 at -70.00."},
+        {"custody box", Statement("UPDATE cCash_ledger SET End_credits = 130"),
+         "custody-box-month-not-negative: The custody box would close month 3/2024 at -30.00."},
+        {"custodian", Statement("UPDATE cCust_ledger SET End_credits = 150"),
+         "custody-custodian-month-not-negative: Custodian 5 would close month 3/2024 at -50.00."},
+        {"a custodian's month added short",
+         Statement("INSERT INTO cCust_ledger (Cust_id, Year_id, Month_id, End_debits, End_credits) VALUES (5, 2024, 4, "
+                   "0, 0.01)"),
+         "custody-custodian-month-not-negative: Custodian 5 would close month 4/2024 at -0.01."},
         // A month the unit adds carries on from the one before it.
         {"a month added short",
          Statement("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 4, 100, 101)"),
@@ -343,6 +355,8 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
               "");
     EXPECT_EQ(Conn().Scalar("SELECT SUM(End_credits) FROM Cash_ledger").AsInt(), 40);
     EXPECT_EQ(Conn().Scalar("SELECT End_credits FROM POS_Cash_ledger").AsInt(), 40);
+    EXPECT_EQ(Conn().Scalar("SELECT End_credits FROM cCash_ledger").AsInt(), 40);
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(End_credits) FROM cCust_ledger").AsInt(), 40);
     // The user reads it in his language.
     try {
         db::TransactionGuard unit(Session());
@@ -365,7 +379,7 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
               "stock-month-not-negative: The stock of item A1 in store 1 would close month 4/2024 at -3.00.");
     EXPECT_EQ(Conn().Scalar("SELECT Qty_end FROM Items_ledger WHERE Item_id = 'A1' AND Month_id = 4").AsInt(), -2);
     // The months were written bare, without the documents the audits read them from.
-    for (const char* table : {"Items_ledger", "Cash_ledger", "POS_Cash_ledger"})
+    for (const char* table : {"Items_ledger", "Cash_ledger", "POS_Cash_ledger", "cCash_ledger", "cCust_ledger"})
         Conn().Execute(std::string("DELETE FROM ") + table);
     EXPECT_TRUE(Audited(Conn()));
 }

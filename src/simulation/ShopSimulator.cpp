@@ -3,6 +3,7 @@
 #include "simulation/ShopSimulator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "custody/assets/AssetAudit.h"
 #include "engine/BusinessRuleAudit.h"
 #include "engine/MoneyLedgerAudit.h"
+#include "engine/RuleGateRules.h"
 #include "engine/StockReplay.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "payments/PaymentsTestSupport.h"
@@ -305,6 +307,39 @@ std::optional<TFailure> Checks(TShop& shop, size_t step, const TOutcome& outcome
 
 // ---- running, shrinking, reporting ------------------------------------------------------
 
+namespace {
+
+// Where the next "@n" of the pattern stands from `from` on, or npos.
+size_t NextValueMark(const std::string& pattern, size_t from) {
+    for (size_t mark = pattern.find('@', from); mark != std::string::npos; mark = pattern.find('@', mark + 1))
+        if (mark + 1 < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[mark + 1]))) return mark;
+    return std::string::npos;
+}
+
+// Whether the text holds the pattern's words in their order, each "@n" standing for any value.
+bool FilledFrom(const std::string& text, const std::string& pattern) {
+    size_t at = 0, from = 0;
+    for (;;) {
+        const size_t mark = NextValueMark(pattern, from);
+        const std::string words = pattern.substr(from, mark == std::string::npos ? std::string::npos : mark - from);
+        if (!words.empty()) {
+            at = text.find(words, at);
+            if (at == std::string::npos) return false;
+            at += words.size();
+        }
+        if (mark == std::string::npos) return true;
+        from = mark + 2;
+    }
+}
+
+}  // namespace
+
+std::string GateRuleOf(const std::string& message) {
+    for (const gate::TGateRule& rule : gate::GateRules())
+        if (FilledFrom(message, rule.text.english) || FilledFrom(message, rule.text.arabic)) return rule.name;
+    return "";
+}
+
 TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const TDrawOptions& options,
                      const std::function<void(size_t)>& progress) {
     TSimulation sim;
@@ -362,6 +397,8 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         }
         ++sim.stats.steps;
         ++sim.stats.drawn[step.kind];
+        for (const std::string& m : outcome.messages)
+            if (const std::string rule = GateRuleOf(m); !rule.empty()) ++sim.stats.heldAtCommit[rule];
         (outcome.accepted ? sim.stats.accepted : sim.stats.refused)++;
         if (outcome.accepted) ++sim.stats.taken[step.kind];
         if (!sim.failure && (!options.checkLastOnly || i + 1 == steps.size()))

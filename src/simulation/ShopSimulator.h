@@ -83,8 +83,13 @@ struct TFailure {
 struct TRunStats {
     size_t steps = 0, accepted = 0, refused = 0, checks = 0;
     std::map<std::string, int> drawn, taken;  // per operation: drawn, and accepted by the shop
+    // Per rule of the commit's gate, the refusals in its words the users met: a screen that
+    // let a breach through to the commit (a mutant that drops a screen's check) shows here.
+    std::map<std::string, int> heldAtCommit;
     double seconds = 0;
 };
+// The gate rule whose refusal a message a user met is, in either language; "" for none.
+std::string GateRuleOf(const std::string& message);
 
 // The share of its draws an operation must be taken in: a kind refused nearly always tests
 // its refusal alone and none of what it would have done.

@@ -675,6 +675,17 @@ TEST_P(ShopSimulation, RowsChangedUnderOpenLinesStaySound) {
     for (const auto& shape : shapes) EXPECT_TRUE(drawn(shape)) << "never reached: " << shape.front();
 }
 
+// A refusal the commit's gate gave is told apart from every other message, in either
+// language and whatever values it names: it counts where a screen let a breach through.
+TEST(ShopSimulationMessages, TheGatesRefusalsAreToldByTheirRule) {
+    EXPECT_EQ(GateRuleOf("Customer 12 would owe 1,100.00 against a credit limit of 1,000.00."),
+              "customer-debt-within-credit-limit");
+    EXPECT_EQ(GateRuleOf("ستصبح الفاتورة 5 مدفوعة 110.00 من صافيها 100.00."), "invoice-paid-within-net");
+    EXPECT_EQ(GateRuleOf("Custodian 7 would close month 3/2024 at -0.01."), "custody-custodian-month-not-negative");
+    EXPECT_EQ(GateRuleOf("The customer exceeded his credits limit."), "");
+    EXPECT_EQ(GateRuleOf(""), "");
+}
+
 // Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue
 // that follows a receipt of the same actor, so two steps remain.
 TEST(ShopSimulationShrink, KeepsTheFewestStepsThatStillFail) {

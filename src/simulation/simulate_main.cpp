@@ -62,8 +62,9 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 // What a child tells: "P n" after each step, then the result: "S steps accepted refused
-// checks seconds", "D kind n" and "A kind n" per operation (drawn, accepted), "F check" when it failed, and "R length"
-// followed by the report's bytes.
+// checks seconds", "D kind n" and "A kind n" per operation (drawn, accepted), "G rule n" per rule of the
+// commit's gate whose refusal the users met, "F check" when it failed, and "R length" followed by the
+// report's bytes.
 void RunChild(int fd, EngineParam engine, uint64_t seed, int steps, const TDrawOptions& options, bool shrink) {
     std::string out;
     try {
@@ -74,6 +75,7 @@ void RunChild(int fd, EngineParam engine, uint64_t seed, int steps, const TDrawO
           << " " << sim.stats.seconds << "\n";
         for (const auto& [kind, n] : sim.stats.drawn) s << "D " << kind << " " << n << "\n";
         for (const auto& [kind, n] : sim.stats.taken) s << "A " << kind << " " << n << "\n";
+        for (const auto& [rule, n] : sim.stats.heldAtCommit) s << "G " << rule << " " << n << "\n";
         if (sim.failure) {
             const std::string report = Report(engine, sim, options);
             s << "F " << sim.failure->check << "\nR " << report.size() << "\n" << report;
@@ -119,6 +121,11 @@ TSeedResult Parse(const std::string& text) {
             int n = 0;
             s >> kind >> n;
             r.stats.taken[kind] += n;
+        } else if (tag == "G") {
+            std::string rule;
+            int n = 0;
+            s >> rule >> n;
+            r.stats.heldAtCommit[rule] += n;
         } else if (tag == "F") {
             s >> r.check;
         } else if (tag == "R") {
@@ -280,6 +287,7 @@ int main(int argc, char** argv) {
             t.stats.seconds += r.stats.seconds;
             for (const auto& [kind, n] : r.stats.drawn) t.stats.drawn[kind] += n;
             for (const auto& [kind, n] : r.stats.taken) t.stats.taken[kind] += n;
+            for (const auto& [rule, n] : r.stats.heldAtCommit) t.stats.heldAtCommit[rule] += n;
             if (!r.check.empty()) {
                 reports.push_back(r.report);
                 std::fprintf(stderr, "  seed %llu failed: %s\n", static_cast<unsigned long long>(seed), r.check.c_str());
@@ -299,6 +307,13 @@ int main(int argc, char** argv) {
     for (const auto& [name, t] : totals) {
         for (const auto& [kind, n] : t.stats.drawn) all.drawn[kind] += n;
         for (const auto& [kind, n] : t.stats.taken) all.taken[kind] += n;
+    }
+    // The refusals the commit's gate gave where a screen let the breach through, per engine.
+    for (const auto& [name, t] : totals) {
+        if (t.stats.heldAtCommit.empty()) continue;
+        std::printf("\nheld at the commit on %s:", name.c_str());
+        for (const auto& [rule, n] : t.stats.heldAtCommit) std::printf(" %s %d", rule.c_str(), n);
+        std::printf("\n");
     }
     std::printf("\n%s", AcceptanceTable(all).c_str());
     for (const std::string& r : reports) std::printf("\n%s", r.c_str());

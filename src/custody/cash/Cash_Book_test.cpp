@@ -58,6 +58,7 @@ protected:
 
 TEST_P(CashBookTest, ADayListsTheBoxsVouchersWithTheBalancesPerPayMethod) {
     Seed({.kind = 3, .date = 20240309, .credits = 1000});  // before the day
+    Seed({.kind = 2, .date = 20240201, .cust = 7, .debits = 400});  // what custodian 7 gives back, not the box's
     Seed({.kind = 0, .date = 20240309, .cust = 7, .credits = 300, .pay = 1});
     Seed({.kind = 1, .date = 20240310, .cust = 7, .debits = Cur("250.75")});
     Seed({.kind = 0, .date = 20240310, .cust = 7, .credits = 40, .pay = 2});

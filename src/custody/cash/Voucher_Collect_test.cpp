@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "custody/cash/CustodyDeskTestSupport.h"
+#include "engine/RuleGate.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
 
@@ -62,8 +63,12 @@ TEST_P(VoucherCollectTest, TheCustodianGivesBackNoMoreThanHeHolds) {
 }
 
 TEST_P(VoucherCollectTest, ACustodianWhoHoldsNothingIsAskedAboutFirst) {
-    // Older books may show a custodian who gave back 100 more than he took.
-    Seed({.kind = 0, .cust = 7, .credits = 100});
+    // Older books may show a custodian who gave back 100 more than he took: written as they
+    // stand, past the rules a commit is held to now.
+    {
+        const TRuleGateOff unchecked(Db());
+        Seed({.kind = 0, .cust = 7, .credits = 100});
+    }
     TVoucherCollect& f = Open();
     Type(f.xAmount, "40");
     Ui().Click(f.btnSave_db);

@@ -76,10 +76,10 @@ TEST_P(VouchersPreviewTest, FindListsTheLiveVouchersNewestFirstOrTheDeletedOnesI
 
 TEST_P(VouchersPreviewTest, FiltersAreBoundAndFindWhatWasTyped) {
     Db().Execute("Insert Into secUsers (User_id, Parent_id, User_name) Values (3, 1, 'sara')");
+    Seed({.kind = 3, .date = 20240301, .credits = 250});  // what the outlays hand out
     Seed({.kind = 1, .date = 20240305, .cust = 7, .debits = 100, .custody = "Laptop 50% O'Neil"});
     Seed({.kind = 1, .date = 20240306, .cust = 8, .debits = 100, .custody = "Laptop 50 ONeil"});
     Seed({.kind = 0, .date = 20240307, .cust = 7, .credits = 20, .user = 3, .custody = "Laptop"});
-    Seed({.kind = 3, .date = 20240320, .credits = 50});
     TVouchersPreview& p = OpenPreview();
 
     Type(p.xCustody, "50% o'n");
@@ -123,7 +123,7 @@ TEST_P(VouchersPreviewTest, PrintsByKindAndDeletesAnAdjustmentOnceWithItsRight) 
     Seed({.kind = 2, .date = 20240301, .cust = 8, .debits = 5});
     Seed({.kind = 0, .date = 20240301, .cust = 8, .credits = 5, .pay = 1});
     Seed({.kind = 9, .date = 20240301, .debits = 5, .pay = 1});
-    const int adjustment = Seed({.kind = 2, .date = 20240302, .cust = 7, .credits = 30});
+    const int adjustment = Seed({.kind = 2, .date = 20240302, .cust = 7, .debits = 30});
     LoginStaff({{"CLVouchers_Preview", true, true, true, true},
                 {"CLVoucher_Adjust", true, true, true, false},
                 {"Rep_406"},
