@@ -85,10 +85,38 @@ TEST_P(StockLaterDays, AnEngineUnitThatLeavesALaterDayShortIsRefusedInWords) {
         bool done = true;
         EXPECT_NO_THROW(done = c.act());
         EXPECT_FALSE(done);
-        EXPECT_NE(stock->ErrorMsg.find("would be short in store " + std::to_string(c.store) + " on"),
-                  std::string::npos)
+        EXPECT_NE(stock->ErrorMsg.find("would be short in store " + std::to_string(c.store) + " on"), std::string::npos)
             << stock->ErrorMsg;
         EXPECT_EQ(Books(), before);
+        EXPECT_TRUE(Audited(Conn()));
+    }
+}
+
+// The item ledger's own rule, whatever month it is asked of: a lowering of a month (last
+// month, this one, next month) that leaves it closing below nothing while a later month rests
+// on it is refused, and the ledger stays as it was. Each month receives 10 of A on its 1st and
+// issues them on its 10th; the month after it receives 10 again.
+TEST_P(StockLaterDays, NoMonthIsLeftShortUnderALaterOne) {
+    const auto monthFrom = [&](int months) {
+        int32_t day = today / 100 * 100 + 1;
+        for (int i = 0; i < months; ++i) day = IncIntDateDays(day, 31) / 100 * 100 + 1;
+        for (int i = 0; i > months; --i) day = IncIntDateDays(day, -1) / 100 * 100 + 1;
+        return day;
+    };
+    for (const int months : {-1, 0, 1}) {
+        SCOPED_TRACE(months);
+        for (const char* table : {"Trans_a", "Trans_b", "Items_stock", "Items_ledger"})
+            Conn().Execute(std::string("DELETE FROM ") + table);
+        const int32_t first = monthFrom(months), next = monthFrom(months + 1);
+        SaveDocLine(1, 1, 1, "A", 10, 1, 0, first);
+        SaveDocLine(2, 2, 1, "A", 10, 1, 0, first + 9);
+        SaveDocLine(1, 3, 1, "A", 10, 1, 0, next);
+        const LedgerRow before = ReadLedger(Conn(), 1, "A", first / 10000, first / 100 % 100);
+        EXPECT_THROW(stock->DoUpdateItemLedgerOn("1", "A", first, Currency(-10), Currency()), TStockError);
+        EXPECT_NE(stock->ErrorMsg.find("would fall below nothing in month"), std::string::npos) << stock->ErrorMsg;
+        const LedgerRow after = ReadLedger(Conn(), 1, "A", first / 10000, first / 100 % 100);
+        EXPECT_EQ(after.in, before.in);
+        EXPECT_EQ(after.end, before.end);
         EXPECT_TRUE(Audited(Conn()));
     }
 }
