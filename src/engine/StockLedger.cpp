@@ -3,6 +3,7 @@
 // later month by the net amount, all under one lock per store and item, so that two
 // sessions never both create the month or shift from a stale closing.
 #include <stdexcept>
+#include <tuple>
 
 #include "common/DateTexts.h"
 #include "engine/CashLedgerTexts.h"
@@ -68,7 +69,8 @@ constexpr const char* kSunkMonthWhere =
 // A posting that lowers a month's balance may leave that month, or one after it, closing
 // below nothing while a later month rests on it: the first such month refuses it. A month
 // before this one is read back at once (with the posting, in its round trip). From this
-// month on, the everyday case, a later month is rare (documents dated ahead): the posted
+// month on, the everyday case, the stock rows the unit lowered are mostly held on the days
+// after it already; otherwise a later month is rare (documents dated ahead): the posted
 // month is changed to itself only while none sinks, held to the unit's next round trip on
 // the server, and read back only when that refuses.
 void TTStock::KeepLaterMonthsCovered(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId) {
@@ -76,6 +78,10 @@ void TTStock::KeepLaterMonthsCovered(int16_t storeId, std::string_view itemId, i
     const Variant store{int(storeId)}, item{itemId}, year{int(yearId)}, mon{int(monthId)};
     db::Connection& db = DBStockCon.Db();
     if (month.Period() >= ledger::MonthOfDate(TodayIntDate()).Period()) {
+        // The unit holds the item's rows in the store on every day from the posting's on (a
+        // sale's take, a receipt lowered, a document moved): its months are held with them.
+        for (const auto& [row, posted] : DatedRows().rows)
+            if (std::get<0>(row) == storeId && posted == itemId) return;
         const bool covered = db.ExecuteLaterChangingRow(
             std::string("UPDATE Items_ledger SET Qty_end = Qty_end WHERE Store_id = ? AND Item_id = ? AND Year_id = ? "
                         "AND Month_id = ? AND NOT EXISTS (SELECT 1 FROM Items_ledger l WHERE ") +
