@@ -20,6 +20,7 @@
 #include "common/StoredVersions.h"
 #include "common/UserRights.h"
 #include "platform/db/Conflict.h"
+#include "platform/db/HeldRefusal.h"
 #include "platform/db/QueryBatch.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
@@ -98,7 +99,7 @@ void TDocumentForm::RunUnit(Body&& body, Undo&& undo, db::QueryBatch* lastReads)
 void TDocumentForm::DbFailure(const db::DbError& error) {
     // A change held back to the commit that changed no row (a short store): the unit has
     // rolled back, and its caller tells the refusal it would have told at once.
-    if (const auto* unchanged = dynamic_cast<const db::NoRowChanged*>(&error)) unchanged->Explain();
+    db::ExplainHeldRefusal(error);
     if (db::IsConcurrencyConflict(error)) ErrorAbort(db::ConcurrencyConflictText(RTL()));
     // A key taken meanwhile, or a row changed since it was read: another user's change.
     if (db::IsUniqueViolation(error) || std::string_view(error.what()).starts_with("Row cannot be located"))

@@ -5,6 +5,47 @@
 
 namespace tallyra {
 
+namespace {
+
+// Each stock row's first day whose closing, the running sum of its lines' movements by date,
+// falls below nothing.
+const std::string& StockDayNotNegativeSql() {
+    static const std::string sql =
+        // Every item as the base items it stands for: itself, or a kit's parts by quantity.
+        "WITH RECURSIVE exploded (item, part, per, depth) AS (SELECT Item_id, Item_id, CAST(1 AS NUMERIC), 0 FROM "
+        "Items UNION ALL SELECT e.item, m.Asm_id, CAST(e.per * m.Qty AS NUMERIC), e.depth + 1 FROM exploded e "
+        "JOIN Items k ON k.Item_id = e.part AND k.Is_asm <> 0 JOIN Items_asm m ON m.Item_id = e.part WHERE "
+        "e.depth < 8), "
+        "bases AS (SELECT e.item, e.part, e.per FROM exploded e JOIN Items p ON p.Item_id = e.part WHERE "
+        "COALESCE(p.Is_asm, 0) = 0), "
+        // Each live line's movement of its own store (a transfer's receiving store apart).
+        "moved (store_id, item_id, batch_id, exp_date, day, net) AS ("
+        "SELECT b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, COALESCE(b.Trans_date, 0), CASE "
+        "WHEN b.Trans_type IN (1, 5, 8) THEN COALESCE(b.Qty_in, 0) "
+        "WHEN b.Trans_type = 3 THEN COALESCE(b.Qty_in, 0) - COALESCE(b.Qty_out, 0) "
+        "WHEN b.Trans_type IN (2, 4, 6, 7) THEN -COALESCE(b.Qty_out, 0) "
+        "WHEN b.Trans_type = 9 AND a.Deleted = 0 AND a.Posted = 0 THEN -COALESCE(b.Qty_out, 0) ELSE 0 END "
+        "FROM Trans_b b LEFT JOIN Trans_a a ON a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND "
+        "a.Trans_ID = b.Trans_id WHERE b.Deleted = 0 "
+        "UNION ALL SELECT a.TStore_id, b.Item_id, b.Batch_id, b.Exp_date, COALESCE(b.Trans_date, 0), "
+        "COALESCE(b.Qty_out, 0) FROM Trans_b b JOIN Trans_a a ON a.Store_id = b.Store_id AND a.Trans_type = 4 AND "
+        "a.Trans_ID = b.Trans_id WHERE b.Trans_type = 4 AND b.Deleted = 0 AND a.TStore_id IS NOT NULL "
+        "UNION ALL SELECT p.Store_id, p.Item_id, p.Batch_id, p.Exp_date, COALESCE(p.Trans_date, 0), CASE "
+        "p.Trans_type WHEN 8 THEN COALESCE(p.Qty_in, 0) WHEN 7 THEN -COALESCE(p.Qty_out, 0) ELSE 0 END "
+        "FROM Trans_pos_b p WHERE p.Deleted = 0), "
+        "daily AS (SELECT m.store_id, x.part AS item_id, m.batch_id, m.exp_date, m.day, SUM(x.per * m.net) AS net "
+        "FROM moved m JOIN bases x ON x.item = m.item_id GROUP BY m.store_id, x.part, m.batch_id, m.exp_date, "
+        "m.day), "
+        "closings AS (SELECT store_id, item_id, batch_id, exp_date, day, SUM(net) OVER (PARTITION BY store_id, "
+        "item_id, batch_id, exp_date ORDER BY day ROWS UNBOUNDED PRECEDING) AS closing FROM daily) "
+        "SELECT store_id, item_id, batch_id, exp_date, day AS short_on, closing FROM (SELECT c.*, ROW_NUMBER() "
+        "OVER (PARTITION BY store_id, item_id, batch_id, exp_date ORDER BY day) AS nth FROM closings c WHERE "
+        "ROUND(c.closing, 4) < -0.00005) s WHERE nth = 1 ORDER BY store_id, item_id, batch_id, exp_date";
+    return sql;
+}
+
+}  // namespace
+
 void AddStockRules(std::vector<TBusinessRule>& rules) {
     // An item counted at exactly the balance the sheet shows is no difference: the
     // adjustment its adaptation wrote moves none of it. Quantities compare to the fourth
@@ -39,6 +80,16 @@ void AddStockRules(std::vector<TBusinessRule>& rules) {
                              "l.Year_id OR (n.Year_id = l.Year_id AND n.Month_id > l.Month_id))) "
                              "ORDER BY l.Store_id, l.Item_id, l.Year_id, l.Month_id",
                              out);
+                     }});
+    // Goods are taken only once they are there, day by day: a store's stock of an item, batch
+    // and expiry, summed from its documents' lines in the order of their dates, closes no day
+    // below nothing (today and the days after it included). The first such day of each row is
+    // named. A kit's lines count on its parts (a part of a part as well); a transfer's lines
+    // in its receiving store too; an open booking holds what it reserves.
+    rules.push_back({"stock-day-not-negative", "stock", [](db::Connection& conn, auto& out) {
+                         rules::BreachesOf(conn, "stock-day-not-negative",
+                                           {"Items", "Items_asm", "Trans_a", "Trans_b", "Trans_pos_b"},
+                                           StockDayNotNegativeSql(), out);
                      }});
     // A kit is its parts: every movement of one moves its parts, so its own rows hold nothing.
     rules.push_back({"kit-holds-no-stock", "stock", [](db::Connection& conn, auto& out) {

@@ -93,6 +93,40 @@ TEST_P(StockAndMoneyRules, TheBaseUnitCountsOnePiece) {
     ExpectBreaches("base-unit-factor-one", {"item_id B"});
 }
 
+// Stock closes no day below nothing, though today's balance may hold. Store 1 receives 10 of
+// A on the 1st, issues them on the 5th and receives 10 again on the 9th: sound, yet kit K
+// (two A) sold on the 6th leaves that day 2 short. Store 2 receives 5 of B by a transfer on
+// the 2nd, issues them on the 3rd: sound, yet a live booking of the 4th holds 1 it has not
+// (a deleted booking, a deleted line and the receipt of the 8th change nothing of that).
+TEST_P(StockAndMoneyRules, NoStoreClosesADayShort) {
+    db::Connection& db = Conn();
+    db.Execute("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('A', 'A', 'A', 1, 0), "
+               "('B', 'B', 'B', 1, 0), ('K', 'K', 'K', 1, 1)");
+    db.Execute("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K', 'A', 2)");
+    const char* header =
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id, Deleted, Posted) VALUES (?, ?, "
+        "?, 20240301, ?, ?, 0)";
+    db.Execute(header, {1, 4, 4, 2, 0});
+    db.Execute(header, {2, 9, 5, Variant::Null(), 0});
+    db.Execute(header, {2, 9, 6, Variant::Null(), 1});
+    const char* line =
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_in, Qty_out, Deleted) VALUES (?, ?, ?, 1, ?, ?, 1, 1, ?, ?, ?, ?)";
+    for (const auto& [store, type, trans, item, day, in, out, deleted] :
+         {std::tuple{1, 1, 1, "A", 20240301, 10, 0, 0}, {1, 2, 2, "A", 20240305, 0, 10, 0},
+          {1, 1, 3, "A", 20240309, 10, 0, 0}, {1, 2, 9, "A", 20240302, 0, 50, 1}, {1, 1, 7, "B", 20240301, 5, 0, 0},
+          {1, 4, 4, "B", 20240302, 0, 5, 0}, {2, 2, 8, "B", 20240303, 0, 5, 0}, {2, 9, 6, "B", 20240304, 0, 3, 0},
+          {2, 1, 10, "B", 20240308, 5, 0, 0}})
+        db.Execute(line, {store, type, trans, item, day, in + out, in, out, deleted});
+    ExpectBreaches("stock-day-not-negative", {});
+    db.Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Trans_date, "
+               "Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES (1, 7, 1, 1, 1, 'K', 20240306, 1, 1, 1, 0, 1)");
+    db.Execute(line, {2, 9, 5, "B", 20240304, 1, 0, 1, 0});
+    ExpectBreaches("stock-day-not-negative",
+                   {"store_id 1, item_id A, batch_id 0, exp_date 0, short_on 20240306, closing -2",
+                    "store_id 2, item_id B, batch_id 0, exp_date 0, short_on 20240304, closing -1"});
+}
+
 // January holds 10,000; February pays out 1,000 more than it held.
 TEST_P(StockAndMoneyRules, NoCashBoxOrTillMonthClosesNegative) {
     db::Connection& db = Conn();

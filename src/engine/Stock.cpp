@@ -14,6 +14,7 @@
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Conflict.h"
+#include "platform/db/HeldRefusal.h"
 
 namespace tallyra {
 
@@ -93,9 +94,18 @@ bool TTStock::Refuse(std::string_view tag, const std::string& text) {
 }
 
 bool TTStock::RefuseDbError(std::string_view tag, const db::DbError& error) {
-    // A take held back to the commit found its store short: the unit is over, and whoever
-    // handles its failure tells why.
-    if (dynamic_cast<const db::NoRowChanged*>(&error)) throw;
+    // A change held back to the commit found its store short. Inside a caller's unit that
+    // unit's owner tells why; a unit of the engine's own is over, and the engine refuses in
+    // its own words as the file database's commit does.
+    if (dynamic_cast<const db::NoRowChanged*>(&error)) {
+        if (DBStockCon.Db().InTransaction()) throw;
+        try {
+            db::ExplainHeldRefusal(error);
+        } catch (const TStockError& why) {
+            return Refuse(kLaterDaysTag, EngineText(why.Message()));
+        }
+        throw;
+    }
     if (db::IsConcurrencyConflict(error)) return Refuse(tag, EngineText(StockTryAgainText()));
     // The server's money columns overflow a little later than the engine's arithmetic.
     if (error.SqlState() == "22003") return RefuseOverflow(tag);

@@ -3,6 +3,7 @@
 // later month by the net amount, all under one lock per store and item, so that two
 // sessions never both create the month or shift from a stale closing.
 #include <stdexcept>
+#include <tuple>
 
 #include "common/DateTexts.h"
 #include "engine/CashLedgerTexts.h"
@@ -10,6 +11,7 @@
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
 #include "lib/Tx11AdoConnection.h"
+#include "platform/db/HeldRefusal.h"
 #include "platform/db/Transaction.h"
 
 namespace tallyra {
@@ -38,27 +40,60 @@ void TTStock::UpdateItemLedgerOn(std::string_view storeId, std::string_view item
     } catch (const std::overflow_error&) {
         RefuseLedger(ledger::AmountTooLargeText());
     } catch (const db::DbError& e) {
+        // A refusal held back to the commit of the posting's own unit is told here, in the
+        // engine's words; inside a caller's unit, by that unit's owner.
+        if (!DBStockCon.Db().InTransaction()) db::ExplainHeldRefusal(e);
         RefuseDbError(kItemLedgerTag, e);
         throw;
     }
 }
 
-// Today's balance is the stock row's, which every posting holds at or above nothing; a month
-// before this one also carries the months after it. A posting there that lowers the balance
-// is read back once (with the posting, in its round trip): the first of the item's months
-// from its own on that closes below nothing while a later month exists refuses it. A
-// posting of this month, the everyday case, reads nothing more.
+namespace {
+
+TBiText StockLaterMonthFromText() {
+    return {"رصيد الصنف (@1 - @2 ) سيصبح سالباً في شهر @3 أو بعده، مستند لاحق أخذ هذه الكمية بالفعل.",
+            "Balance of item (@1 - @2 ) would fall below nothing in month @3 or later: a later document already "
+            "took it."};
+}
+
+// The item's months from the posted one on (year and month: the last two values) that close
+// below nothing while a month after the posted one exists. A kit's months log its own
+// movements only: its parts hold its stock.
+constexpr const char* kSunkMonthWhere =
+    "l.Store_id = ? AND l.Item_id = ? AND (l.Year_id, l.Month_id) >= (?, ?) AND l.Qty_end < -0.00005 AND EXISTS "
+    "(SELECT 1 FROM Items_ledger n WHERE n.Store_id = l.Store_id AND n.Item_id = l.Item_id AND (n.Year_id, "
+    "n.Month_id) > (?, ?)) AND NOT EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = l.Item_id AND i.Is_asm <> 0)";
+
+}  // namespace
+
+// A posting that lowers a month's balance may leave that month, or one after it, closing
+// below nothing while a later month rests on it: the first such month refuses it. A month
+// before this one is read back at once (with the posting, in its round trip). From this
+// month on, the everyday case, the stock rows the unit lowered are mostly held on the days
+// after it already; otherwise a later month is rare (documents dated ahead): the posted
+// month is changed to itself only while none sinks, held to the unit's next round trip on
+// the server, and read back only when that refuses.
 void TTStock::KeepLaterMonthsCovered(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId) {
     const ledger::TMonth month{yearId, monthId};
-    if (month.Period() >= ledger::MonthOfDate(TodayIntDate()).Period()) return;
     const Variant store{int(storeId)}, item{itemId}, year{int(yearId)}, mon{int(monthId)};
-    const db::RecordSet sunk = DBStockCon.Db().Query(
-        "SELECT l.Year_id, l.Month_id FROM Items_ledger l WHERE l.Store_id = ? AND l.Item_id = ? AND "
-        "(l.Year_id, l.Month_id) >= (?, ?) AND l.Qty_end < -0.00005 AND EXISTS (SELECT 1 FROM Items_ledger n "
-        "WHERE n.Store_id = l.Store_id AND n.Item_id = l.Item_id AND (n.Year_id, n.Month_id) > (?, ?)) AND NOT "
-        "EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = l.Item_id AND i.Is_asm <> 0) ORDER BY l.Year_id, "
-        "l.Month_id LIMIT 1",
-        {store, item, year, mon, year, mon});
+    db::Connection& db = DBStockCon.Db();
+    if (month.Period() >= ledger::MonthOfDate(TodayIntDate()).Period()) {
+        // The unit holds the item's rows in the store on every day from the posting's on (a
+        // sale's take, a receipt lowered, a document moved): its months are held with them.
+        for (const auto& [row, posted] : DatedRows().rows)
+            if (std::get<0>(row) == storeId && posted == itemId) return;
+        const bool covered = db.ExecuteLaterChangingRow(
+            std::string("UPDATE Items_ledger SET Qty_end = Qty_end WHERE Store_id = ? AND Item_id = ? AND Year_id = ? "
+                        "AND Month_id = ? AND NOT EXISTS (SELECT 1 FROM Items_ledger l WHERE ") +
+                kSunkMonthWhere + ")",
+            {store, item, year, mon, store, item, year, mon, year, mon}, [this, posted = std::string(itemId), month] {
+                RefuseLedger(FillBiText(StockLaterMonthFromText(), posted, ItemName(posted), month.Text()));
+            });
+        if (covered) return;
+    }
+    const db::RecordSet sunk = db.Query(std::string("SELECT l.Year_id, l.Month_id FROM Items_ledger l WHERE ") +
+                                            kSunkMonthWhere + " ORDER BY l.Year_id, l.Month_id LIMIT 1",
+                                        {store, item, year, mon, year, mon});
     if (sunk.Empty()) return;
     const ledger::TMonth first{int16_t(sunk.Value(0, 0).AsInt()), int16_t(sunk.Value(0, 1).AsInt())};
     RefuseLedger(FillBiText(StockLaterMonthText(), itemId, ItemName(itemId), first.Text()));

@@ -160,7 +160,12 @@ TEST_P(StockRebuild, NegativeKeyReported) {
     EXPECT_EQ(stock->RebuildReport.negativeStock[0].item, "A");
     EXPECT_EQ(Row("A").out, Currency(5));
     EXPECT_EQ(ReadLedger(Conn(), 1, "A", 2019, 3).end, Currency(-2));
-    EXPECT_TRUE(Audited(Conn()));
+    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(AuditMoneyLedgers(Conn()).empty());
+    // The sale written past the screens takes what its day never held, and the audit says so.
+    const std::vector<TBusinessRuleBreach> breaches = AuditBusinessRules(Conn());
+    ASSERT_EQ(breaches.size(), 1u) << DescribeBreaches(breaches);
+    EXPECT_EQ(breaches[0].rule, "stock-day-not-negative");
 }
 
 // The rebuild states the months its documents imply, a short month before a later one
@@ -176,8 +181,9 @@ TEST_P(StockRebuild, AShortMonthTheDocumentsImplyIsStated) {
     EXPECT_TRUE(AuditMoneyLedgers(Conn()).empty());
     // The documents written past the screens are what is unsound, and the audit says so.
     const std::vector<TBusinessRuleBreach> breaches = AuditBusinessRules(Conn());
-    ASSERT_EQ(breaches.size(), 1u) << DescribeBreaches(breaches);
+    ASSERT_EQ(breaches.size(), 2u) << DescribeBreaches(breaches);
     EXPECT_EQ(breaches[0].rule, "stock-month-not-negative");
+    EXPECT_EQ(breaches[1].rule, "stock-day-not-negative");
 }
 
 TALLYRA_DB_ENGINES(StockRebuild);

@@ -27,6 +27,7 @@
 #include "engine/StockSql.h"
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
+#include "platform/db/HeldRefusal.h"
 #include "platform/db/QueryBatch.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/DateTime.h"
@@ -354,7 +355,7 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // A row booked today was short on a later day, found with the commit: the unit is
         // over, and the customer is told which item and day, as the file database tells it.
         try {
-            e.Explain();
+            db::ExplainHeldRefusal(e);
         } catch (const TStockError& why) {
             ShowErrorAbort(why.Text(EngineArabic()));
         }

@@ -404,6 +404,21 @@ TEST_P(InventoryFaultClasses, StockHoldsFromTodaysMonthOnToTheLaterDays) {
              laterReceipt = Dated(1, 1, "A2", 5, today);
              Dated(2, 1, "A2", 15, today);
          }},
+        {"a stocktaking of today counted short and adapted, an issue in three days resting on what it counts",
+         [&] {
+             auto& f = NewSheet(std::to_string(today));
+             AddLine(Ui(), f, "A2", "1", "5");
+             EXPECT_EQ(TakeMessage(), "");
+             std::string m = Adapted(f);
+             Ui().CloseForm(f);
+             TakeMessage();
+             return m;
+         },
+         "would be short in store 1 on",
+         [&] {
+             Dated(2, 1, "A2", 10, FromToday(3));
+             Dated(1, 1, "A2", 10, FromToday(5));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

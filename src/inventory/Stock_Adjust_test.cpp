@@ -237,13 +237,15 @@ TEST_P(StockAdjustTest, FillGridBringsNegativeBalancesToZeroWithTheRebuild) {
                             {f.CurrentNumber()})
                       .AsCurrency(),
                   Currency(c.a4));
-        ExpectAudits();
+        // The issues written past the screens took on the 1st what the stores never held; the
+        // fill's adjustment of the 5th gives it back from its own day on, not before.
+        ExpectAuditsBreakingOnly("stock-day-not-negative");
         // A voucher with lines: asked nothing, filled with nothing.
         Ui().Click(f.btnfill);
         EXPECT_TRUE(Ui().Dialogs().empty());
     }
     EXPECT_EQ(Count("Trans_b", "Trans_type = 3 And Item_id = 'A1'"), 0);
-    ExpectAudits();
+    ExpectAuditsBreakingOnly("stock-day-not-negative");
 }
 
 // A line another user saved while the fill's questions were open: the fill adds nothing,

@@ -13,6 +13,7 @@
 #include "engine/Stock.h"
 #include "lib/IntDates.h"
 #include "lib/TextUtils.h"
+#include "platform/db/HeldRefusal.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/Text.h"
@@ -397,7 +398,13 @@ void TStockTaking::AdaptNow() {
         if (const auto refused = FirstStoreNotAllowed(store)) ErrorAbort(StoreNotAllowedText(*refused));
         adjustment =
             Stock().AdaptStocktaking(SheetStore(), SheetNumber(), UserId(), F1("Trans_date").AsInteger(), &progress);
-        if (adjustment != 0) unit.Commit();
+        try {
+            if (adjustment != 0) unit.Commit();
+        } catch (const db::DbError& e) {
+            // The adjustment left a later day short, found with the commit on the server.
+            db::ExplainHeldRefusal(e);
+            throw;
+        }
     }
     // Read again: adapted, the sheet shows its adjustment and takes no change.
     Refresh();

@@ -146,7 +146,9 @@ TEST_P(StocktakingRaces, TheAdjustmentsFillAgainstAPosting) {
         if (!b.empty()) Other().Ui().Click(in.btnCancel2);
         EXPECT_EQ(db.Scalar("Select Sum(Qty_in) From Trans_b Where Trans_type = 3 And Item_id = 'A4'").AsCurrency(),
                   Currency(2 * (round + 1)));
-        ExpectAudits();
+        // The issues written past the screens took on the 1st what the store never held; the
+        // fill's adjustment of the 5th gives it back from its own day on, not before.
+        ExpectAuditsBreakingOnly("stock-day-not-negative");
         Ui().CloseForm(f);
     }
 }

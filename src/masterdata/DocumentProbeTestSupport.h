@@ -120,6 +120,17 @@ protected:
         EXPECT_TRUE(money.empty()) << (money.empty() ? "" : money.front());
         EXPECT_TRUE(RulesAudited(Conn().Db()));
     }
+    // The same over documents written past the screens that break a business rule on
+    // purpose: the tables still agree with them, and the rule named is the only one broken.
+    void ExpectAuditsBreakingOnly(const std::string& rule) {
+        const auto stock = AuditStock(Conn().Db());
+        EXPECT_TRUE(stock.empty()) << stock.size() << " stock differences";
+        const auto money = AuditMoneyLedgers(Conn().Db());
+        EXPECT_TRUE(money.empty()) << (money.empty() ? "" : money.front());
+        const auto breaches = AuditBusinessRules(Conn().Db());
+        EXPECT_FALSE(breaches.empty());
+        for (const TBusinessRuleBreach& b : breaches) EXPECT_EQ(b.rule, rule) << DescribeBreaches(breaches);
+    }
 
 private:
     bool codeTyped_ = false;

@@ -133,6 +133,27 @@ TEST_P(PosFaultClasses, LimitsHoldAtEveryLaterDate) {
     ExpectSound();
 }
 
+// Class: a limit held at the document's own date only, on the days after today. The store's
+// 100 are issued in three days and received again in five: it holds 100 now, none between;
+// a till scan of today takes from that day and is refused in words naming it.
+TEST_P(PosFaultClasses, ATillScanOfTodayHoldsOnTheLaterDays) {
+    const int32_t inThreeDays = IncIntDateDays(TodayIntDate(), 3);
+    Db().Execute("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (1, 2, 1, ?)", {inThreeDays});
+    Db().Execute(
+        "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+        "Unit_id, Unit_qty, Qty, Qty_out) Values (1, 2, 1, 1, 'A1', 0, 0, ?, 1, 1, 100, 100)",
+        {inThreeDays});
+    TTStock& stock = *Module().Stock;
+    ASSERT_TRUE(stock.DoOuTfrxomStock("1", "A1", 0, 0, 1, 1, Currency(100))) << stock.ErrorMsg;
+    stock.DoUpdateItemLedgerOn("1", "A1", inThreeDays, Currency(), Currency(100));
+    Receive("A1", 100, 1, 0, 0, IncIntDateDays(TodayIntDate(), 5));
+    auto& f = Till();
+    Scan(f, "A1");
+    EXPECT_NE(TakeMessage().find("would be short in store 1 on"), std::string::npos);
+    EXPECT_EQ(Count("Trans_pos_b", "Trans_type = 7"), 0);
+    ExpectSound();
+}
+
 // Class: a session's copy of shared state. The receipt's header, saved by another user while
 // a till is open, is what its next receipt prints.
 TEST_P(PosFaultClasses, SettingsSavedElsewhereHoldAtOnce) {

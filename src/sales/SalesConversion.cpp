@@ -15,6 +15,7 @@
 #include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Conflict.h"
+#include "platform/db/HeldRefusal.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Abort.h"
 #include "platform/rtl/DateTime.h"
@@ -174,7 +175,7 @@ public:
             // A take held back to the commit found its row short (on a later day too): the
             // unit has rolled back, and the refusal is told as the file database tells it at
             // once, naming the item and the day.
-            e.Explain();
+            db::ExplainHeldRefusal(e);
             throw;
         } catch (const db::DbError& e) {
             if (!db::IsConcurrencyConflict(e)) throw;
