@@ -25,6 +25,7 @@
 #include "reports/Rep435_CashBook.h"
 #include "reports/Rep436_FinancialTrans.h"
 #include "reports/Rep445_DebtsAges.h"
+#include "reports/Rep459_ExpiredItems.h"
 #include "reports/Rep429_SalesOffers.h"
 #include "sales/Book_Edit.h"
 #include "sales/Offer_Edit.h"
@@ -36,6 +37,7 @@
 #include "reports/Rep420_PO.h"
 #include "purchasing/Purchase_Order.h"
 #include "inventory/Rep449_TransferVoucher.h"
+#include "inventory/Stock_In.h"
 #include "inventory/Stock_Transfer.h"
 #include "reports/Rep472_ItemsTransfer.h"
 #include "masterdata/Sales_Select_Item.h"
@@ -69,24 +71,10 @@ namespace {
 
 Currency Amount(const char* text) { return *Currency::Parse(text); }
 
-// An amount as a reader sees it printed: two decimals, thousands separated, a leading
-// minus. Written here, not borrowed from the formatter the prints use.
-std::string AsPrinted(Currency amount) {
-    const bool negative = amount < Currency();
-    const std::string digits = (negative ? -amount : amount).ToFixed(2);  // "1234567.80"
-    const size_t point = digits.find('.');
-    std::string whole = digits.substr(0, point), grouped;
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
-        grouped += whole[i];
-    }
-    return (negative ? "-" : "") + grouped + digits.substr(point);
-}
-
 // A quantity as a reader sees it printed: thousands separated, its decimals only as far as
 // it has them.
 std::string AsPrintedQuantity(Currency qty) {
-    std::string text = AsPrinted(qty);
+    std::string text = AmountAsPrinted(qty);
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
     return text;
@@ -249,6 +237,29 @@ protected:
         Ui().Click(f.btnSave2);
         EXPECT_EQ(TakeMessage(), "");
         purchase_ = f.CurrentNumber();
+        Ui().CloseForm(f);
+    }
+
+    // A batch received on a receiving voucher of store 1 at its cost and price, which the
+    // voucher keeps as the batch's own.
+    struct TBatchReceived {
+        const char *item, *batch, *expiry, *qty, *cost, *price;
+    };
+    void ReceiveBatch(const TBatchReceived& b) {
+        auto& f = Open<TStockIn>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", b.item);
+        TypeCell(Ui(), f, "Unit_id", "1");
+        TypeCell(Ui(), f, "Batch_id", b.batch);
+        TypeCell(Ui(), f, "Exp_date", b.expiry);
+        TypeCell(Ui(), f, "Qty", b.qty);
+        TypeCell(Ui(), f, "Cost", b.cost);
+        TypeCell(Ui(), f, "Price", b.price);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "") << b.batch;
         Ui().CloseForm(f);
     }
 
@@ -460,7 +471,7 @@ protected:
                 ASSERT_TRUE(run.printed) << run.message;
                 const TPrintedPage page = ReadPrintedPage(run.pdf);
                 for (const TStated& s : row.stated) {
-                    const std::string printed = s.text.empty() ? AsPrinted(s.amount) : s.text;
+                    const std::string printed = s.text.empty() ? AmountAsPrinted(s.amount) : s.text;
                     if (*s.caption.english)
                         EXPECT_EQ(page.Figure(arabic ? s.caption.arabic : s.caption.english), s.amount)
                             << s.what << "\n" << run.text;
@@ -809,6 +820,36 @@ TEST_P(CatalogueFigures, StockInAnItemsLargerUnitIsValuedAtThatUnitsCost) {
         };
         ExpectRowsState([&] { return rows; });
     }
+}
+
+TEST_P(CatalogueFigures, StockOfABatchExpiredByTheDayIsValuedAtTheBatchsPrices) {
+    // Two batches to expire in 2027, each at its own cost and price; the report of what has
+    // expired by the end of 2027 values each at its batch's prices.
+    Module().SetupData.UseExpireDate = true;
+    Db().Execute("Update Items Set Use_date = 1 Where Item_id = 'A6'");
+    for (const TBatchReceived& b : {TBatchReceived{"A6", "1", "30/06/2027", "4", "50", "80.25"},
+                                    TBatchReceived{"A6", "2", "31/07/2027", "1", "900000000000", "900000000000.05"}}) {
+        SCOPED_TRACE(b.cost);
+        ReceiveBatch(b);
+        const Currency qty = Amount(b.qty);
+        const std::vector<TRow> rows{
+            {"459 expired by the end of 2027",
+             [this] {
+                 return RunReport<TRep459>([this](TRep459& f) {
+                     Ui().SetText(f.DateTo.Edit, "31-12-2027");
+                     Ui().SetChecked(f.Item.C, true);
+                     Ui().SetText(f.Item.F, "A6");
+                     Ui().Change(f.Item.F);
+                 });
+             },
+             {{"cost", Amount(b.cost)},
+              {"price", Amount(b.price)},
+              {"purchase value", qty * Amount(b.cost)},
+              {"sales value", qty * Amount(b.price)}}},
+        };
+        ExpectRowsState([&] { return rows; });
+    }
+    ExpectSound();
 }
 
 TALLYRA_DB_ENGINES(CatalogueFigures);

@@ -84,6 +84,18 @@ std::optional<Currency> PrintedAmount(std::string_view text) {
     return Currency::Parse(plain);
 }
 
+std::string AmountAsPrinted(Currency amount) {
+    const bool negative = amount < Currency();
+    const std::string digits = (negative ? -amount : amount).ToFixed(2);  // "1234567.80"
+    const size_t point = digits.find('.');
+    std::string whole = digits.substr(0, point), grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+        grouped += whole[i];
+    }
+    return (negative ? "-" : "") + grouped + digits.substr(point);
+}
+
 TPrintedPage::TPrintedPage(std::vector<std::string> lines) : lines_(std::move(lines)) {
     for (const std::string& line : lines_) folded_.push_back(Folded(line));
 }

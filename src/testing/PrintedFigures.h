@@ -41,6 +41,9 @@ TPrintedPage ReadPrintedPage(const std::filesystem::path& pdf);
 
 // An amount as a print writes it: two decimals, thousands separated ("1,250.75").
 std::optional<Currency> PrintedAmount(std::string_view text);
+// And the other way: the text a reader expects printed for an amount, written here, not
+// borrowed from the formatter the prints use.
+std::string AmountAsPrinted(Currency amount);
 
 // The amount named in words after the first "ONLY" (Arabic "فقط") of the text, in English
 // or Arabic: the whole units with or without the riyal's name and, after it, the halalas

@@ -23,6 +23,15 @@ namespace {
 bool IsOneFigure(const Box& box) {
     return box.numberSpans.size() == 1 && box.numberSpans[0].first == 0 && box.numberSpans[0].second == box.text.size();
 }
+
+// Whether the text may be too long for one line of its box, reckoned high: no character of
+// the faces the prints use is wider than its type's size in points, a third more in
+// pixels. A text surely shorter is not measured.
+bool MayWrap(const Box& box) {
+    size_t characters = 0;
+    for (const char c : box.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return double(characters) * box.font.size * 1.4 > box.bounds.width - 4;
+}
 }  // namespace
 
 class BandEngine final : public EvalScope {
@@ -505,6 +514,8 @@ void BandEngine::RenderObject(const CObject& co, double top, double left, std::v
                 FitFigureOnOneLine(b);
             else if (o.grow && !b.text.empty())
                 b.bounds.height = std::max(o.bounds.height, MeasureTextHeight(b));
+            else if (b.wordWrap && MayWrap(b))
+                FitWrappedTextInBox(b);
             break;
         case ObjectKind::Line:
             b.kind = BoxKind::Line;

@@ -1,5 +1,7 @@
 #include "platform/report/PangoText.h"
 
+#include <cmath>
+
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
@@ -127,6 +129,21 @@ void FitFigureOnOneLine(Box& box) {
         const double width = MeasureTextExtent(box).width;
         if (width <= room) return;
         box.font.size = std::max(1.0, box.font.size * room / width * (step == 0 ? 1.0 : 0.98));
+    }
+}
+
+void FitWrappedTextInBox(Box& box) {
+    const double room = std::max(1.0, box.bounds.height - 2);  // the padding DrawText keeps
+    for (int step = 0; step < 12; ++step) {
+        PangoLayoutPtr layout = MakeLayout(Fonts().context, box);
+        if (pango_layout_get_line_count(layout.get()) <= 1) return;
+        PangoRectangle logical;
+        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        const double height = double(logical.height) / PANGO_SCALE;
+        if (height <= room) return;
+        // Smaller type sets more words on a line as well as lower lines: the text's area
+        // goes with the square of its size.
+        box.font.size = std::max(1.0, box.font.size * std::sqrt(room / height) * (step == 0 ? 1.0 : 0.97));
     }
 }
 

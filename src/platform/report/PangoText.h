@@ -23,6 +23,10 @@ Rect MeasureTextExtent(const Box& box);
 // A figure (a number or a date alone in its box) never wraps: the box keeps it on one line,
 // its type shrunk from its own size just enough for the whole figure to fit the box's width.
 void FitFigureOnOneLine(Box& box);
+// A text that wraps onto more lines than its box holds is never cut: its type is shrunk
+// from its own size just enough for every line to fit the box's height. A text on one
+// line is left as it is.
+void FitWrappedTextInBox(Box& box);
 // Draws the box's text on a context whose unit is one pixel at 96 dpi.
 void DrawText(cairo_t* cr, const Box& box, const Rect& area);
 

@@ -478,6 +478,42 @@ TEST(ReportOutput, PdfTextReadsBackInReadingOrder) {
     for (char16_t c : wide) EXPECT_FALSE((c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) << int(c);
 }
 
+// A text longer than its box's one line (an amount in words) is set in smaller type until
+// all its lines fit: every word of it is printed, and a short text keeps its size.
+TEST(ReportOutput, ATextTooLongForItsBoxIsSetSmallerNeverCut) {
+    const std::string words =
+        "ONLY Ninety Nine Millions And Nine Hundreds And Ninety Nine Thousands And Nine Hundreds And Ninety Nine "
+        "Reyal And Ninety Nine Halala";
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        Report rep;
+        rep.SetLayout(std::make_shared<const Layout>(ParseLayout(std::string(R"(<report version="1" language=")") +
+                                                                 language + R"(">
+          <page width="148" height="100">
+            <band kind="reportTitle" name="T" height="80">
+              <text name="Words" bounds="0 0 400 22" borders="b">[Words]</text>
+              <text name="Below" bounds="0 26 400 22">Paid in cash</text>
+            </band>
+          </page></report>)")));
+        rep.SetVariable("Words", Value::Text(words));
+        ASSERT_TRUE(rep.PrepareReport());
+        const PreparedReport& prepared = rep.Prepared();
+        tallyra::testing::TempDir dir;
+        WritePdf(prepared, dir / "r.pdf");
+        std::string text = tallyra::testing::PdfText(dir / "r.pdf");
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_NE(text.find("Ninety Nine Reyal And Ninety Nine Halala"), std::string::npos) << text;
+        EXPECT_NE(text.find("Paid in cash"), std::string::npos) << text;
+        double wordsSize = 0, belowSize = 0;
+        for (const Box& b : prepared.pages.at(0).boxes) {
+            if (b.name == "Words") wordsSize = b.font.size;
+            if (b.name == "Below") belowSize = b.font.size;
+        }
+        EXPECT_LT(wordsSize, belowSize);
+        EXPECT_GT(wordsSize, belowSize / 2);
+    }
+}
+
 TEST(ReportOutput, PicturesFromTheirFolderOnly) {
     tallyra::testing::TempDir dir;
     image::Bitmap red(40, 20);
