@@ -302,7 +302,10 @@ TKeyRecord PurchaseInvoiceKey(const char* id) {
             {"{r}.Store_id", Kept(std::string("{r}.") + id)},
             nullptr,
             Kept("(SELECT SUM(d.drift) FROM (" + PurchaseHeaderDrift(same("a"), same("b")) + ") d)"),
-            "{r}.Trans_type IN (5, 10)"};
+            // Figured at the number's first touch only: an invoice's every line touches it.
+            Kept(std::string("{r}.Trans_type IN (5, 10) AND NOT EXISTS (SELECT 1 FROM gate_keys g WHERE g.kind = "
+                             "'pinv' AND g.k1 = {r}.Store_id AND g.k2 = {r}.") +
+                 id + ")")};
 }
 
 // A postponed purchase invoice's number: the live vendor vouchers that name it as one (with
