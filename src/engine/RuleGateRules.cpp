@@ -294,7 +294,7 @@ std::string PurchaseHeaderDrift(const std::string& headers, const std::string& l
 
 // A bought or postponed invoice's number in its store (releasing a postponed one keeps it),
 // with how far its headers stood from their lines before the unit's first touch.
-TKeyRecord PurchaseInvoiceKey(const char* id) {
+TKeyRecord PurchaseInvoiceKey(const char* id, const char* otherTable) {
     const auto same = [&](const std::string& alias) {
         return alias + ".Store_id = {r}.Store_id AND " + alias + ".Trans_id = {r}." + id;
     };
@@ -305,7 +305,8 @@ TKeyRecord PurchaseInvoiceKey(const char* id) {
             // Figured at the number's first touch only: an invoice's every line touches it.
             Kept(std::string("{r}.Trans_type IN (5, 10) AND NOT EXISTS (SELECT 1 FROM gate_keys g WHERE g.kind = "
                              "'pinv' AND g.k1 = {r}.Store_id AND g.k2 = {r}.") +
-                 id + ")")};
+                 id + ")"),
+            otherTable};
 }
 
 // A postponed purchase invoice's number: the live vendor vouchers that name it as one (with
@@ -860,14 +861,14 @@ std::vector<TRecordedTable> DocumentRecords() {
            "{r}.Trans_type IN (6, 8, 9) AND {r}.Serial_id > 0"},
           {"bk", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 9"},
           {"adj", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 3"},
-          PurchaseInvoiceKey("Trans_ID"), PostponedInvoiceKey()}},
+          PurchaseInvoiceKey("Trans_ID", "Trans_b"), PostponedInvoiceKey()}},
         {"Trans_b",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, kLineHeaderSerial}, nullptr, nullptr, "{r}.Trans_type IN (6, 8)"},
           {"tb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Trans_id", "{r}.Row_id"}},
           {"bk", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 9"},
           {"adj", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 3"},
-          PurchaseInvoiceKey("Trans_id")}},
+          PurchaseInvoiceKey("Trans_id", "Trans_a")}},
         {"Trans_pos_a",
          {{"sale", {"{r}.Rej_Store_id", "{r}.Rej_Cashier_id", "{r}.Rej_Trans_id"}, nullptr, nullptr,
            "{r}.Trans_type = 8"},
