@@ -68,24 +68,29 @@ std::string RecordStatement(const TKeyRecord& record, const std::string& row, bo
            "AND x.k3 = v.k3 AND x.k4 = v.k4 AND x.k5 = v.k5 AND x.t = v.t);";
 }
 
-std::string RecordStatements(const TRecordedTable& table, const std::string& row, bool server) {
+// The statements of the records the database holds every table of (all of them without a
+// list of its tables).
+std::string RecordStatements(const TRecordedTable& table, const std::string& row, bool server,
+                             const std::set<std::string>* tables = nullptr) {
     std::string body;
-    for (const TKeyRecord& record : table.records) body += RecordStatement(record, row, server) + " ";
+    for (const TKeyRecord& record : table.records)
+        if (!tables || !record.reads || tables->count(Lower(record.reads)))
+            body += RecordStatement(record, row, server) + " ";
     return body;
 }
 
 // The file database: temporary triggers of this connection alone, before each change so
 // that a figure recorded as it was is read before the change.
-std::vector<std::string> FileTriggers(const TRecordedTable& table) {
+std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::set<std::string>& tables) {
     std::vector<std::string> out;
     const std::string name = std::string("tallyra_gate_") + Lower(table.table);
     const auto trigger = [&](const char* event, const std::string& body) {
         out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_" + Lower(event) + " BEFORE " + event +
                       " ON main." + table.table + " BEGIN " + body + "END");
     };
-    trigger("INSERT", RecordStatements(table, "NEW", false));
-    trigger("UPDATE", RecordStatements(table, "OLD", false) + RecordStatements(table, "NEW", false));
-    trigger("DELETE", RecordStatements(table, "OLD", false));
+    trigger("INSERT", RecordStatements(table, "NEW", false, &tables));
+    trigger("UPDATE", RecordStatements(table, "OLD", false, &tables) + RecordStatements(table, "NEW", false, &tables));
+    trigger("DELETE", RecordStatements(table, "OLD", false, &tables));
     return out;
 }
 
@@ -107,14 +112,14 @@ const std::string& ServerTriggerName() {
     return name;
 }
 
-std::vector<std::string> ServerTrigger(const TRecordedTable& table) {
+std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::set<std::string>& tables) {
     const std::string& trigger = ServerTriggerName();
     const std::string function = trigger + "_" + Lower(table.table);
     return {"CREATE OR REPLACE FUNCTION " + function +
                 "() RETURNS trigger LANGUAGE plpgsql AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' "
                 "THEN IF TG_OP <> 'INSERT' THEN " +
-                RecordStatements(table, "OLD", true) + "END IF; IF TG_OP <> 'DELETE' THEN " +
-                RecordStatements(table, "NEW", true) +
+                RecordStatements(table, "OLD", true, &tables) + "END IF; IF TG_OP <> 'DELETE' THEN " +
+                RecordStatements(table, "NEW", true, &tables) +
                 "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
             "DROP TRIGGER IF EXISTS " + trigger + " ON " + table.table,
             "CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
@@ -274,7 +279,7 @@ private:
             conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns + ")");
             for (const TRecordedTable& table : RecordedTables())
                 if (tables.count(Lower(table.table)))
-                    for (const std::string& sql : FileTriggers(table)) conn.ExecuteDirect(sql);
+                    for (const std::string& sql : FileTriggers(table, tables)) conn.ExecuteDirect(sql);
             checkSql_ = CheckSql(tables);
             fileSchema_ = version;
         }
@@ -313,7 +318,7 @@ private:
                         conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
                                            earlier.Value(r, 1).AsString());
                     for (const TRecordedTable* table : present)
-                        for (const std::string& sql : ServerTrigger(*table)) conn.ExecuteDirect(sql);
+                        for (const std::string& sql : ServerTrigger(*table, tables)) conn.ExecuteDirect(sql);
                 }
                 conn.ExecuteDirect("COMMIT");
             } catch (const db::DbError&) {

@@ -4,6 +4,7 @@
 // last decimal, as the file database keeps them as binary fractions.
 #include "engine/RuleGateRules.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace tallyra::gate {
@@ -250,6 +251,186 @@ std::string ShownDate(const std::string& date) {
            part("(" + date + ") / 10000", 4);
 }
 
+// An amount in ten-thousandths, a whole number on both engines.
+std::string Raw(const std::string& amount) { return "CAST(ROUND(COALESCE(" + amount + ", 0) * 10000) AS NUMERIC)"; }
+
+// n / d for a positive d, both whole, rounded once to the nearest whole, halves to even:
+// figured over whole numbers so that both engines round alike.
+std::string DivRound(const std::string& n, const std::string& d) {
+    const std::string quotient = "(((" + n + ") - (" + n + ") % " + d + ") / " + d + ")";
+    const std::string twiceRest = "(2 * ABS((" + n + ") % " + d + "))";
+    return "(" + quotient + " + CASE WHEN " + twiceRest + " > " + d + " OR (" + twiceRest + " = " + d + " AND " +
+           quotient + " % 2 <> 0) THEN CASE WHEN (" + n + ") < 0 THEN -1 ELSE 1 END ELSE 0 END)";
+}
+
+// What the lines (b, over the condition) of bought and postponed invoices add up to, in
+// ten-thousandths, each figure on the whole line and rounded once, halves to even: the goods
+// the quantity times the cost; less the percent of the goods where the unit's discount is
+// only the percent's rounding (it does not give the percent back), else the quantity times
+// the cost less the unit's discount; the tax the quantity times the unit's tax taken to
+// eight places.
+std::string PurchaseLineSums(const std::string& lines) {
+    const std::string raw =
+        "SELECT b.Store_id, b.Trans_type, b.Trans_id, " + Raw("b.Qty") + " AS q, " + Raw("b.Cost") + " AS c, " +
+        Raw("b.Disc_a") + " AS d, " + Raw("b.Disc_b") +
+        " AS p, CAST(ROUND(CAST(COALESCE(b.TaxAmount, 0) AS NUMERIC) * 100000000) AS NUMERIC) AS te FROM Trans_b b "
+        "WHERE b.Trans_type IN (5, 10) AND " +
+        lines;
+    const std::string figured =
+        "SELECT r.Store_id, r.Trans_type, r.Trans_id, r.p, " + DivRound("r.q * r.c", "10000") +
+        " AS goods, CASE WHEN r.p > 0 AND r.c > 0 THEN CASE WHEN " + DivRound("r.c * r.p", "1000000") + " = r.d AND " +
+        DivRound("r.d * 1000000", "r.c") + " <> r.p THEN 1 ELSE 0 END ELSE 0 END AS by_percent, " +
+        DivRound("r.q * (r.c - r.d)", "10000") + " AS plain, " + DivRound("r.q * r.te", "100000000") +
+        " AS tax FROM (" + raw + ") r";
+    return "SELECT f.Store_id, f.Trans_type, f.Trans_id, SUM(CASE WHEN f.by_percent = 1 THEN f.goods - " +
+           DivRound("f.goods * f.p", "1000000") +
+           " ELSE f.plain END + f.tax) AS items, SUM(f.tax) AS tax FROM (" + figured +
+           ") f GROUP BY f.Store_id, f.Trans_type, f.Trans_id";
+}
+
+// Each live bought or postponed invoice (a, over the condition; its lines b over theirs)
+// with its header's items cost and its header's and lines' figures in ten-thousandths, and
+// how far apart they stand.
+std::string PurchaseHeaderDrift(const std::string& headers, const std::string& lines) {
+    return "SELECT x.*, ABS(x.hi - x.li) + ABS(x.ht - x.lt) AS drift FROM (SELECT a.Store_id, a.Trans_type, "
+           "a.Trans_ID, a.Items_cost, " +
+           Raw("a.Items_cost") + " AS hi, " + Raw("a.TaxAmount") +
+           " AS ht, COALESCE(s.items, 0) AS li, COALESCE(s.tax, 0) AS lt FROM Trans_a a LEFT JOIN (" +
+           PurchaseLineSums(lines) +
+           ") s ON s.Store_id = a.Store_id AND s.Trans_type = a.Trans_type AND s.Trans_id = a.Trans_ID WHERE "
+           "a.Trans_type IN (5, 10) AND a.Deleted = 0 AND " +
+           headers + ") x";
+}
+
+// A bought or postponed invoice's number in its store (releasing a postponed one keeps it),
+// with how far its headers stood from their lines before the unit's first touch.
+TKeyRecord PurchaseInvoiceKey(const char* id, const char* otherTable) {
+    const auto same = [&](const std::string& alias) {
+        return alias + ".Store_id = {r}.Store_id AND " + alias + ".Trans_id = {r}." + id;
+    };
+    return {"pinv",
+            {"{r}.Store_id", Kept(std::string("{r}.") + id)},
+            nullptr,
+            Kept("(SELECT SUM(d.drift) FROM (" + PurchaseHeaderDrift(same("a"), same("b")) + ") d)"),
+            // Figured at the number's first touch only: an invoice's every line touches it.
+            Kept(std::string("{r}.Trans_type IN (5, 10) AND NOT EXISTS (SELECT 1 FROM gate_keys g WHERE g.kind = "
+                             "'pinv' AND g.k1 = {r}.Store_id AND g.k2 = {r}.") +
+                 id + ")"),
+            otherTable};
+}
+
+// A postponed purchase invoice's number: the live vendor vouchers that name it as one (with
+// how many did before the unit's first touch), and the postponed invoices of the number
+// (with how many there were). Each reads its own table only.
+TKeyRecord PostponedVouchersKey() {
+    return {"ppv", {"{r}.Source_id"}, nullptr,
+            "(SELECT COUNT(*) FROM Vouchers x WHERE x.Deleted = 0 AND x.Trans_type IN (5, 6, 7) AND x.Source_type = "
+            "10 AND x.Source_id = {r}.Source_id)",
+            "{r}.Trans_type IN (5, 6, 7) AND {r}.Source_type = 10"};
+}
+TKeyRecord PostponedInvoiceKey() {
+    return {"ppi", {"{r}.Trans_ID"}, nullptr,
+            "(SELECT COUNT(*) FROM Trans_a x WHERE x.Trans_type = 10 AND x.Trans_ID = {r}.Trans_ID)",
+            "{r}.Trans_type = 10"};
+}
+
+// An end of day ("eodh": its amount before the unit's first touch, nothing when there was
+// none) and the lines it counts ("eodl": what they came to, nothing when there were none).
+TKeyRecord EndOfDayKey() {
+    return {"eodh", {"{r}.POS_id", "{r}.CheckOut_id"}, nullptr,
+            "(SELECT COALESCE(x.Amount, 0) FROM POS_CheckOut x WHERE x.POS_id = {r}.POS_id AND x.CheckOut_id = "
+            "{r}.CheckOut_id)"};
+}
+TKeyRecord EndOfDayLinesKey() {
+    return {"eodl", {"{r}.POS_id", "{r}.CheckOut_id"}, nullptr,
+            "(SELECT SUM(COALESCE(x.Amount, 0)) FROM POS_CheckOut_Lines x WHERE x.POS_id = {r}.POS_id AND "
+            "x.CheckOut_id = {r}.CheckOut_id)"};
+}
+
+// A till's card or cheque voucher as it stood before the unit's first touch: what it took
+// ("pcv", nothing for a voucher that was none) and whether it was handed over ("pco"); and
+// what the ends of day counted of it ("pcl", nothing when none did).
+constexpr const char* kTillVoucherAt =
+    "FROM POS_Vouchers x WHERE x.POS_id = {r}.POS_id AND x.Trans_type = {r}.Trans_type AND x.Trans_id = "
+    "{r}.Trans_id AND x.Pay_mode IN (1, 2))";
+std::vector<TKeyRecord> TillCardVoucherKeys() {
+    return {{"pcv", {"{r}.POS_id", "{r}.Trans_type", "{r}.Trans_id"}, nullptr,
+             Kept(std::string("(SELECT CASE WHEN x.Deleted = 0 THEN COALESCE(x.Credits, 0) - COALESCE(x.Debits, 0) "
+                              "ELSE 0 END ") +
+                  kTillVoucherAt),
+             "{r}.Pay_mode IN (1, 2)"},
+            {"pco", {"{r}.POS_id", "{r}.Trans_type", "{r}.Trans_id"}, nullptr,
+             Kept(std::string("(SELECT x.Out_Of_Box ") + kTillVoucherAt), "{r}.Pay_mode IN (1, 2)"}};
+}
+TKeyRecord TillVoucherCountedKey() {
+    return {"pcl", {"{r}.POS_id", "{r}.Voucher_type", "{r}.Voucher_id"}, nullptr,
+            "(SELECT SUM(COALESCE(x.Amount, 0)) FROM POS_CheckOut_Lines x WHERE x.POS_id = {r}.POS_id AND "
+            "x.Voucher_type = {r}.Voucher_type AND x.Voucher_id = {r}.Voucher_id)"};
+}
+
+// How far the ends of day miscounted a till voucher: of a card or cheque voucher, what they
+// counted beyond what it took, or once it is handed over, apart from it; of any other, all
+// they counted. Over whether it is a card voucher, what it took, whether it was handed over
+// and what was counted.
+std::string MiscountedBy(const std::string& card, const std::string& took, const std::string& out,
+                         const std::string& counted) {
+    const std::string c = "COALESCE(" + counted + ", 0)";
+    return "(CASE WHEN " + card + " = 0 THEN ABS(" + c + ") WHEN COALESCE(" + out + ", 0) <> 0 THEN ABS(" + c +
+           " - (" + took + ")) WHEN ABS(" + c + ") > ABS(" + took + ") THEN ABS(" + c + ") - ABS(" + took +
+           ") ELSE 0 END)";
+}
+
+// The document tables whose dates are kept as Gregorian days, the whole-number columns that
+// name a row, the one that is its number as a user knows it, and its dates.
+struct TDatedTable {
+    const char* table;
+    std::vector<const char*> key;
+    const char* number;
+    std::vector<const char*> dates;
+};
+const std::vector<TDatedTable>& DatedTables() {
+    static const std::vector<TDatedTable> tables{
+        {"Trans_a", {"Store_id", "Trans_type", "Trans_ID"}, "Trans_ID", {"Trans_date"}},
+        {"Trans_b", {"Store_id", "Trans_type", "Trans_id", "Row_id"}, "Trans_id", {"Trans_date"}},
+        {"Trans_pos_a", {"Store_id", "Trans_type", "Cashier_id", "Trans_id"}, "Trans_id", {"Trans_date"}},
+        {"Trans_pos_b", {"Store_id", "Trans_type", "Cashier_id", "Trans_id", "Row_id"}, "Trans_id", {"Trans_date"}},
+        {"Purchase_a", {"Store_id", "Trans_Type", "Trans_id"}, "Trans_id", {"Trans_date"}},
+        {"Purchase_a_REQ", {"Store_id", "Trans_id"}, "Trans_id", {"Trans_date"}},
+        {"Offers_a", {"Store_id", "Trans_id"}, "Trans_id", {"Trans_date"}},
+        {"Stock_a", {"Store_id", "Trans_id"}, "Trans_id", {"Trans_date"}},
+        {"Vouchers", {"Trans_type", "Trans_id"}, "Trans_id", {"Trans_date", "Check_date"}},
+        {"POS_Vouchers", {"POS_id", "Trans_type", "Trans_id"}, "Trans_id", {"Trans_date", "Check_date"}},
+    };
+    return tables;
+}
+
+// How many of a row's ("{l}") dates are stored as typed in a calendar whose years fall
+// below 1900 (a Hijri date), where a Gregorian day is kept.
+std::string UngregorianDates(const TDatedTable& table, const std::string& row) {
+    std::string sql;
+    for (const char* date : table.dates) {
+        const std::string column = row + "." + date;
+        sql += (sql.empty() ? "(" : " + ") + std::string("CASE WHEN ") + column + " > 0 AND " + column +
+               " < 19000000 THEN 1 ELSE 0 END";
+    }
+    return sql + ")";
+}
+
+// A row of a dated table that holds such a date, with how many it held before the unit's
+// first touch.
+TKeyRecord UngregorianKey(const TDatedTable& table) {
+    TKeyRecord record{"dated"};
+    std::string same;
+    for (size_t i = 0; i < table.key.size(); ++i) {
+        record.keys[i] = Kept(std::string("{r}.") + table.key[i]);
+        same += std::string(same.empty() ? "" : " AND ") + "x." + table.key[i] + " = {r}." + table.key[i];
+    }
+    record.text = Kept(std::string("'") + table.table + "'");
+    record.was = Kept("(SELECT " + UngregorianDates(table, "x") + " FROM " + table.table + " x WHERE " + same + ")");
+    record.when = Kept(UngregorianDates(table, "{r}") + " > 0");
+    return record;
+}
+
 std::vector<TGateRule> MakeRules() {
     std::vector<TGateRule> rules;
     // A debt raised beyond its limit; a limit lowered under a standing debt stops nothing
@@ -327,6 +508,24 @@ std::vector<TGateRule> MakeRules() {
          {"ستصبح مرتجعات فاتورة المبيعات @1 بقيمة @3 من @2 حُسبت فيها.",
           "The returns of sales invoice @1 would credit @3 of the @2 it charged."},
          {false, true, true, false}});
+    // A bought or postponed invoice's header states what its lines add up to, figured on
+    // each whole line and rounded once; one that stood apart before the unit is only held
+    // to standing no further apart.
+    const auto touchedInvoice = [](const char* alias) {
+        return std::string("EXISTS (SELECT 1 FROM gate_keys t WHERE t.kind = 'pinv' AND t.k1 = ") + alias +
+               ".Store_id AND t.k2 = " + alias + ".Trans_id)";
+    };
+    rules.push_back(
+        {"purchase-invoice-header-equals-lines",
+         {"Trans_a", "Trans_b"},
+         "SELECT d.Trans_ID AS v1, d.Items_cost AS v2, ROUND(d.li / 10000.0, 4) AS v3, ROUND((d.ht - d.lt) / 10000.0, "
+         "4) AS v4 FROM (SELECT y.*, SUM(y.drift) OVER (PARTITION BY y.Store_id, y.Trans_ID) AS total FROM (" +
+             PurchaseHeaderDrift(touchedInvoice("a"), touchedInvoice("b")) +
+             ") y) d JOIN gate_keys k ON k.kind = 'pinv' AND k.k1 = d.Store_id AND k.k2 = d.Trans_ID WHERE d.drift > "
+             "0 AND d.total > COALESCE(k.was, 0)",
+         {"سيُجمل رأس فاتورة الشراء @1 مبلغ @2 وسطورها تبلغ @3، وضريبته تزيد على ضريبتها بمقدار @4.",
+          "Purchase invoice @1 would total @2 where its lines come to @3, its tax stated @4 beyond theirs."},
+         {false, true, true, true}});
     // An invoice an offer or a booking became charges, item by item, the tax its source booked.
     rules.push_back(
         {"converted-invoice-keeps-source-tax",
@@ -556,6 +755,110 @@ std::vector<TGateRule> MakeRules() {
          {"ستُؤرَّخ التسوية @2 لسند الجرد @1 بيوم @4 وقد جرى الجرد يوم @3.",
           "The adjustment @2 of stocktaking sheet @1 would be dated @4 where the sheet was counted on @3."},
          {}});
+    // A released invoice takes its vouchers with it: no live vendor voucher names a
+    // postponed invoice that is no longer one. The vouchers and the invoices of a touched
+    // number as they stood are the recorded ones, or as they stand where the unit left
+    // their table alone.
+    rules.push_back(
+        {"purchase-released-invoice-vouchers",
+         {"Vouchers", "Trans_a"},
+         "SELECT v.Trans_id AS v1, v.Source_id AS v2, NULL AS v3, NULL AS v4 FROM (SELECT n.id, (SELECT COUNT(*) FROM "
+         "Vouchers x WHERE x.Deleted = 0 AND x.Trans_type IN (5, 6, 7) AND x.Source_type = 10 AND x.Source_id = n.id) "
+         "AS vouchers, (SELECT COUNT(*) FROM Trans_a x WHERE x.Trans_type = 10 AND x.Trans_ID = n.id) AS invoices FROM "
+         "(SELECT DISTINCT k1 AS id FROM gate_keys WHERE kind = 'ppv' OR kind = 'ppi') n) t LEFT JOIN gate_keys kv ON "
+         "kv.kind = 'ppv' AND kv.k1 = t.id LEFT JOIN gate_keys ki ON ki.kind = 'ppi' AND ki.k1 = t.id JOIN Vouchers v "
+         "ON v.Source_id = t.id AND v.Deleted = 0 AND v.Trans_type IN (5, 6, 7) AND v.Source_type = 10 WHERE "
+         "t.invoices = 0 AND t.vouchers > CASE WHEN COALESCE(ki.was, t.invoices) = 0 THEN COALESCE(kv.was, "
+         "t.vouchers) ELSE 0 END",
+         {"سيبقى سند المورد @1 مسجلاً على فاتورة الشراء المؤجلة @2 وهي لم تعد مؤجلة.",
+          "Vendor voucher @1 would still name postponed purchase invoice @2, which is no longer one."},
+         {}});
+    // An end of day hands over what its lines count, and its lines belong to it: one that
+    // stood apart from them before the unit is only held to standing no further apart.
+    {
+        const auto breach = [](const std::string& exists, const std::string& amount, const std::string& lines) {
+            return "((" + exists + " = 1 AND ABS(COALESCE(" + amount + ", 0) - COALESCE(" + lines +
+                   ", 0)) > 0.00005) OR (" + exists + " = 0 AND " + lines + " IS NOT NULL))";
+        };
+        const auto apart = [](const std::string& exists, const std::string& amount, const std::string& lines) {
+            return "CASE WHEN " + exists + " = 1 THEN ABS(COALESCE(" + amount + ", 0) - COALESCE(" + lines +
+                   ", 0)) ELSE ABS(COALESCE(" + lines + ", 0)) END";
+        };
+        rules.push_back(
+            {"pos-end-of-day-total-is-its-lines",
+             {"POS_CheckOut", "POS_CheckOut_Lines"},
+             "SELECT e.CheckOut_id AS v1, e.POS_id AS v2, COALESCE(e.amount, 0) AS v3, COALESCE(e.lines, 0) AS v4 FROM "
+             "(SELECT s.*, CASE WHEN s.h_kind IS NULL THEN s.header ELSE CASE WHEN s.h_was IS NULL THEN 0 ELSE 1 END "
+             "END AS header_was, CASE WHEN s.h_kind IS NULL THEN s.amount ELSE s.h_was END AS amount_was, CASE WHEN "
+             "s.l_kind IS NULL THEN s.lines ELSE s.l_was END AS lines_was FROM (SELECT t.POS_id, t.CheckOut_id, CASE "
+             "WHEN h.POS_id IS NULL THEN 0 ELSE 1 END AS header, h.Amount AS amount, (SELECT SUM(COALESCE(l.Amount, "
+             "0)) FROM POS_CheckOut_Lines l WHERE l.POS_id = t.POS_id AND l.CheckOut_id = t.CheckOut_id) AS lines, "
+             "kh.kind AS h_kind, kh.was AS h_was, kl.kind AS l_kind, kl.was AS l_was FROM (SELECT DISTINCT k1 AS "
+             "POS_id, k2 AS CheckOut_id FROM gate_keys WHERE kind = 'eodh' OR kind = 'eodl') t LEFT JOIN POS_CheckOut "
+             "h ON h.POS_id = t.POS_id AND h.CheckOut_id = t.CheckOut_id LEFT JOIN gate_keys kh ON kh.kind = 'eodh' "
+             "AND kh.k1 = t.POS_id AND kh.k2 = t.CheckOut_id LEFT JOIN gate_keys kl ON kl.kind = 'eodl' AND kl.k1 = "
+             "t.POS_id AND kl.k2 = t.CheckOut_id) s) e WHERE " +
+                 breach("e.header", "e.amount", "e.lines") + " AND (NOT " +
+                 breach("e.header_was", "e.amount_was", "e.lines_was") + " OR " +
+                 apart("e.header", "e.amount", "e.lines") + " > 0.00005 + " +
+                 apart("e.header_was", "e.amount_was", "e.lines_was") + ")",
+             {"ستُسلِّم نهاية اليوم @1 لنقطة البيع @2 مبلغ @3 وسطورها تعدّ @4.",
+              "End of day @1 of till @2 would hand over @3 where its lines count @4."},
+             {false, false, true, true}});
+    }
+    // What the ends of day counted of a till's card or cheque voucher is never more than it
+    // took, and all of it once it is handed over; of any other voucher, nothing. A voucher
+    // miscounted before the unit is only held to being miscounted no further.
+    {
+        const std::string now = MiscountedBy("c.card", "c.took", "c.out_now", "c.counted");
+        const std::string was =
+            MiscountedBy("CASE WHEN c.v_kind IS NULL THEN c.card WHEN c.v_was IS NULL THEN 0 ELSE 1 END",
+                         "CASE WHEN c.v_kind IS NULL THEN c.took ELSE COALESCE(c.v_was, 0) END",
+                         "CASE WHEN c.v_kind IS NULL THEN c.out_now ELSE c.o_was END",
+                         "CASE WHEN c.l_kind IS NULL THEN c.counted ELSE c.l_was END");
+        rules.push_back(
+            {"pos-card-voucher-counted-as-handed-over",
+             {"POS_Vouchers", "POS_CheckOut_Lines"},
+             "SELECT c.Voucher_id AS v1, c.POS_id AS v2, COALESCE(c.took, 0) AS v3, COALESCE(c.counted, 0) AS v4 FROM "
+             "(SELECT t.POS_id, t.Voucher_type, t.Voucher_id, CASE WHEN v.POS_id IS NULL THEN 0 ELSE 1 END AS card, "
+             "CASE WHEN v.Deleted = 0 THEN COALESCE(v.Credits, 0) - COALESCE(v.Debits, 0) ELSE 0 END AS took, "
+             "v.Out_Of_Box AS out_now, (SELECT SUM(COALESCE(l.Amount, 0)) FROM POS_CheckOut_Lines l WHERE l.POS_id "
+             "= t.POS_id AND l.Voucher_type = t.Voucher_type AND l.Voucher_id = t.Voucher_id) AS counted, kv.kind AS "
+             "v_kind, kv.was AS v_was, ko.was AS o_was, kl.kind AS l_kind, kl.was AS l_was FROM (SELECT DISTINCT k1 "
+             "AS POS_id, k2 AS Voucher_type, k3 AS Voucher_id FROM gate_keys WHERE kind = 'pcv' OR kind = 'pcl') t "
+             "LEFT JOIN POS_Vouchers v ON v.POS_id = t.POS_id AND v.Trans_type = t.Voucher_type AND v.Trans_id = "
+             "t.Voucher_id AND v.Pay_mode IN (1, 2) LEFT JOIN gate_keys kv ON kv.kind = 'pcv' AND kv.k1 = t.POS_id AND "
+             "kv.k2 = t.Voucher_type AND kv.k3 = t.Voucher_id LEFT JOIN gate_keys ko ON ko.kind = 'pco' AND ko.k1 = "
+             "t.POS_id AND ko.k2 = t.Voucher_type AND ko.k3 = t.Voucher_id LEFT JOIN gate_keys kl ON kl.kind = 'pcl' "
+             "AND kl.k1 = t.POS_id AND kl.k2 = t.Voucher_type AND kl.k3 = t.Voucher_id) c WHERE " +
+                 now + " > 0.00005 AND " + now + " > 0.00005 + " + was,
+             {"ستعدّ نهايات اليوم لنقطة البيع @2 من السند @1 مبلغ @4 وما قبضه ببطاقة أو شيك @3.",
+              "The ends of day of till @2 would count @4 of voucher @1, which took @3 by card or cheque."},
+             {false, false, true, true}});
+    }
+    // Every date is stored as a Gregorian day, whatever calendar it was typed or picked in;
+    // a row that held such a date before the unit gains no further one.
+    for (const TDatedTable& table : DatedTables()) {
+        std::string same;
+        for (size_t i = 0; i < table.key.size(); ++i)
+            same += std::string(" AND d.") + table.key[i] + " = k.k" + std::to_string(i + 1);
+        std::string shown = "NULL";
+        for (auto date = table.dates.rbegin(); date != table.dates.rend(); ++date) {
+            const std::string column = std::string("d.") + *date;
+            shown = "CASE WHEN " + column + " > 0 AND " + column + " < 19000000 THEN " + ShownDate(column) +
+                    " ELSE " + shown + " END";
+        }
+        rules.push_back({"document-dated-gregorian",
+                         {table.table},
+                         std::string("SELECT d.") + table.number + " AS v1, " + shown +
+                             " AS v2, NULL AS v3, NULL AS v4 FROM gate_keys k JOIN " + table.table + " d ON k.t = '" +
+                             table.table + "'" + same + " WHERE k.kind = 'dated' AND " +
+                             UngregorianDates(table, "d") + " > COALESCE(k.was, 0)",
+                         {"سيُؤرَّخ المستند @1 بيوم @2 كما كُتب بتقويم آخر، والمحفوظ هو اليوم الميلادي.",
+                          "Document @1 would be dated @2 as typed in another calendar, where the Gregorian day is "
+                          "kept."},
+                         {}});
+    }
     return rules;
 }
 
@@ -567,13 +870,15 @@ std::vector<TRecordedTable> DocumentRecords() {
           {"inv", {kReturnedInvoiceType, "{r}.Serial_id"}, nullptr, nullptr,
            "{r}.Trans_type IN (6, 8, 9) AND {r}.Serial_id > 0"},
           {"bk", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 9"},
-          {"adj", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 3"}}},
+          {"adj", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 3"},
+          PurchaseInvoiceKey("Trans_ID", "Trans_b"), PostponedInvoiceKey()}},
         {"Trans_b",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, kLineHeaderSerial}, nullptr, nullptr, "{r}.Trans_type IN (6, 8)"},
           {"tb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Trans_id", "{r}.Row_id"}},
           {"bk", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 9"},
-          {"adj", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 3"}}},
+          {"adj", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 3"},
+          PurchaseInvoiceKey("Trans_id", "Trans_a")}},
         {"Trans_pos_a",
          {{"sale", {"{r}.Rej_Store_id", "{r}.Rej_Cashier_id", "{r}.Rej_Trans_id"}, nullptr, nullptr,
            "{r}.Trans_type = 8"},
@@ -584,7 +889,8 @@ std::vector<TRecordedTable> DocumentRecords() {
         {"Trans_pos_b", {{"pb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Cashier_id", "{r}.Trans_id", "{r}.Row_id"}}}},
         {"Vouchers",
          {{"inv", {"7", "{r}.Source_id"}, nullptr, nullptr, "{r}.Trans_type IN (0, 1, 2) AND {r}.Source_id > 0"},
-          {"inv", {"5", "{r}.Source_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 6, 7) AND {r}.Source_id > 0"}}},
+          {"inv", {"5", "{r}.Source_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 6, 7) AND {r}.Source_id > 0"},
+          PostponedVouchersKey()}},
         {"Cust_ledger",
          {{"cust",
            {"{r}.Cust_id"},
@@ -597,6 +903,9 @@ std::vector<TRecordedTable> DocumentRecords() {
         {"Purchase_b", {OrderLinesKey()}},
         {"Stock_a", {{"sheet", {"{r}.Store_id", "{r}.Trans_id"}}}},
         {"Stock_b", {{"sheet", {"{r}.Store_id", "{r}.Trans_id"}}}},
+        {"POS_CheckOut", {EndOfDayKey()}},
+        {"POS_CheckOut_Lines", {EndOfDayLinesKey(), TillVoucherCountedKey()}},
+        {"POS_Vouchers", TillCardVoucherKeys()},
     };
 }
 
@@ -626,6 +935,15 @@ const std::vector<TRecordedTable>& RecordedTables() {
                          nullptr,
                          "(SELECT CASE WHEN x.Locked <> 0 THEN x.Removed_Qty ELSE 0 END FROM Trans_4 x WHERE "
                          "x.Asset_id = {r}.Asset_id AND x.Trans_id = {r}.Trans_id)"}}});
+        // Each dated document row with a date in another calendar.
+        for (const TDatedTable& dated : DatedTables()) {
+            const auto at = std::find_if(out.begin(), out.end(),
+                                         [&](const TRecordedTable& t) { return std::string(t.table) == dated.table; });
+            if (at != out.end())
+                at->records.push_back(UngregorianKey(dated));
+            else
+                out.push_back({dated.table, {UngregorianKey(dated)}});
+        }
         // A paid sale's own changes and its returns' hold it to the goods it keeps, with the
         // sale as it stood.
         for (TRecordedTable& table : out)

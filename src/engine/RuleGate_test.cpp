@@ -270,6 +270,218 @@ TEST_P(RuleGate, AConvertedInvoiceKeepsItsSourcesTaxAndAMovedVoucherIsHeldOnBoth
     EXPECT_TRUE(Audited(Conn()));
 }
 
+TEST_P(RuleGate, APurchaseInvoicesHeaderStatesWhatItsLinesComeToEachLineRoundedOnce) {
+    // Postponed invoice 6 holds a quarter at 10.0002 (2.50005, to even 2.5000), three at
+    // 3.3333 less 10% (9.9999 less 0.99999 rounded once: 8.9999, where the unit's discount
+    // of 0.3333 would make it 9.0000) and three at 2.2222 with a unit tax of 0.33333
+    // (6.6666 and tax 1.0000): 19.1665 in all, tax 1.0000.
+    const auto invoice = [](db::Connection& c, const char* items, const char* tax) {
+        c.Execute(std::string("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
+                              "TaxAmount, Deleted) VALUES (1, 10, 6, 20240310, ") +
+                  items + ", " + items + ", " + tax + ", 0)");
+        c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+                  "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Disc_a, Disc_b, TaxAmount, Deleted) "
+                  "VALUES (1, 10, 6, 1, 'A1', 0, 20240310, 0, 1, 1, 0.25, 0, 0, 10.0002, 0, 0, 0, 0), (1, 10, 6, 2, "
+                  "'A1', 0, 20240310, 0, 1, 1, 3, 0, 0, 3.3333, 0.3333, 10, 0, 0), (1, 10, 6, 3, 'A1', 0, 20240310, "
+                  "0, 1, 1, 3, 0, 0, 2.2222, 0, 0, 0.33333, 0)");
+    };
+    const TCase cases[] = {
+        {"a header one ten-thousandth over its lines",
+         [&](db::Connection& c) { invoice(c, "19.1666", "1"); },
+         "purchase-invoice-header-equals-lines: Purchase invoice 6 would total 19.17 where its lines come to 19.17, "
+         "its tax stated 0.00 beyond theirs."},
+        {"a header stating a tax its lines do not charge",
+         [&](db::Connection& c) { invoice(c, "19.1665", "1.5"); },
+         "purchase-invoice-header-equals-lines: Purchase invoice 6 would total 19.17 where its lines come to 19.17, "
+         "its tax stated 0.50 beyond theirs."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_a").AsInt(), 0);
+    EXPECT_EQ(Refusal([&](db::Connection& c) { invoice(c, "19.1665", "1"); }), "");
+    // A line's cost changed under a header that does not follow it.
+    EXPECT_EQ(Refusal(Statement("UPDATE Trans_b SET Cost = 11 WHERE Row_id = 1")),
+              "purchase-invoice-header-equals-lines: Purchase invoice 6 would total 19.17 where its lines come to "
+              "19.42, its tax stated 0.00 beyond theirs.");
+    // The user reads it in his language.
+    try {
+        db::TransactionGuard unit(Session());
+        Session().Execute("UPDATE Trans_a SET Items_cost = 20");
+        unit.Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Message().arabic,
+                  "سيُجمل رأس فاتورة الشراء 6 مبلغ 20.00 وسطورها تبلغ 19.17، وضريبته تزيد على ضريبتها بمقدار 0.00.");
+    }
+    EXPECT_TRUE(RulesAudited(Conn()));
+
+    // Standing 5 apart before the unit, it is released and paid in peace, but may not move
+    // further apart.
+    Conn().Execute("UPDATE Trans_a SET Items_cost = 24.1665");
+    EXPECT_EQ(Refusal([](db::Connection& c) {
+                  c.Execute("UPDATE Trans_a SET Trans_type = 5, Remarks = 'released'");
+                  c.Execute("UPDATE Trans_b SET Trans_type = 5");
+              }),
+              "");
+    EXPECT_EQ(Refusal(Statement("UPDATE Trans_b SET Qty = 2 WHERE Row_id = 3")),
+              "purchase-invoice-header-equals-lines: Purchase invoice 6 would total 24.17 where its lines come to "
+              "16.61, its tax stated 0.33 beyond theirs.");
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty) FROM Trans_b").AsFloat(), 6.25);
+    // The invoice was written bare, without the stock and ledgers the audits read it against.
+    for (const char* table : {"Trans_a", "Trans_b"}) Conn().Execute(std::string("DELETE FROM ") + table);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TEST_P(RuleGate, AReleasedPurchaseInvoiceTakesItsVouchersWithIt) {
+    // Postponed invoice 12 of 40, paid by vendor voucher 1.
+    Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted) VALUES (1, 10, "
+                   "12, 20240310, 40, 0)");
+    const auto voucher = [](db::Connection& c, int id, int invoice) {
+        c.Execute("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Source_type, Source_id, Debits, "
+                  "Credits, Deleted, Posted) VALUES (5, ?, 20240310, 1, 10, ?, 40, 0, 0, 0)",
+                  {Variant(id), Variant(invoice)});
+    };
+    voucher(Conn(), 1, 12);
+    const TCase cases[] = {
+        {"the invoice released without its voucher",
+         Statement("UPDATE Trans_a SET Trans_type = 5, Postponed = 0 WHERE Trans_ID = 12"),
+         "purchase-released-invoice-vouchers: Vendor voucher 1 would still name postponed purchase invoice 12, which "
+         "is no longer one."},
+        {"a voucher naming a postponed invoice there is none of", [&](db::Connection& c) { voucher(c, 2, 13); },
+         "purchase-released-invoice-vouchers: Vendor voucher 2 would still name postponed purchase invoice 13, which "
+         "is no longer one."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT Trans_type FROM Trans_a").AsInt(), 10);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Vouchers").AsInt(), 1);
+    // Released with its voucher it passes; a voucher left naming a gone invoice before the
+    // unit is still edited in peace.
+    EXPECT_EQ(Refusal([](db::Connection& c) {
+                  c.Execute("UPDATE Trans_a SET Trans_type = 5, Postponed = 0 WHERE Trans_ID = 12");
+                  c.Execute("UPDATE Vouchers SET Source_type = 5 WHERE Source_id = 12");
+              }),
+              "");
+    voucher(Conn(), 3, 14);
+    EXPECT_EQ(Refusal(Statement("UPDATE Vouchers SET Remarks = 'checked' WHERE Trans_id = 3")), "");
+    // The invoice and vouchers were written bare, without the ledgers the audits read them against.
+    for (const char* table : {"Trans_a", "Vouchers"}) Conn().Execute(std::string("DELETE FROM ") + table);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TEST_P(RuleGate, AnEndOfDayHandsOverWhatItsLinesCountOfTheCardVouchersAsTheyTook) {
+    // Till 1 took 50 by card (voucher 1) and 30 in cash (voucher 2).
+    Conn().Execute("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, "
+                   "Deleted, Out_Of_Box, Posted) VALUES (1, 0, 1, 20240310, 50, 0, 1, 0, 0, 0), (1, 0, 2, 20240310, "
+                   "30, 0, 0, 0, 0, 0)");
+    // End of day 1 of till 1 handing over Amount, its line counting Counted of voucher Voucher.
+    const auto endOfDay = [](const char* amount, const char* voucher, const char* counted) {
+        return [=](db::Connection& c) {
+            if (amount)
+                c.Execute(std::string("INSERT INTO POS_CheckOut (POS_id, CheckOut_id, Trans_date, Amount) VALUES (1, "
+                                      "1, 20240310, ") +
+                          amount + ")");
+            c.Execute(std::string("INSERT INTO POS_CheckOut_Lines (POS_id, CheckOut_id, Voucher_type, Voucher_id, "
+                                  "Amount) VALUES (1, 1, 0, ") +
+                      voucher + ", " + counted + ")");
+        };
+    };
+    const TCase cases[] = {
+        {"an end of day handing over other than its lines count", endOfDay("60", "1", "50"),
+         "pos-end-of-day-total-is-its-lines: End of day 1 of till 1 would hand over 60.00 where its lines count "
+         "50.00."},
+        {"lines without their end of day", endOfDay(nullptr, "1", "50"),
+         "pos-end-of-day-total-is-its-lines: End of day 1 of till 1 would hand over 0.00 where its lines count "
+         "50.00."},
+        {"a card voucher counted beyond what it took", endOfDay("70", "1", "70"),
+         "pos-card-voucher-counted-as-handed-over: The ends of day of till 1 would count 70.00 of voucher 1, which "
+         "took 50.00 by card or cheque."},
+        {"a cash voucher counted", endOfDay("30", "2", "30"),
+         "pos-card-voucher-counted-as-handed-over: The ends of day of till 1 would count 30.00 of voucher 2, which "
+         "took 0.00 by card or cheque."},
+        {"a card voucher handed over uncounted", Statement("UPDATE POS_Vouchers SET Out_Of_Box = 1 WHERE Trans_id = 1"),
+         "pos-card-voucher-counted-as-handed-over: The ends of day of till 1 would count 0.00 of voucher 1, which "
+         "took 50.00 by card or cheque."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM POS_CheckOut_Lines").AsInt(), 0);
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Out_Of_Box) FROM POS_Vouchers").AsInt(), 0);
+    // The user reads it in his language.
+    try {
+        db::TransactionGuard unit(Session());
+        endOfDay("60", "1", "50")(Session());
+        unit.Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Message().arabic, "ستُسلِّم نهاية اليوم 1 لنقطة البيع 1 مبلغ 60.00 وسطورها تعدّ 50.00.");
+    }
+    // Handed over and counted in one end of day, it passes.
+    EXPECT_EQ(Refusal([&](db::Connection& c) {
+                  c.Execute("UPDATE POS_Vouchers SET Out_Of_Box = 1 WHERE Trans_id = 1");
+                  endOfDay("50", "1", "50")(c);
+              }),
+              "");
+    // Counted 10 over before the unit: the voucher is still edited in peace, but taking
+    // less from it miscounts it further.
+    Conn().Execute("UPDATE POS_CheckOut_Lines SET Amount = 60");
+    Conn().Execute("UPDATE POS_CheckOut SET Amount = 60");
+    EXPECT_EQ(Refusal(Statement("UPDATE POS_Vouchers SET Remarks = 'slip 1' WHERE Trans_id = 1")), "");
+    EXPECT_EQ(Refusal(Statement("UPDATE POS_Vouchers SET Credits = 40 WHERE Trans_id = 1")),
+              "pos-card-voucher-counted-as-handed-over: The ends of day of till 1 would count 60.00 of voucher 1, "
+              "which took 40.00 by card or cheque.");
+    for (const char* table : {"POS_Vouchers", "POS_CheckOut", "POS_CheckOut_Lines"})
+        Conn().Execute(std::string("DELETE FROM ") + table);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TEST_P(RuleGate, EveryDocumentDateIsStoredAsAGregorianDay) {
+    Header(1, 7, 5, Currency(100));
+    const TCase cases[] = {
+        {"an invoice dated as typed in the Hijri calendar",
+         Statement("UPDATE Trans_a SET Trans_date = 14450927 WHERE Trans_ID = 5"),
+         "document-dated-gregorian: Document 5 would be dated 27/9/1445 as typed in another calendar, where the "
+         "Gregorian day is kept."},
+        {"a line so dated",
+         Statement("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+                   "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) VALUES (1, 7, 5, 1, 'A1', 0, "
+                   "14450927, 0, 1, 1, 1, 0, 1, 100, 0)"),
+         "document-dated-gregorian: Document 5 would be dated 27/9/1445 as typed in another calendar, where the "
+         "Gregorian day is kept."},
+        {"a voucher's cheque so dated",
+         Statement("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+                   "Check_date, Deleted, Posted) VALUES (0, 4, 20240310, 12, 0, 10, 0, 14451001, 0, 0)"),
+         "document-dated-gregorian: Document 4 would be dated 1/10/1445 as typed in another calendar, where the "
+         "Gregorian day is kept."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT Trans_date FROM Trans_a").AsInt(), 20240310);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 0);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Vouchers").AsInt(), 0);
+    try {
+        db::TransactionGuard unit(Session());
+        Session().Execute("UPDATE Trans_a SET Trans_date = 14450927 WHERE Trans_ID = 5");
+        unit.Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Message().arabic, "سيُؤرَّخ المستند 5 بيوم 27/9/1445 كما كُتب بتقويم آخر، والمحفوظ هو اليوم الميلادي.");
+    }
+    // Dated so before the unit, the invoice is still paid in peace; the fix passes too.
+    Conn().Execute("UPDATE Trans_a SET Trans_date = 14450927 WHERE Trans_ID = 5");
+    EXPECT_EQ(Refusal(Statement("UPDATE Trans_a SET Remarks = 'paid' WHERE Trans_ID = 5")), "");
+    EXPECT_EQ(Refusal(Statement("UPDATE Trans_a SET Trans_date = 20240405 WHERE Trans_ID = 5")), "");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 // A database an earlier program armed (its triggers recording other keys, under another
 // name) gets this program's triggers in their place at the first unit, and none of the old.
 TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
