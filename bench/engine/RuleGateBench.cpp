@@ -2,8 +2,9 @@
 // stock rows and the items' months written through the stock engine) committed with the
 // gate's check, beside the same unit committed with the gate off. The difference is what
 // every posting pays for the business's rules at its commit (figure: under 5 ms a unit on
-// either engine, a small share of a durable PostgreSQL commit). The figures drift up as the
-// run adds vouchers: compare the two cases interleaved,
+// either engine, a small share of a durable PostgreSQL commit). A unit's figure stays flat
+// as the run adds vouchers (the later-day check reads the item's lines, not the store's);
+// the first repetition carries the gate's install: compare the two cases interleaved,
 // --benchmark_repetitions=4 --benchmark_enable_random_interleaving=true.
 //
 //     build/bench/engine/bench_rule_gate                      SQLite (WAL, synchronous=FULL)

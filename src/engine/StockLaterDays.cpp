@@ -33,7 +33,9 @@ TBiText ShortFromDayText() {
 // The net movement of a stock row on each day after `after`, as the documents moved it: a
 // kit's lines through its parts (a part of a part as well), a transfer's lines in its
 // receiving store too, an open booking's reservation. The holders' list opens the text; the
-// moves are one row a line, a `moved_on` day and its `net`.
+// moves are one row a line, a `moved_on` day and its `net`. The lines are reached from the
+// holders (CROSS JOIN keeps that order on the file database), by item and batch: reached by
+// the store instead, every posting read all of the store's lines and slowed as they grew.
 constexpr const char* kHoldersSql =
     "WITH RECURSIVE holders (item, per, depth) AS ("
     "SELECT CAST(? AS VARCHAR(15)), CAST(1 AS NUMERIC), 0 "
@@ -48,14 +50,14 @@ constexpr const char* kMovesSql =
     "WHEN b.Trans_type IN (2, 4, 6, 7) THEN -COALESCE(b.Qty_out, 0) "
     "WHEN b.Trans_type = 9 AND a.Deleted = 0 AND a.Posted = 0 THEN -COALESCE(b.Qty_out, 0) "
     "ELSE 0 END) AS net "
-    "FROM Trans_b b JOIN holders h ON h.item = b.Item_id LEFT JOIN Trans_a a ON a.Store_id = b.Store_id AND "
+    "FROM holders h CROSS JOIN Trans_b b LEFT JOIN Trans_a a ON a.Store_id = b.Store_id AND "
     "a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id "
-    "WHERE b.Deleted = 0 AND b.Trans_date > ? AND b.Batch_id = ? AND b.Exp_date = ? AND "
+    "WHERE b.Item_id = h.item AND b.Deleted = 0 AND b.Trans_date > ? AND b.Batch_id = ? AND b.Exp_date = ? AND "
     "(b.Store_id = ? OR (b.Trans_type = 4 AND a.TStore_id = ?)) "
     "UNION ALL SELECT p.Trans_date, h.per * (CASE p.Trans_type WHEN 8 THEN COALESCE(p.Qty_in, 0) "
     "WHEN 7 THEN -COALESCE(p.Qty_out, 0) ELSE 0 END) "
-    "FROM Trans_pos_b p JOIN holders h ON h.item = p.Item_id "
-    "WHERE p.Deleted = 0 AND p.Trans_date > ? AND p.Batch_id = ? AND p.Exp_date = ? AND p.Store_id = ?";
+    "FROM holders h CROSS JOIN Trans_pos_b p "
+    "WHERE p.Item_id = h.item AND p.Deleted = 0 AND p.Trans_date > ? AND p.Batch_id = ? AND p.Exp_date = ? AND p.Store_id = ?";
 
 // In order of the days.
 const std::string& LaterMovesSql() {
