@@ -32,11 +32,31 @@ constexpr int kItems = 200;
 constexpr int kLinesPerVoucher = 5;
 constexpr int32_t kDay = 20261216;
 constexpr int32_t kBatch = 1, kExpiry = 20991231;
+const int kEarlierSales = bench::Sized(4000, 20);
 
 std::string ItemCode(int i) {
     char code[16];
     std::snprintf(code, sizeof code, "I%04d", i);
     return code;
+}
+
+// A credit sales invoice of five lines of one piece at 10, its header stating their sum.
+void WriteSalesInvoice(db::Connection& conn, int number) {
+    conn.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Net_cost) "
+                 "VALUES (1, 7, ?, ?, 0, 50, 50)",
+                 {Variant(number), Variant(kDay)});
+    for (int row = 1; row <= kLinesPerVoucher; ++row)
+        conn.Execute(
+            "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+            "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price) VALUES (1, 7, ?, ?, ?, ?, ?, ?, 1, 1, 1, 0, 1, 10)",
+            {Variant(number), Variant(row), Variant(ItemCode((number * kLinesPerVoucher + row) % kItems)),
+             Variant(kBatch), Variant(kDay), Variant(kExpiry)});
+}
+
+void SalesInvoice(db::Connection& conn, int number) {
+    db::TransactionGuard unit(conn);
+    WriteSalesInvoice(conn, number);
+    unit.Commit();
 }
 
 // Items with a unit each and plenty of stock in store 1, its month on the ledger.
@@ -64,6 +84,8 @@ void FillGate(const db::ConnectParams& params) {
         stock->DoAddToStock("1", code, kBatch, kExpiry, 1, Currency(1), Currency(1000000), Currency(1));
         stock->DoUpdateItemLedger("1", code, 2026, 12, Currency(1000000), Currency());
     }
+    // A year of sales before the run: credit invoices of five lines each.
+    for (int invoice = 1; invoice <= kEarlierSales; ++invoice) WriteSalesInvoice(session.Db(), invoice);
     unit.Commit();
 }
 
@@ -107,9 +129,30 @@ void Voucher(benchmark::State& state, db::EngineType engine, bool gated) {
     }
 }
 
+// A sales invoice of five lines in a database that holds a year of them: the rules over a
+// touched invoice read its own lines and returns, however many other invoices there are.
+void Sale(benchmark::State& state, db::EngineType engine, bool gated) {
+    if (engine == db::EngineType::Postgres && !GateDbs().hasPg) return state.SkipWithError("TALLYRA_PG not set");
+    Tx11AdoConnection session;
+    session.SetConnectParams(GateDbs().Params(engine));
+    session.Open();
+    ArmRuleGate(session.Db());
+    std::unique_ptr<TRuleGateOff> off = gated ? nullptr : std::make_unique<TRuleGateOff>(session.Db());
+    static int number = kEarlierSales;
+    try {
+        for (auto _ : state) SalesInvoice(session.Db(), ++number);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 void GatedVoucher(benchmark::State& state, db::EngineType engine) { Voucher(state, engine, true); }
 // Baseline: the same unit with the gate off.
 void UngatedVoucher(benchmark::State& state, db::EngineType engine) { Voucher(state, engine, false); }
+
+void GatedSale(benchmark::State& state, db::EngineType engine) { Sale(state, engine, true); }
+// Baseline: the same invoice with the gate off.
+void UngatedSale(benchmark::State& state, db::EngineType engine) { Sale(state, engine, false); }
 
 const int kSamples = bench::Sized(300, 5);
 
@@ -121,6 +164,13 @@ BENCHMARK_CAPTURE(GatedVoucher, Postgres, db::EngineType::Postgres)
     ->Iterations(kSamples)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(UngatedVoucher, Postgres, db::EngineType::Postgres)
+    ->Iterations(kSamples)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(GatedSale, Sqlite, db::EngineType::Sqlite)->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UngatedSale, Sqlite, db::EngineType::Sqlite)->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GatedSale, Postgres, db::EngineType::Postgres)->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UngatedSale, Postgres, db::EngineType::Postgres)
     ->Iterations(kSamples)
     ->Unit(benchmark::kMillisecond);
 

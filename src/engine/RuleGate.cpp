@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "engine/RuleGateRules.h"
 #include "lib/Tx11AdoConnection.h"
@@ -137,6 +138,38 @@ std::set<std::string> KindsRead(const std::string& sql) {
     return kinds;
 }
 
+// A rule as the file database runs it: from the unit's keys outward. Its planner keeps no
+// figures on the keys' table and would rather start from the documents of a type, so that a
+// rule over one touched invoice read every invoice of that type, and slowed as they grew.
+// A FROM that starts at the keys has its inner joins made CROSS JOINs, which the file
+// database takes in the order written: keys, then the rows they name (the server keeps
+// figures and chooses well). Joins inside brackets and LEFT JOINs are left as they are.
+std::string FromTheKeys(const std::string& sql) {
+    constexpr std::string_view start = "FROM gate_keys k JOIN ", join = " JOIN ";
+    std::string out;
+    size_t done = 0;
+    for (size_t at = sql.find(start); at != std::string::npos; at = sql.find(start, done)) {
+        out.append(sql, done, at - done);
+        size_t i = at;
+        for (int depth = 0; i < sql.size(); ++i) {
+            const std::string_view rest = std::string_view(sql).substr(i);
+            if (sql[i] == '(') ++depth;
+            if (sql[i] == ')' && depth-- == 0) break;
+            if (depth == 0 && (rest.starts_with(" WHERE ") || rest.starts_with(" UNION ") ||
+                               rest.starts_with(" GROUP ")))
+                break;
+            if (depth == 0 && rest.starts_with(join) && !std::string_view(out).ends_with(" LEFT") &&
+                !std::string_view(out).ends_with(" CROSS")) {
+                out += " CROSS";
+            }
+            out += sql[i];
+        }
+        done = i;
+    }
+    out.append(sql, done, std::string::npos);
+    return out;
+}
+
 // The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows. Each
 // rule runs only when the unit touched a kind of key it reads: the file database tests that
 // once per rule and passes over the rest.
@@ -150,7 +183,7 @@ std::string CheckSql(const std::set<std::string>& tables) {
         sql += std::string("SELECT '") + rule.name +
                "' AS rule, CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, CAST(r.v3 AS "
                "VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
-               rule.sql + ") r";
+               FromTheKeys(rule.sql) + ") r";
         const std::set<std::string> kinds = KindsRead(rule.sql);
         if (kinds.empty()) continue;
         std::string listed;
