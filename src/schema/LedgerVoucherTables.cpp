@@ -175,6 +175,12 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"Trans_pos_a_Key_9", {"Trans_type"}},
                     // Next number of a point-of-sale document type; headers of lines by type and number.
                     {"ix_Trans_pos_a_Type_ID", {"Trans_type", "Trans_id"}, Plain, IndexOrigin::Tuning},
+                    // The returns of a till sale: what it took in and still owes is read at every
+                    // payment and return of it.
+                    {"ix_Trans_pos_a_Returned_sale",
+                     {"Rej_Store_id", "Rej_Cashier_id", "Rej_Trans_id"},
+                     Plain,
+                     IndexOrigin::Tuning},
                 },
             .updates = RowUpdates::InPlace,
         },

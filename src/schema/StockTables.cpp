@@ -235,6 +235,9 @@ std::vector<TableDef> StockTables() {
                     {"Index_11", {"Vendor_Inv_ID"}},
                     // Next number of a document type over all stores; payments update an invoice by type and number.
                     {"ix_Trans_a_Type_ID", {"Trans_type", "Trans_ID"}, Plain, IndexOrigin::Tuning},
+                    // The returns of an invoice (a return names its invoice in Serial_id): what the
+                    // invoice's lines may still take back is read at every return and sale save.
+                    {"ix_Trans_a_Type_Serial", {"Trans_type", "Serial_id"}, Plain, IndexOrigin::Tuning},
                 },
             .updates = RowUpdates::InPlace,
         },
