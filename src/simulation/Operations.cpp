@@ -1269,6 +1269,10 @@ const std::vector<TOperation>& Table() {
         // under a line that chose it.
         {{"line-changed-under-form", 2, {0, 4}}, LineChangedUnderForm},
         {{"unit-changed-under-line", 2, {0, 1, 4}}, UnitChangedUnderLine},
+        // A manager's change of an item's VAT or prices under an open sale or cart.
+        {{"item-terms-changed-under-sale", 3, {0, 1, 2, 3, 6}}, ItemTermsChangedUnderSale},
+        // Two tills on one sale: its payment and a return taken at its own till alone.
+        {{"two-tills-on-one-sale", 2, {2, 3}}, TwoTillsOnOneSale},
     };
     return table;
 }
@@ -1447,6 +1451,8 @@ const std::vector<TNeed>& Needs() {
         {"web-delivery", "web-order", Lists("Select 1 From Trans_a Where Trans_type = 9 And Deleted = 0 And Posted = 0 "
                                             "And Cust_id = 15 And ? >= 0 And ? >= 0")},
         {"allow-sell-changed-under-sale", "receive", StoreHolds({"A1", "A2", "A4"})},
+        {"item-terms-changed-under-sale", "receive", StoreHolds({"A1", "A4"})},
+        {"two-tills-on-one-sale", "receive", StoreHolds({"A1", "A4"})},
     };
     return needs;
 }
