@@ -356,8 +356,8 @@ TOutcome UnderCart(TShop& shop, TActor& a, TDraw& d) {
         return out;
     }
     bool inCart = false;
-    for (const auto& [key, line] : m.cart)
-        if (key.second == target && line.qty > Currency()) inCart = true;
+    for (const auto& entry : m.cart)
+        if (entry.first.second == target) inCart = true;
     if (when == 1) changeNow();
     const size_t seen = out.messages.size();
     OrderWebCart(shop, a, out, when == 2 ? std::function<void()>(changeNow) : std::function<void()>());
