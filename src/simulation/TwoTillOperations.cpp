@@ -165,6 +165,7 @@ TOutcome TwoTillsOnOneSale(TShop& shop, TActor& a, TDraw& d) {
                                    .Empty();
     if (!otherHasSuch) {
         // Its number names no sale of the other till: nothing of it is offered, nothing written.
+        Leave(otherUi, other.session->Open<TPOSReject>(), out);
         auto& r = other.session->Open<TPOSReject>();
         TakeMessages(otherUi, out);
         const int64_t returns = Count(db, "Trans_pos_a");
@@ -181,6 +182,8 @@ TOutcome TwoTillsOnOneSale(TShop& shop, TActor& a, TDraw& d) {
             m.rulesBroken.push_back(out.text + ": another till's sale was offered or given back there");
         if (!ownReturn) return out;
     }
+    // Its returns screen as a new return starts it, whatever an earlier step left on it.
+    Leave(ui, a.session->Open<TPOSReject>(), out);
     auto& r = a.session->Open<TPOSReject>();
     TakeMessages(ui, out);
     const std::optional<bool> saved = ReturnSoldUnits(m, ui, db, r, r.xRej_Trans_id, sale, "SalesSelectPOSItem", row,
