@@ -1271,6 +1271,10 @@ const std::vector<TOperation>& Table() {
         {{"unit-changed-under-line", 2, {0, 1, 4}}, UnitChangedUnderLine},
         // The firm's settings that change the figures, saved by a manager.
         {{"firm-settings", 2, {0, 4}}, FirmSettingsChange},
+        // A manager's change of an item's VAT or prices under an open sale or cart.
+        {{"item-terms-changed-under-sale", 3, {0, 1, 2, 3, 6}}, ItemTermsChangedUnderSale},
+        // Two tills on one sale: its payment and a return taken at its own till alone.
+        {{"two-tills-on-one-sale", 2, {2, 3}}, TwoTillsOnOneSale},
     };
     return table;
 }
@@ -1455,6 +1459,8 @@ const std::vector<TNeed>& Needs() {
              const auto at = m.money.tills.find(a.spec->till);
              return at != m.money.tills.end() && at->second >= Currency(30);
          })},
+        {"item-terms-changed-under-sale", "receive", StoreHolds({"A1", "A4"})},
+        {"two-tills-on-one-sale", "receive", StoreHolds({"A1", "A4"})},
     };
     return needs;
 }

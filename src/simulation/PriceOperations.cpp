@@ -103,13 +103,14 @@ int32_t LastSalesRow(db::Connection& db, int32_t store, int type, int32_t number
 }  // namespace
 
 Currency WebPrice(TModel& m, const std::string& item) {
+    if (const auto saved = m.webPriceSaved.find(item); saved != m.webPriceSaved.end()) return saved->second;
     const auto web = SeededWebPrices().find(item);
     return web != SeededWebPrices().end() ? Qty(web->second) : m.listPrices[{item, 1}];
 }
 
 // The shop taxes an item that carries the sales tax alone.
 Currency WebTaxOf(const TModel& m, const std::string& item, Currency price) {
-    return TaxedItem(item) ? Product(price, m.webTax / Currency(100)) : Currency();
+    return TaxedNow(m, item) ? Product(price, m.webTax / Currency(100)) : Currency();
 }
 
 // On the item's screen, a unit's price retyped: taken unless below nothing.

@@ -686,6 +686,38 @@ TEST(ShopSimulationMessages, TheGatesRefusalsAreToldByTheirRule) {
     EXPECT_EQ(GateRuleOf(""), "");
 }
 
+// An item's VAT and prices changed by a manager under a credit invoice's line, a till's line
+// and the web cart, and two tills on one sale: every check holds after each step, and the day
+// reaches each answer of both.
+TEST_P(ShopSimulation, ItemTermsAndTwoTillsStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "web-order", "item-terms-changed-under-sale", "two-tills-on-one-sale"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 7, 150, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const auto drawn = [&](const std::vector<std::string>& parts) {
+        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
+        });
+    };
+    const std::vector<std::vector<std::string>> shapes{
+        {"on credit:", "takes VAT off A4", "taken without VAT"},
+        {"on credit:", "puts VAT on A1", "taken with VAT", "the invoice deleted"},
+        {"on credit:", "prices", "taken"},
+        {"off sale", "refused"},
+        {"at till", "prices", "taken"},
+        {"orders on the web", "while her cart window shows it", "shown afresh"},
+        {"'s payment refused", "paid", "given back at its own till"},
+        {"'s return refused"}};
+    for (const auto& shape : shapes) {
+        std::string text;
+        for (const std::string& part : shape) text += part + " ... ";
+        EXPECT_TRUE(drawn(shape)) << "never reached: " << text;
+    }
+}
+
 // Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue
 // that follows a receipt of the same actor, so two steps remain.
 TEST(ShopSimulationShrink, KeepsTheFewestStepsThatStillFail) {
