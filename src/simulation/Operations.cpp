@@ -1356,8 +1356,7 @@ const std::vector<TNeed>& Needs() {
              return at != m.money.tills.end() && at->second >= Currency(1);
          })},
         {"edge-till-draw", "till-deposit", Holds([](const TModel& m, const TActor& a) {
-             const auto at = m.money.tills.find(a.spec->till);
-             return at != m.money.tills.end() && at->second >= Currency(1);
+             return m.TillMayPay(a.spec->till, ModelToday()) >= Currency(1);
          })},
         {"edge-cash-draw", "cash-deposit", Holds([](const TModel& m, const TActor&) { return m.money.cashBox >= Currency(1); })},
         {"back-dated-cash-draw", "cash-deposit", Holds([](const TModel& m, const TActor&) { return m.money.cashBox >= Currency(1); })},
@@ -1547,6 +1546,8 @@ TOutcome RunBrought(TShop& shop, const std::string& kind, int actor, TDraw& draw
     m.datedThisStep = datedBefore;
     AddMoney(m.datedThisStep, m.money, 1);
     AddMoney(m.datedThisStep, moneyBefore, -1);
+    for (const auto& [till, v] : m.money.tills) m.datedThisStep.tills[till] += v;
+    for (const auto& [till, v] : moneyBefore.tills) m.datedThisStep.tills[till] -= v;
     m.stepDate = stepDateBefore;
     return brought;
 }

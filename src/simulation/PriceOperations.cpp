@@ -267,7 +267,7 @@ TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d) {
     out.text += ": " + qty + " of " + line.item + " with " + left.ToString() + " left" + (taken ? "" : " refused");
     // Rightly refused too when the till's box holds less than the refund (its end of day took the cash).
     const Currency refund = Product(q, line.price);
-    const bool within = q >= Currency(1) && q <= left, covered = m.money.tills[till] >= refund;
+    const bool within = q >= Currency(1) && q <= left, covered = m.TillMayPay(till, ModelToday()) >= refund;
     if (taken ? !within : within && covered)
         m.termBreaches.push_back(out.text +
                                  (taken ? ", taken though more than is left" : ", though nothing refuses it"));

@@ -299,6 +299,14 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"offer-conversion", 1, {3074872385u, 3064672473u, 3384241465u, 3644935799u, 2361234388u, 2593947715u, 2661516996u, 1831755736u}, 20241110},
          },
          TFoundFault::Refused},
+        // Seed 8, living through the days: a till deposit dated a month on is not in the till
+        // today; a draw today of what the till holds finds nothing to take, and the one unit
+        // of money drawn past that is rightly refused.
+        {"a till's deposit dated later is not in it today",
+         {
+            {"edge-till-draw", 2, {3703632744u, 3693852328u, 865446626u, 2751502556u, 1323530347u, 1988892101u, 3541861647u, 2473616619u}, 20241104},
+         },
+         TFoundFault::Refused},
     };
     return faults;
 }

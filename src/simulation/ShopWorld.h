@@ -487,6 +487,12 @@ struct TModel {
     // changed (ItemTermsOperations.cpp); the seeding's hold for every other item.
     std::map<std::string, bool> vatSaved;
     std::map<std::string, Currency> webPriceSaved;
+    // Each till's box by the day (yyyymmdd) of what moved it (a voucher's typed date, a
+    // sale's or a return's day), till by till: a till may pay out on a day only the lowest it
+    // closes a month at from that day's month on, with what the step moved and has not dated
+    // yet.
+    std::map<int32_t, std::map<int32_t, Currency>> tillDays;
+    Currency TillMayPay(int32_t till, int32_t day) const;
 };
 // Base units of an item (a kit's parts by its recipe) moved in a store by a document
 // dated `date`: the stock and its month.
