@@ -17,6 +17,7 @@
 #include "custody/cash/Custody_Cash_Draw.h"
 #include "custody/cash/Voucher_Collect.h"
 #include "custody/cash/Voucher_Outlay.h"
+#include "custody/assets/AssetTestSupport.h"
 #include "custody/assets/Asset_Edit.h"
 #include "custody/assets/Depreciation.h"
 #include "custody/assets/Asset_Select.h"
@@ -25,7 +26,6 @@
 #include "custody/reports/C_Rep_400.h"
 #include "custody/reports/C_Rep_416.h"
 #include "custody/reports/C_Rep_418.h"
-#include "engine/BusinessRuleAudit.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "testing/PrintedFigures.h"
 
@@ -207,7 +207,7 @@ TEST_P(AssetFigures, TheCardTheTableAndTheSaleReportStateWhatWasBooked) {
             const TPrintRun after = RunPrint([] { return RunDocumentPrint(C_Rep418Print(20250701)); });
             ASSERT_TRUE(after.printed) << after.message;
             EXPECT_FALSE(StatesWhole(after.text, value - yearly)) << after.text;
-            EXPECT_EQ(DescribeBreaches(AuditBusinessRules(Db())), "");
+            EXPECT_TRUE(AssetsAudited(Db()));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <tuple>
 
 #include "engine/CashLedgerss.h"
@@ -34,17 +35,27 @@ protected:
     static std::function<void(db::Connection&)> Statement(const char* sql) {
         return [sql](db::Connection& c) { c.Execute(sql); };
     }
-    // Runs work in one unit on the session's connection; the gate's refusal, or "" when it
-    // committed.
-    std::string Refusal(const std::function<void(db::Connection&)>& work) {
+    // Runs work in one unit on the session's connection; the gate's refusal, or nothing when
+    // it committed.
+    std::optional<TRuleBreachError> Breach(const std::function<void(db::Connection&)>& work) {
         try {
             db::TransactionGuard unit(Session());
             work(Session());
             unit.Commit();
         } catch (const TRuleBreachError& e) {
-            return e.Rule() + ": " + e.Message().english;
+            return e;
         }
-        return "";
+        return std::nullopt;
+    }
+    // The refusal's rule and English words, or "" when it committed.
+    std::string Refusal(const std::function<void(db::Connection&)>& work) {
+        const auto e = Breach(work);
+        return e ? e->Rule() + ": " + e->Message().english : "";
+    }
+    // The refusal as an Arabic user reads it, or "committed".
+    std::string ArabicRefusal(const std::function<void(db::Connection&)>& work) {
+        const auto e = Breach(work);
+        return e ? e->Message().arabic : "committed";
     }
     Currency Debt(int cust) {
         return Currency::FromDouble(Conn()
@@ -306,15 +317,8 @@ TEST_P(RuleGate, APurchaseInvoicesHeaderStatesWhatItsLinesComeToEachLineRoundedO
               "purchase-invoice-header-equals-lines: Purchase invoice 6 would total 19.17 where its lines come to "
               "19.42, its tax stated 0.00 beyond theirs.");
     // The user reads it in his language.
-    try {
-        db::TransactionGuard unit(Session());
-        Session().Execute("UPDATE Trans_a SET Items_cost = 20");
-        unit.Commit();
-        ADD_FAILURE() << "committed";
-    } catch (const TRuleBreachError& e) {
-        EXPECT_EQ(e.Message().arabic,
-                  "سيُجمل رأس فاتورة الشراء 6 مبلغ 20.00 وسطورها تبلغ 19.17، وضريبته تزيد على ضريبتها بمقدار 0.00.");
-    }
+    EXPECT_EQ(ArabicRefusal(Statement("UPDATE Trans_a SET Items_cost = 20")),
+              "سيُجمل رأس فاتورة الشراء 6 مبلغ 20.00 وسطورها تبلغ 19.17، وضريبته تزيد على ضريبتها بمقدار 0.00.");
     EXPECT_TRUE(RulesAudited(Conn()));
 
     // Standing 5 apart before the unit, it is released and paid in peace, but may not move
@@ -414,14 +418,8 @@ TEST_P(RuleGate, AnEndOfDayHandsOverWhatItsLinesCountOfTheCardVouchersAsTheyTook
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM POS_CheckOut_Lines").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT SUM(Out_Of_Box) FROM POS_Vouchers").AsInt(), 0);
     // The user reads it in his language.
-    try {
-        db::TransactionGuard unit(Session());
-        endOfDay("60", "1", "50")(Session());
-        unit.Commit();
-        ADD_FAILURE() << "committed";
-    } catch (const TRuleBreachError& e) {
-        EXPECT_EQ(e.Message().arabic, "ستُسلِّم نهاية اليوم 1 لنقطة البيع 1 مبلغ 60.00 وسطورها تعدّ 50.00.");
-    }
+    EXPECT_EQ(ArabicRefusal(endOfDay("60", "1", "50")),
+              "ستُسلِّم نهاية اليوم 1 لنقطة البيع 1 مبلغ 60.00 وسطورها تعدّ 50.00.");
     // Handed over and counted in one end of day, it passes.
     EXPECT_EQ(Refusal([&](db::Connection& c) {
                   c.Execute("UPDATE POS_Vouchers SET Out_Of_Box = 1 WHERE Trans_id = 1");
@@ -467,14 +465,8 @@ TEST_P(RuleGate, EveryDocumentDateIsStoredAsAGregorianDay) {
     EXPECT_EQ(Conn().Scalar("SELECT Trans_date FROM Trans_a").AsInt(), 20240310);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Vouchers").AsInt(), 0);
-    try {
-        db::TransactionGuard unit(Session());
-        Session().Execute("UPDATE Trans_a SET Trans_date = 14450927 WHERE Trans_ID = 5");
-        unit.Commit();
-        ADD_FAILURE() << "committed";
-    } catch (const TRuleBreachError& e) {
-        EXPECT_EQ(e.Message().arabic, "سيُؤرَّخ المستند 5 بيوم 27/9/1445 كما كُتب بتقويم آخر، والمحفوظ هو اليوم الميلادي.");
-    }
+    EXPECT_EQ(ArabicRefusal(Statement("UPDATE Trans_a SET Trans_date = 14450927 WHERE Trans_ID = 5")),
+              "سيُؤرَّخ المستند 5 بيوم 27/9/1445 كما كُتب بتقويم آخر، والمحفوظ هو اليوم الميلادي.");
     // Dated so before the unit, the invoice is still paid in peace; the fix passes too.
     Conn().Execute("UPDATE Trans_a SET Trans_date = 14450927 WHERE Trans_ID = 5");
     EXPECT_EQ(Refusal(Statement("UPDATE Trans_a SET Remarks = 'paid' WHERE Trans_ID = 5")), "");
@@ -570,14 +562,8 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
     EXPECT_EQ(Conn().Scalar("SELECT End_credits FROM cCash_ledger").AsInt(), 40);
     EXPECT_EQ(Conn().Scalar("SELECT SUM(End_credits) FROM cCust_ledger").AsInt(), 40);
     // The user reads it in his language.
-    try {
-        db::TransactionGuard unit(Session());
-        Session().Execute("UPDATE Cash_ledger SET End_credits = 110");
-        unit.Commit();
-        ADD_FAILURE() << "committed";
-    } catch (const TRuleBreachError& e) {
-        EXPECT_EQ(e.Message().arabic, "سيُغلق الصندوق شهر 3/2024 على -10.00.");
-    }
+    EXPECT_EQ(ArabicRefusal(Statement("UPDATE Cash_ledger SET End_credits = 110")),
+              "سيُغلق الصندوق شهر 3/2024 على -10.00.");
 
     // April short before the unit: a receipt that raises it passes, an issue that lowers it
     // further does not.
@@ -734,14 +720,8 @@ TEST_P(RuleGate, AStocktakingsAdjustmentMovesNothingCountedAtItsBalanceAndStands
     EXPECT_EQ(Conn().Scalar("SELECT Trans_date FROM Trans_a").AsInt(), 20240305);
     EXPECT_EQ(Conn().Scalar("SELECT Trans_date FROM Stock_a").AsInt(), 20240305);
     // The user reads it in his language.
-    try {
-        db::TransactionGuard unit(Session());
-        line(Session(), 9, 2, "A1");
-        unit.Commit();
-        ADD_FAILURE() << "committed";
-    } catch (const TRuleBreachError& e) {
-        EXPECT_EQ(e.Message().arabic, "ستُحرّك تسوية سند الجرد 1 من الصنف A1 كمية 0.50 وقد عُدّ على رصيده 2.50.");
-    }
+    EXPECT_EQ(ArabicRefusal([&](db::Connection& c) { line(c, 9, 2, "A1"); }),
+              "ستُحرّك تسوية سند الجرد 1 من الصنف A1 كمية 0.50 وقد عُدّ على رصيده 2.50.");
 
     // Sheet 2's adjustment stands dated apart from its count before the unit: sheet 1's
     // adjustment is still written in peace.

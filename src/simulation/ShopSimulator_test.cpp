@@ -50,6 +50,14 @@ void ExpectSeededDaySound(EngineParam engine, uint64_t seed) {
     EXPECT_EQ(sim.stats.steps, 90u);
 }
 
+// Whether a step of the run was described with every one of the parts.
+bool Drawn(const TSimulation& sim, const std::vector<std::string>& parts) {
+    return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
+        return std::all_of(parts.begin(), parts.end(),
+                           [&](const std::string& p) { return line.find(p) != std::string::npos; });
+    });
+}
+
 }  // namespace
 
 // Four seeded days, each a test of its own so that the days run side by side.
@@ -618,12 +626,7 @@ TEST_P(ShopSimulation, ConversionsAndTheirDeletionsStaySound) {
     options.excluded.insert("lived-days");
     const TSimulation sim = Simulate(GetParam(), 11, 90, options);
     EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
-    const auto drawn = [&](const std::vector<std::string>& parts) {
-        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
-            return std::all_of(parts.begin(), parts.end(),
-                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
-        });
-    };
+    const auto drawn = [&](const std::vector<std::string>& parts) { return Drawn(sim, parts); };
     EXPECT_TRUE(drawn({" A3", " converted"})) << "no kit converted";
     EXPECT_TRUE(drawn({"A7 (unit 2 of 12)", " converted"})) << "no carton converted across batches";
     EXPECT_TRUE(drawn({"deletes invoice", ": deleted, then converts it again"})) << "no source converted anew";
@@ -639,12 +642,7 @@ TEST_P(ShopSimulation, ItemFlagsAndRightsChangedUnderOpenScreensStaySound) {
         if (!kept.count(op.kind)) options.excluded.insert(op.kind);
     const TSimulation sim = Simulate(GetParam(), 5, 80, options);
     EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
-    const auto drawn = [&](const std::vector<std::string>& parts) {
-        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
-            return std::all_of(parts.begin(), parts.end(),
-                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
-        });
-    };
+    const auto drawn = [&](const std::vector<std::string>& parts) { return Drawn(sim, parts); };
     EXPECT_TRUE(drawn({"on credit: the manager takes A1 off sale meanwhile; 1 A1 refused"})) << "no line refused";
     EXPECT_TRUE(drawn({"at till", "puts A2 on sale meanwhile; 1 A2 taken"})) << "no line taken";
     EXPECT_TRUE(drawn({"orders on the web", "off sale;", "shown afresh"})) << "no cart line taken out";
@@ -666,12 +664,7 @@ TEST_P(ShopSimulation, RowsChangedUnderOpenLinesStaySound) {
     // time), and each must come up.
     const TSimulation sim = Simulate(GetParam(), 13, 90, options);
     EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
-    const auto drawn = [&](const std::vector<std::string>& parts) {
-        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
-            return std::all_of(parts.begin(), parts.end(),
-                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
-        });
-    };
+    const auto drawn = [&](const std::vector<std::string>& parts) { return Drawn(sim, parts); };
     const std::vector<std::vector<std::string>> shapes{
         {"retypes its other line; then his line saved"},
         {"retypes the same line; then his line refused"},
