@@ -413,10 +413,8 @@ private:
                             Currency qtyIn, Currency qtyOut, int32_t day);
     void PostLedgerDate(const std::string& storeId, const std::string& itemId, int32_t date, Currency qtyIn,
                         Currency qtyOut);
-    // Refuses (RefuseLedger) a posting that left one of the item's months closing below
-    // nothing, the posting's own month or any after it, today's month and later ones included.
-    // A month from today's on is held with the commit, unless the unit's day check already
-    // holds the item's rows in the store.
+    // Refuses (RefuseLedger) a posting that left one of the item's months closing below nothing:
+    // its own month or any after it, today's and later ones included (those with the commit).
     void KeepLaterMonthsCovered(int16_t storeId, std::string_view itemId, int16_t yearId, int16_t monthId);
     // Stores the ledger's tag and the text, then throws it as TStockError.
     [[noreturn]] void RefuseLedger(const TBiText& text);
