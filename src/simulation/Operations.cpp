@@ -856,17 +856,29 @@ TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
+// A live sales invoice (alias a) with a line that live returns have not yet taken all of,
+// its free units with its paid ones.
+const std::string kSaleLineLeftToReturn =
+    "Exists (Select 1 From Trans_b l Where l.Store_id = a.Store_id And l.Trans_type = 7 And l.Trans_id = a.Trans_ID "
+    "And l.Deleted = 0 And l.Qty + Coalesce(l.Bonus_Qty, 0) > Coalesce((Select Sum(r.Qty + Coalesce(r.Bonus_Qty, 0)) "
+    "From Trans_b r Join Trans_a h On h.Store_id = r.Store_id And h.Trans_type = r.Trans_type And h.Trans_ID = "
+    "r.Trans_id Where r.Trans_type = 8 And r.Deleted = 0 And h.Deleted = 0 And h.Store_id = a.Store_id And "
+    "h.Serial_id = a.Trans_ID And r.Return_id = l.Row_id), 0))";
+
 // A return of a sales invoice's line, at times at a typed price, with an extra cost after.
-// The customer's debt goes down by what his returns credit.
+// The customer's debt goes down by what his returns credit. Mostly an invoice with something
+// left to give back; now and then any live one, whose picker may offer nothing.
 TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TSalesReject>();
     TUiTester& ui = a.session->Ui();
     const auto before = ReturnCreditsByMonth(shop, 8);
+    const std::string leftToReturn = d.Chance(75) ? " And " + kSaleLineLeftToReturn : "";
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"returns from sales invoice",
-         "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 And Store_id = " +
-             std::to_string(a.spec->store) + " Order By Trans_ID",
+         "Select a.Trans_ID From Trans_a a Where a.Trans_type = 7 And a.Deleted = 0 And a.Posted = 0 And "
+         "a.Store_id = " +
+             std::to_string(a.spec->store) + leftToReturn + " Order By a.Trans_ID",
          "SalesSelectItem", "Trans_b", 8, true, false},
         nullptr, [&]() -> std::string {
             std::string text;
@@ -1375,7 +1387,9 @@ const std::vector<TNeed>& Needs() {
         {"issue-change", "issue", Lists(kDocuments + "And Trans_type = 2")},
         {"transfer-change", "transfer", Lists(kDocuments + "And Trans_type = 4")},
         {"sales-invoice-change", "sales-invoice", Lists(kDocuments + "And Trans_type = 7 And Cust_id > 0")},
-        {"sales-return", "sale-on-terms", Lists(kDocuments + "And Trans_type = 7")},
+        {"sales-return", "sale-on-terms",
+         Lists("Select 1 From Trans_a a Where a.Deleted = 0 And a.Posted = 0 And a.Store_id = ? And ? >= 0 And "
+               "a.Trans_type = 7 And " + kSaleLineLeftToReturn)},
         {"sales-return-change", "sales-return", Lists(kDocuments + "And Trans_type = 8")},
         {"purchase-return", "purchase-invoice", Lists("Select 1 From Trans_a Where Deleted = 0 And Trans_type = 5 And "
                                                       "Store_id = 1 And ? >= 0 And ? >= 0")},
