@@ -1127,9 +1127,14 @@ TOutcome TillEndOfDay(TShop& shop, TActor& a, TDraw&) {
     ui.Click(f.btnFullCheckOut);
     TakeMessages(ui, out);
     out.accepted = true;
-    // Whatever cash the box holds leaves it; a box at or below nothing has nothing to draw.
-    Currency& box = shop.Model().money.tills[a.spec->till];
-    if (box > Currency()) box = Currency();
+    // Whatever cash the box holds at today's close leaves it; a box at or below nothing then
+    // has nothing to draw. Money dated on a later day (a deposit typed ahead) stays for it.
+    TModel& m = shop.Model();
+    Currency& box = m.money.tills[a.spec->till];
+    Currency later;
+    for (const auto& [day, moved] : m.tillDays[a.spec->till])
+        if (day > ModelToday()) later += moved;
+    if (box - later > Currency()) box = later;
     ui.CloseForm(f);
     TakeMessages(ui, out);
     return out;
