@@ -4,6 +4,7 @@
 // each amount is figured on the raw four-decimal values with its own rounding (once, halves
 // to even), the double declining balance in extended precision period by period, the dates
 // by the model's own calendar.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -107,8 +108,13 @@ void PlanRows(TAssetModel& a, int first, int periods, int method, Currency cost,
               int32_t date) {
     Currency spent;
     for (int n = first; n <= a.life; ++n) {
-        const Currency amount = n == a.life ? cost - salvage - spent
-                                            : PeriodAmount(method, cost, salvage, a.percent, periods, n - first + 1);
+        // A period rounded to the fourth decimal may ask for more than the value booked so
+        // far holds above the salvage (a declining balance figured from the exact value
+        // left): it then takes only that room, and the schedule rests at the salvage.
+        const Currency room = std::max(cost - spent - salvage, Currency());
+        const Currency amount =
+            n == a.life ? cost - salvage - spent
+                        : std::min(PeriodAmount(method, cost, salvage, a.percent, periods, n - first + 1), room);
         spent += amount;
         total += amount;
         a.rows.push_back({n, date, amount, total, cost - spent});

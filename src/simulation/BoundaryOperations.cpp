@@ -217,8 +217,8 @@ TOutcome EdgeDraw(TShop& shop, TActor& a, TDraw& d, bool till) {
     TModel& m = shop.Model();
     TUiTester& ui = a.session->Ui();
     const int32_t today = ModelToday();
-    // The cash box gives today only what it still holds on every later day.
-    Currency held = till ? m.money.tills[a.spec->till] : HeldOn(m.cashDays, today);
+    // A box gives today only what it still holds on every later day.
+    Currency held = till ? m.TillMayPay(a.spec->till, today) : HeldOn(m.cashDays, today);
     if (!till) {
         Currency closing = held;
         for (auto at = m.cashDays.upper_bound(today); at != m.cashDays.end(); ++at)

@@ -570,7 +570,11 @@ void MoveDated(TModel& model, int32_t date, const std::function<void(TMoneyModel
     TMoneyModel moved;
     move(moved);
     // The tills and the custody box keep their own dates.
-    for (const auto& [till, v] : moved.tills) model.money.tills[till] += v;
+    for (const auto& [till, v] : moved.tills) {
+        model.money.tills[till] += v;
+        model.tillDays[till][date] += v;
+        model.datedThisStep.tills[till] += v;
+    }
     model.money.custodyBox += moved.custodyBox;
     AddMoney(model.money, moved, 1);
     AddMoney(model.months[MonthOf(date)], moved, 1);
@@ -618,7 +622,45 @@ void FollowCredits(TModel& model, const std::map<int32_t, std::map<int32_t, Curr
     });
 }
 
+namespace {
+
+// What the step moved of the tills beyond what it dated itself lies on the step's date, or
+// today's: a till sells, takes back and closes its day on the day it is used.
+void DateTheTills(TModel& model, const TMoneyModel& before) {
+    std::map<int32_t, Currency> rest = model.money.tills;
+    for (const auto& [till, v] : before.tills) rest[till] -= v;
+    for (const auto& [till, v] : model.datedThisStep.tills) rest[till] -= v;
+    const int32_t day = model.stepDate ? model.stepDate : ModelToday();
+    for (const auto& [till, v] : rest)
+        if (v != Currency()) model.tillDays[till][day] += v;
+}
+
+}  // namespace
+
+Currency TModel::TillMayPay(int32_t till, int32_t day) const {
+    const auto box = money.tills.find(till);
+    const Currency held = box == money.tills.end() ? Currency() : box->second;
+    const auto days = tillDays.find(till);
+    if (days == tillDays.end()) return held;
+    // A till's ledger closes by the month (yyyymm): what it pays out on a day must still be
+    // there at the close of that day's month and of every later one.
+    std::map<int32_t, Currency> months;
+    Currency dated;
+    for (const auto& [at, v] : days->second) {
+        months[at / 100] += v;
+        dated += v;
+    }
+    Currency closing;
+    for (const auto& [month, v] : months)
+        if (month <= day / 100) closing += v;
+    Currency lowest = closing;
+    for (auto at = months.upper_bound(day / 100); at != months.end(); ++at)
+        lowest = std::min(lowest, closing += at->second);
+    return lowest + held - dated;
+}
+
 bool DateTheRest(TModel& model, const TMoneyModel& before) {
+    DateTheTills(model, before);
     TMoneyModel rest;
     AddMoney(rest, model.money, 1);
     AddMoney(rest, before, -1);
@@ -642,7 +684,7 @@ bool MakesInvoices(const std::string& kind) {
         "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
         "purchase-invoice-change", "sales-invoice-change", "offer-across-batches", "converted-invoice-delete",
         "edge-sale", "edge-purchase-paid", "reprice-returned-invoice",
-        "allow-sell-changed-under-sale"};
+        "allow-sell-changed-under-sale", "item-terms-changed-under-sale"};
     return kinds.count(kind) > 0;
 }
 

@@ -856,17 +856,29 @@ TOutcome CashSalesInvoice(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
+// A live sales invoice (alias a) with a line that live returns have not yet taken all of,
+// its free units with its paid ones.
+const std::string kSaleLineLeftToReturn =
+    "Exists (Select 1 From Trans_b l Where l.Store_id = a.Store_id And l.Trans_type = 7 And l.Trans_id = a.Trans_ID "
+    "And l.Deleted = 0 And l.Qty + Coalesce(l.Bonus_Qty, 0) > Coalesce((Select Sum(r.Qty + Coalesce(r.Bonus_Qty, 0)) "
+    "From Trans_b r Join Trans_a h On h.Store_id = r.Store_id And h.Trans_type = r.Trans_type And h.Trans_ID = "
+    "r.Trans_id Where r.Trans_type = 8 And r.Deleted = 0 And h.Deleted = 0 And h.Store_id = a.Store_id And "
+    "h.Serial_id = a.Trans_ID And r.Return_id = l.Row_id), 0))";
+
 // A return of a sales invoice's line, at times at a typed price, with an extra cost after.
-// The customer's debt goes down by what his returns credit.
+// The customer's debt goes down by what his returns credit. Mostly an invoice with something
+// left to give back; now and then any live one, whose picker may offer nothing.
 TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
     auto& f = a.session->Open<TSalesReject>();
     TUiTester& ui = a.session->Ui();
     const auto before = ReturnCreditsByMonth(shop, 8);
+    const std::string leftToReturn = d.Chance(75) ? " And " + kSaleLineLeftToReturn : "";
     TOutcome out = ReturnOneLine(
         shop, a, d, f, f.xSerial_id,
         {"returns from sales invoice",
-         "Select Trans_ID From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 And Store_id = " +
-             std::to_string(a.spec->store) + " Order By Trans_ID",
+         "Select a.Trans_ID From Trans_a a Where a.Trans_type = 7 And a.Deleted = 0 And a.Posted = 0 And "
+         "a.Store_id = " +
+             std::to_string(a.spec->store) + leftToReturn + " Order By a.Trans_ID",
          "SalesSelectItem", "Trans_b", 8, true, false},
         nullptr, [&]() -> std::string {
             std::string text;
@@ -1115,9 +1127,14 @@ TOutcome TillEndOfDay(TShop& shop, TActor& a, TDraw&) {
     ui.Click(f.btnFullCheckOut);
     TakeMessages(ui, out);
     out.accepted = true;
-    // Whatever cash the box holds leaves it; a box at or below nothing has nothing to draw.
-    Currency& box = shop.Model().money.tills[a.spec->till];
-    if (box > Currency()) box = Currency();
+    // Whatever cash the box holds at today's close leaves it; a box at or below nothing then
+    // has nothing to draw. Money dated on a later day (a deposit typed ahead) stays for it.
+    TModel& m = shop.Model();
+    Currency& box = m.money.tills[a.spec->till];
+    Currency later;
+    for (const auto& [day, moved] : m.tillDays[a.spec->till])
+        if (day > ModelToday()) later += moved;
+    if (box - later > Currency()) box = later;
     ui.CloseForm(f);
     TakeMessages(ui, out);
     return out;
@@ -1271,6 +1288,10 @@ const std::vector<TOperation>& Table() {
         {{"unit-changed-under-line", 2, {0, 1, 4}}, UnitChangedUnderLine},
         // The firm's settings that change the figures, saved by a manager.
         {{"firm-settings", 2, {0, 4}}, FirmSettingsChange},
+        // A manager's change of an item's VAT or prices under an open sale or cart.
+        {{"item-terms-changed-under-sale", 3, {0, 1, 2, 3, 6}}, ItemTermsChangedUnderSale},
+        // Two tills on one sale: its payment and a return taken at its own till alone.
+        {{"two-tills-on-one-sale", 2, {2, 3}}, TwoTillsOnOneSale},
     };
     return table;
 }
@@ -1352,8 +1373,7 @@ const std::vector<TNeed>& Needs() {
              return at != m.money.tills.end() && at->second >= Currency(1);
          })},
         {"edge-till-draw", "till-deposit", Holds([](const TModel& m, const TActor& a) {
-             const auto at = m.money.tills.find(a.spec->till);
-             return at != m.money.tills.end() && at->second >= Currency(1);
+             return m.TillMayPay(a.spec->till, ModelToday()) >= Currency(1);
          })},
         {"edge-cash-draw", "cash-deposit", Holds([](const TModel& m, const TActor&) { return m.money.cashBox >= Currency(1); })},
         {"back-dated-cash-draw", "cash-deposit", Holds([](const TModel& m, const TActor&) { return m.money.cashBox >= Currency(1); })},
@@ -1372,7 +1392,9 @@ const std::vector<TNeed>& Needs() {
         {"issue-change", "issue", Lists(kDocuments + "And Trans_type = 2")},
         {"transfer-change", "transfer", Lists(kDocuments + "And Trans_type = 4")},
         {"sales-invoice-change", "sales-invoice", Lists(kDocuments + "And Trans_type = 7 And Cust_id > 0")},
-        {"sales-return", "sale-on-terms", Lists(kDocuments + "And Trans_type = 7")},
+        {"sales-return", "sale-on-terms",
+         Lists("Select 1 From Trans_a a Where a.Deleted = 0 And a.Posted = 0 And a.Store_id = ? And ? >= 0 And "
+               "a.Trans_type = 7 And " + kSaleLineLeftToReturn)},
         {"sales-return-change", "sales-return", Lists(kDocuments + "And Trans_type = 8")},
         {"purchase-return", "purchase-invoice", Lists("Select 1 From Trans_a Where Deleted = 0 And Trans_type = 5 And "
                                                       "Store_id = 1 And ? >= 0 And ? >= 0")},
@@ -1455,6 +1477,8 @@ const std::vector<TNeed>& Needs() {
              const auto at = m.money.tills.find(a.spec->till);
              return at != m.money.tills.end() && at->second >= Currency(30);
          })},
+        {"item-terms-changed-under-sale", "receive", StoreHolds({"A1", "A4"})},
+        {"two-tills-on-one-sale", "receive", StoreHolds({"A1", "A4"})},
     };
     return needs;
 }
@@ -1541,6 +1565,8 @@ TOutcome RunBrought(TShop& shop, const std::string& kind, int actor, TDraw& draw
     m.datedThisStep = datedBefore;
     AddMoney(m.datedThisStep, m.money, 1);
     AddMoney(m.datedThisStep, moneyBefore, -1);
+    for (const auto& [till, v] : m.money.tills) m.datedThisStep.tills[till] += v;
+    for (const auto& [till, v] : moneyBefore.tills) m.datedThisStep.tills[till] -= v;
     m.stepDate = stepDateBefore;
     return brought;
 }

@@ -103,13 +103,14 @@ int32_t LastSalesRow(db::Connection& db, int32_t store, int type, int32_t number
 }  // namespace
 
 Currency WebPrice(TModel& m, const std::string& item) {
+    if (const auto saved = m.webPriceSaved.find(item); saved != m.webPriceSaved.end()) return saved->second;
     const auto web = SeededWebPrices().find(item);
     return web != SeededWebPrices().end() ? Qty(web->second) : m.listPrices[{item, 1}];
 }
 
 // The shop taxes an item that carries the sales tax alone.
 Currency WebTaxOf(const TModel& m, const std::string& item, Currency price) {
-    return TaxedItem(item) ? Product(price, m.webTax / Currency(100)) : Currency();
+    return TaxedNow(m, item) ? Product(price, m.webTax / Currency(100)) : Currency();
 }
 
 // On the item's screen, a unit's price retyped: taken unless below nothing.
@@ -266,7 +267,7 @@ TOutcome TillReturnAtListPrice(TShop& shop, TActor& a, TDraw& d) {
     out.text += ": " + qty + " of " + line.item + " with " + left.ToString() + " left" + (taken ? "" : " refused");
     // Rightly refused too when the till's box holds less than the refund (its end of day took the cash).
     const Currency refund = Product(q, line.price);
-    const bool within = q >= Currency(1) && q <= left, covered = m.money.tills[till] >= refund;
+    const bool within = q >= Currency(1) && q <= left, covered = m.TillMayPay(till, ModelToday()) >= refund;
     if (taken ? !within : within && covered)
         m.termBreaches.push_back(out.text +
                                  (taken ? ", taken though more than is left" : ", though nothing refuses it"));

@@ -6,6 +6,8 @@
 // comes back and however the item is priced since); a return of more than was sold and not
 // yet given back is refused, and a saved return retyped or deleted moves what it moved
 // back.
+#include <algorithm>
+
 #include "sales/Sales_Invoice.h"
 #include "sales/Sales_Reject.h"
 #include "simulation/ShopWorld.h"
@@ -116,10 +118,12 @@ std::map<std::string, Currency> MovedBy(const TSoldLine& line, Currency units) {
     return Moved(line.item, units * line.factor, line.parts);
 }
 
-// Whether taking `units` of the line out of the store would need more of an item than is free.
-bool Short(const TModel& m, int32_t store, const TSoldLine& line, Currency units) {
+// Whether taking `units` of the line out of the store on `day` would need more of an item
+// than is free now, or than the store holds on that day or any day after it (a return dated
+// before today takes its units out from its own day on).
+bool Short(const TModel& m, int32_t store, const TSoldLine& line, Currency units, int32_t day) {
     for (const auto& [item, base] : MovedBy(line, units))
-        if (base > Free(m, store, item)) return true;
+        if (base > std::min(Free(m, store, item), LowestStockFrom(m, store, item, day))) return true;
     return false;
 }
 
@@ -350,7 +354,8 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     const Currency room = line.qty - line.returned + r.qty;
     // Units the return brought in may since be sold or booked: taking them out again is
     // rightly refused when the store's free units fall short.
-    const auto shortOf = [&](Currency q) { return Short(m, store, line, r.qty - q); };
+    const int32_t returned = DocumentDate(db, 8, store, number);
+    const auto shortOf = [&](Currency q) { return Short(m, store, line, r.qty - q, returned); };
     const TInvoiceCredits credits = InvoiceCredits(shop, 8, store, std::get<1>(r.line));
     // What the return credits now, as the model figured it when it was saved, and what it
     // would credit with q units, beside what the invoice's other returns brought back.

@@ -82,18 +82,25 @@ TOutcome RightTakenUnderForm(TShop& shop, TActor& a, TDraw& d) {
                                      a.spec->name + ": " + refusal);
         seen = out.messages.size();
     };
-    const auto judge = [&](const std::string& what, bool saved, bool mustRefuse, const char* table, int64_t rows) {
+    const auto judge = [&](const std::string& what, bool saved, bool mustRefuse, bool written) {
         JudgeAnswer(m, what + " after " + a.spec->name + "'s " + taken.Name() + " right on " + taken.screen +
                            " was taken",
                     saved, mustRefuse ? std::optional<std::string>("he may no longer add") : std::nullopt, out);
-        if (mustRefuse && !saved && (out.messages.size() == seen || Count(db, table) != rows))
+        if (mustRefuse && !saved && (out.messages.size() == seen || written))
             m.rulesBroken.push_back(out.text + ": refused without a word, or with a row written");
     };
     out.text = underHeader ? "opens a new receiving voucher:" : "receives:";
-    const int64_t headers = Count(db, "Trans_a");
+    // A voucher written now is numbered past every one before it. The count of headers
+    // cannot tell: the screen left after a refusal shows the store's last voucher, and
+    // closing it drops that voucher when it has no lines, as closing on any empty one does.
+    const int32_t type = f.Member().NewType;
+    const auto highestVoucher = [&] {
+        return db.Scalar("Select Coalesce(Max(Trans_ID), 0) From Trans_a Where Trans_type = ?", {type}).AsInt64();
+    };
+    const int64_t highest = highestVoucher();
     const bool headerSaved = SaveNewHeader(ui, f, out, underHeader ? std::function<void()>(takeRight) : nullptr);
     if (underHeader) {
-        judge("a new voucher's header saved", headerSaved, withdrawn && refuses, "Trans_a", headers);
+        judge("a new voucher's header saved", headerSaved, withdrawn && refuses, highestVoucher() > highest);
         out.accepted = headerSaved;
     }
     if (headerSaved) {
@@ -123,10 +130,10 @@ TOutcome RightTakenUnderForm(TShop& shop, TActor& a, TDraw& d) {
                 if (saved) m.stock[{store, "A6"}] += Currency(1);
             }
             out.text += std::string(" the next line ") + (saved ? "taken" : opened ? "refused at its save" : "refused as it opens");
-            judge("the next line opened", saved, withdrawn && refuses, "Trans_b", lines);
+            judge("the next line opened", saved, withdrawn && refuses, Count(db, "Trans_b") != lines);
             out.accepted = saved;
         }
-    } else if (Count(db, "Trans_a") != headers) {
+    } else if (highestVoucher() > highest) {
         m.rulesBroken.push_back(out.text + ": a refused header was written");
     }
     Leave(ui, f, out);

@@ -355,6 +355,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     // The seeded money (the cash box's first month) lies in the seed's month, on its day.
     AddMoney(shop.Model().months[MonthOf(kSeedDate)], shop.Model().money, 1);
     shop.Model().cashDays[kSeedDate] += shop.Model().money.cashBox;
+    for (const auto& [till, v] : shop.Model().money.tills) shop.Model().tillDays[till][kSeedDate] += v;
     // TALLYRA_SIM_TRACE=1 prints every step with its kind, the messages its user met and the
     // screens it left shown.
     static const bool trace = std::getenv("TALLYRA_SIM_TRACE") != nullptr;

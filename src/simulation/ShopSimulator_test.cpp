@@ -307,6 +307,14 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"offer-conversion", 1, {3074872385u, 3064672473u, 3384241465u, 3644935799u, 2361234388u, 2593947715u, 2661516996u, 1831755736u}, 20241110},
          },
          TFoundFault::Refused},
+        // Seed 8, living through the days: a till deposit dated a month on is not in the till
+        // today; a draw today of what the till holds finds nothing to take, and the one unit
+        // of money drawn past that is rightly refused.
+        {"a till's deposit dated later is not in it today",
+         {
+            {"edge-till-draw", 2, {3703632744u, 3693852328u, 865446626u, 2751502556u, 1323530347u, 1988892101u, 3541861647u, 2473616619u}, 20241104},
+         },
+         TFoundFault::Refused},
     };
     return faults;
 }
@@ -677,6 +685,38 @@ TEST(ShopSimulationMessages, TheGatesRefusalsAreToldByTheirRule) {
     EXPECT_EQ(GateRuleOf("Custodian 7 would close month 3/2024 at -0.01."), "custody-custodian-month-not-negative");
     EXPECT_EQ(GateRuleOf("The customer exceeded his credits limit."), "");
     EXPECT_EQ(GateRuleOf(""), "");
+}
+
+// An item's VAT and prices changed by a manager under a credit invoice's line, a till's line
+// and the web cart, and two tills on one sale: every check holds after each step, and the day
+// reaches each answer of both.
+TEST_P(ShopSimulation, ItemTermsAndTwoTillsStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "web-order", "item-terms-changed-under-sale", "two-tills-on-one-sale"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 7, 150, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const auto drawn = [&](const std::vector<std::string>& parts) {
+        return std::any_of(sim.described.begin(), sim.described.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return line.find(p) != std::string::npos; });
+        });
+    };
+    const std::vector<std::vector<std::string>> shapes{
+        {"on credit:", "takes VAT off A4", "taken without VAT"},
+        {"on credit:", "puts VAT on A1", "taken with VAT", "the invoice deleted"},
+        {"on credit:", "prices", "taken"},
+        {"off sale", "refused"},
+        {"at till", "prices", "taken"},
+        {"orders on the web", "while her cart window shows it", "shown afresh"},
+        {"'s payment refused", "paid", "given back at its own till"},
+        {"'s return refused"}};
+    for (const auto& shape : shapes) {
+        std::string text;
+        for (const std::string& part : shape) text += part + " ... ";
+        EXPECT_TRUE(drawn(shape)) << "never reached: " << text;
+    }
 }
 
 // Shrinking keeps the few steps a failure needs: here a list "fails" at the first issue

@@ -483,6 +483,16 @@ struct TModel {
     // fresh installation's: they do): what a purchase paid at once and a vendor's cash
     // voucher take from the box or leave in it.
     bool purchasesInCashBox = true;
+    // The "Has VAT" and the web price a manager saved on an item while a step holds them
+    // changed (ItemTermsOperations.cpp); the seeding's hold for every other item.
+    std::map<std::string, bool> vatSaved;
+    std::map<std::string, Currency> webPriceSaved;
+    // Each till's box by the day (yyyymmdd) of what moved it (a voucher's typed date, a
+    // sale's or a return's day), till by till: a till may pay out on a day only the lowest it
+    // closes a month at from that day's month on, with what the step moved and has not dated
+    // yet.
+    std::map<int32_t, std::map<int32_t, Currency>> tillDays;
+    Currency TillMayPay(int32_t till, int32_t day) const;
 };
 // Base units of an item (a kit's parts by its recipe) moved in a store by a document
 // dated `date`: the stock and its month.
@@ -1060,4 +1070,20 @@ TOutcome RightTakenUnderForm(TShop& shop, TActor& a, TDraw& d);
 // (SettingsOperations.cpp). Each day opens with one such save, drawn from its seed.
 TOutcome FirmSettingsChange(TShop& shop, TActor& a, TDraw& d);
 
+}  // namespace tallyra::simulation
+
+namespace tallyra::simulation {
+// ---- an item's terms under open sales (ItemTermsOperations.cpp) --------------------------
+
+// Whether the item carries VAT now, by the model: what a manager saved on it, else the seeding's.
+inline bool TaxedNow(const TModel& m, const std::string& item) {
+    const auto at = m.vatSaved.find(item);
+    return at != m.vatSaved.end() ? at->second : TaxedItem(item);
+}
+// An item's "Has VAT", unit price or web price changed on the items screen while a credit
+// invoice, a till sale or the web cart holds it, then the line saved or the cart ordered.
+TOutcome ItemTermsChangedUnderSale(TShop& shop, TActor& a, TDraw& d);
+// A till's sale left unpaid, the other till's payment and return of it refused, its own
+// till's taken (TwoTillOperations.cpp).
+TOutcome TwoTillsOnOneSale(TShop& shop, TActor& a, TDraw& d);
 }  // namespace tallyra::simulation

@@ -252,7 +252,7 @@ void CheckBookedAsShown(TShop& shop, int32_t store, int32_t number, const std::s
         const Currency price = WebPrice(m, item);
         items += Product(qty, price);
         tax += Product(qty, WebTaxOf(m, item, price));
-        if (TaxedItem(item)) percent = m.webTax;
+        if (TaxedNow(m, item)) percent = m.webTax;
     }
     db::Connection& db = shop.Db();
     const db::RecordSet header = db.Query(
@@ -276,7 +276,7 @@ void CheckBookedAsShown(TShop& shop, int32_t store, int32_t number, const std::s
         const Currency lineTax = Currency::FromDouble(lines.Value(r, 1).AsFloat());
         const Currency percent = Currency::FromDouble(lines.Value(r, 2).AsFloat());
         const Currency want = WebTaxOf(m, item, WebPrice(m, item));
-        const Currency wantPercent = TaxedItem(item) ? m.webTax : Currency();
+        const Currency wantPercent = TaxedNow(m, item) ? m.webTax : Currency();
         if (lineTax != want || percent != wantPercent)
             m.shownWrong.push_back(order + " books " + item + " with a tax of " + lineTax.ToString() + " (" +
                                    percent.ToString() + "%), the cart showed " + want.ToString() + " (" +
