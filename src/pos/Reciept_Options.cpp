@@ -34,7 +34,8 @@ const TRegistrar registration([] {
 
 enum class TSlot { Full, LeftHalf, RightHalf, LeftTwoThirds, RightThird, Column1, Column2, Column3, LastColumn, None };
 
-// The cash handed over sits with the card amount, the extra cost with the discount.
+// The cash handed over and what returns took back sit with the card amount, the extra cost
+// with the discount.
 TSlot SlotOf(const std::string& name) {
     static const std::pair<const char*, TSlot> named[] = {
         {"mHeader1", TSlot::Full},        {"mHeader2", TSlot::Full},      {"mHeader3", TSlot::Full},
@@ -46,7 +47,8 @@ TSlot SlotOf(const std::string& name) {
         {"mDisc", TSlot::Column1},        {"mhQty", TSlot::Column2},      {"mQty", TSlot::Column2},
         {"mhPrice", TSlot::Column3},      {"mPrice", TSlot::Column3},     {"mhItem", TSlot::LastColumn},
         {"mItem", TSlot::LastColumn},     {"mhDisc", TSlot::LastColumn},  {"mfCash", TSlot::LeftHalf},
-        {"mfhCash", TSlot::RightHalf},    {"mExtra", TSlot::Column1},     {"mhExtra", TSlot::LastColumn}};
+        {"mfhCash", TSlot::RightHalf},    {"mExtra", TSlot::Column1},     {"mhExtra", TSlot::LastColumn},
+        {"mfRejected", TSlot::LeftHalf},  {"mfhRejected", TSlot::RightHalf}};
     for (const auto& [n, slot] : named)
         if (SameText(n, name)) return slot;
     return TSlot::None;

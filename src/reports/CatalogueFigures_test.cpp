@@ -1,7 +1,7 @@
 // The catalogue's prints and reports state what the books hold: a few documents saved
 // through their screens (stock received, a credit sales invoice with tax, its own receipt,
-// a return of part of it, a credit purchase invoice; or the till's sales, a return of one
-// and a deposit; or an offer, a booking, a purchase order and a transfer), then a table, a
+// a return of part of it, a purchase invoice partly paid and a return of part of it; or the
+// till's sales, a return of one and a deposit; or an offer, a booking, a purchase order and a transfer), then a table, a
 // row per print or report with its criteria and the figures it must state, each worked out
 // here from what was typed. Every row prints in both languages and
 // its figures are read back from the PDF text, whole, on one line: an amount near the
@@ -34,7 +34,9 @@
 #include "reports/Rep406_ItemsStock.h"
 #include "reports/Rep408_ItemTrans.h"
 #include "reports/Rep407_ItemsLedger.h"
+#include "reports/Rep419_PurchaseOrders.h"
 #include "reports/Rep420_PO.h"
+#include "inventory/Rep409_ReceivingVoucher.h"
 #include "purchasing/Purchase_Order.h"
 #include "inventory/Rep449_TransferVoucher.h"
 #include "inventory/Stock_In.h"
@@ -42,8 +44,13 @@
 #include "reports/Rep472_ItemsTransfer.h"
 #include "masterdata/Sales_Select_Item.h"
 #include "purchasing/Purchase_Invoice.h"
+#include "purchasing/Purchase_Reject.h"
 #include "reports/Rep402_Purchases_Rejections.h"
 #include "reports/Rep423_VendorsTrans.h"
+#include "reports/Rep424_VendorsLedger.h"
+#include "reports/Rep426_VendorsVouchers.h"
+#include "reports/Rep431_CustomersLedger.h"
+#include "payments/Rep414_OutlayReceipt.h"
 #include "reports/Rep425_VendorsBalance.h"
 #include "reports/Rep437_PInvoice.h"
 #include "reports/Rep_404.h"
@@ -89,14 +96,19 @@ struct TTyped {
     std::vector<TLine> lines;
     const char* paid;
     const char* returned = "0";  // units of the first line sent back
-    TLine bought{"A6", "4", "50"};  // a credit purchase of one line at its cost
+    TLine bought{"A6", "4", "50"};  // a purchase of one line at its cost
+    const char* boughtPaid = "20.5";  // paid to the vendor out of the box on its invoice
+    const char* boughtBack = "1";     // units of the purchase sent back to the vendor
 };
 
 struct TBooks {
     Currency items, tax, net, paid, due;
     Currency returned;  // what the return credits: its units at the line's price and tax
     Currency owed;      // what the customer still owes of the invoice
-    Currency bought;    // the purchase invoice's net, owed to the vendor
+    Currency bought;        // the purchase invoice's net
+    Currency boughtPaid;    // what was paid on it
+    Currency boughtBack;    // what its return takes off it: its units at the cost
+    Currency owedToVendor;  // what the vendor is still owed of it
     std::map<std::string, Currency> received, stock;  // each item's units in store 1
 };
 
@@ -116,6 +128,9 @@ TBooks WorkOut(const TTyped& t) {
     b.returned = back + back * percent / Currency(100);
     b.owed = b.due - b.returned;
     b.bought = Amount(t.bought.qty) * Amount(t.bought.price);
+    b.boughtPaid = Amount(t.boughtPaid);
+    b.boughtBack = Amount(t.boughtBack) * Amount(t.bought.price);
+    b.owedToVendor = b.bought - b.boughtPaid - b.boughtBack;
     // Every line's item received a million units first; the return and the purchase
     // bring units in, the sale takes them out.
     for (const TTyped::TLine& l : t.lines) {
@@ -124,7 +139,7 @@ TBooks WorkOut(const TTyped& t) {
     }
     b.stock[t.lines.front().item] += Amount(t.returned);
     b.received[t.bought.item] += Amount(t.bought.qty);
-    b.stock[t.bought.item] += Amount(t.bought.qty);
+    b.stock[t.bought.item] += Amount(t.bought.qty) - Amount(t.boughtBack);
     return b;
 }
 
@@ -139,8 +154,14 @@ struct TStated {
     const char* what;
     Currency amount;
     TCaption caption{"", ""};
-    std::string text{};  // a quantity, as printed, in place of an amount
+    std::string text{};             // a quantity, as printed, in place of an amount
+    bool leftOutWhenNought = false;  // a captioned line the print leaves out when it is 0
 };
+
+// A captioned line printed only when its amount is not 0.
+TStated OnlyWhenSome(const char* what, Currency amount, TCaption caption) {
+    return {what, amount, caption, {}, true};
+}
 
 class CatalogueFigures : public PosReturnTest {
 protected:
@@ -190,7 +211,7 @@ protected:
 
     // The documents of the table, saved through their screens: the stock first, then the
     // invoice line by line and its own receipt typed into its header, a return of part of
-    // its first line, and a purchase.
+    // its first line, and a purchase with a return of part of it.
     TBooks Post(const TTyped& t) {
         const TBooks books = WorkOut(t);
         for (const TTyped::TLine& l : t.lines) Receive(l.item, 1000000);
@@ -216,15 +237,16 @@ protected:
         }
         Ui().CloseForm(f);
         if (books.returned != Currency()) ReturnFirstLine(t.returned);
-        Buy(t.bought);
+        Buy(t.bought, t.boughtPaid);
+        if (books.boughtBack != Currency()) SendBackToVendor(t.boughtBack);
         // What the screens booked is what was typed; the prints are checked against it.
         EXPECT_EQ(Header("Net_cost", invoice_).AsCurrency(), books.net);
         EXPECT_EQ(Header("Amount", invoice_).AsCurrency(), books.paid + books.returned);
         return books;
     }
 
-    // A credit purchase invoice of vendor 1 with one line.
-    void Buy(const TTyped::TLine& l) {
+    // A purchase invoice of vendor 1 with one line, and what was paid typed into its header.
+    void Buy(const TTyped::TLine& l, const char* paid) {
         auto& f = Open<TPurchaseInvoice>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Type(Ui(), f.xVendor_code, "V" + std::to_string(kVendor));
@@ -236,16 +258,36 @@ protected:
         TypeCell(Ui(), f, "Cost", l.price);
         Ui().Click(f.btnSave2);
         EXPECT_EQ(TakeMessage(), "");
+        if (Amount(paid) != Currency()) {
+            Type(Ui(), f.xAmount, paid);
+            Ui().Click(f.btnSave);
+            EXPECT_EQ(TakeMessage(), "");
+        }
         purchase_ = f.CurrentNumber();
         Ui().CloseForm(f);
     }
 
+    // A return of some units of the purchase's line to the vendor.
+    void SendBackToVendor(const char* qty) {
+        auto& f = Open<TPurchaseReject>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xSerial_id, std::to_string(purchase_));
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        ChooseInPicker(Ui(), "PurchaseSelectItem", "Row_id", 1);
+        TypeCell(Ui(), f, "Qty", qty);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().CloseForm(f);
+    }
+
     // A batch received on a receiving voucher of store 1 at its cost and price, which the
-    // voucher keeps as the batch's own.
+    // voucher keeps as the batch's own; the voucher's number.
     struct TBatchReceived {
         const char *item, *batch, *expiry, *qty, *cost, *price;
     };
-    void ReceiveBatch(const TBatchReceived& b) {
+    int ReceiveBatch(const TBatchReceived& b) {
         auto& f = Open<TStockIn>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Ui().Click(f.btnSave);
@@ -260,7 +302,9 @@ protected:
         TypeCell(Ui(), f, "Price", b.price);
         Ui().Click(f.btnSave2);
         EXPECT_EQ(TakeMessage(), "") << b.batch;
+        const int number = f.CurrentNumber();
         Ui().CloseForm(f);
+        return number;
     }
 
     // A return naming the invoice, its first line picked and the units typed.
@@ -362,6 +406,23 @@ protected:
         });
     }
 
+    // The customers' (or the vendors') ledger of this month, which every document is in.
+    template <class F>
+    TPrintRun MonthsLedger() {
+        return RunReport<F>([this](F& f) {
+            const int32_t today = TodayIntDate();
+            Ui().SetText(f.Month.Year_id, std::to_string(today / 10000));
+            Ui().SetItemIndex(f.Month.Month_id, today / 100 % 100 - 1);
+        });
+    }
+
+    // The vendor's payment on the purchase invoice.
+    int32_t PaymentNumber() {
+        return Db()
+            .Scalar("Select Trans_id From Vouchers Where Trans_type = 6 And Vendor_id = ? And Deleted = 0", {kVendor})
+            .AsInt();
+    }
+
     int32_t ReceiptNumber() {
         return Db()
             .Scalar("Select Trans_id From Vouchers Where Trans_type = 0 And Cust_id = ? And Deleted = 0", {kCustomer})
@@ -380,15 +441,18 @@ protected:
     std::vector<TRow> Rows(const TBooks& b) {
         const int32_t invoice = invoice_;
         const int32_t receipt = b.paid != Currency() ? ReceiptNumber() : 0;
-        // The box held the 1,000 of its first month before the receipt.
-        const Currency box = Currency(1000) + b.paid;
+        // The box held the 1,000 of its first month before the receipt and the payment to
+        // the vendor.
+        const Currency box = Currency(1000) + b.paid - b.boughtPaid;
         std::vector<TRow> rows{
             {"422 sales invoice",
              [=, this] { return RunPrint([=] { return PrintRep422(1, invoice); }); },
              {{"tax", b.tax, {"الضريبة", "Tax"}},
               {"net", b.net, {"صافي الفاتورة", "Net"}},
               {"paid", b.paid, {"المدفوع", "Paid"}},
-              // What the customer still owes of it: a return settles its part too.
+              // What its returns took off it stands on a line of its own, so the net less
+              // what was paid and what was returned is what the customer still owes.
+              OnlyWhenSome("returned", b.returned, {"المرتجع", "Returned"}),
               {"remaining", b.owed, {"المتبقي", "Remaining"}}}},
             {"430 customer's statement", [this] { return Statement(); }, {{"invoice", b.net}, {"balance", b.owed}}},
             {"433 customers' balance", [this] { return RunReport<TRep433>([](TRep433&) {}); },
@@ -404,15 +468,31 @@ protected:
         rows.push_back({"437 purchase invoice",
                         [=, this] { return RunPrint([=] { return PrintRep437(1, purchase); }); },
                         {{"net", b.bought, {"صافي الفاتورة", "Net"}},
-                         {"paid", Currency(), {"المدفوع", "Paid"}},
-                         {"remaining", b.bought, {"المتبقي", "Remaining"}}}});
+                         {"paid", b.boughtPaid, {"المدفوع", "Paid"}},
+                         OnlyWhenSome("returned", b.boughtBack, {"المرتجع", "Returned"}),
+                         {"remaining", b.owedToVendor, {"المتبقي", "Remaining"}}}});
         rows.push_back({"402 purchases and returns",
                         [this] { return RunReport<TRep402>([this](TRep402& f) { WholePeriod(f.Dates); }); },
-                        {{"invoice's net", b.bought}}});
+                        {{"invoice's net", b.bought}, {"return's net", b.boughtBack}}});
         rows.push_back({"423 vendor's statement", [this] { return Statement<TRep423>(); },
-                        {{"invoice", b.bought}, {"balance", b.bought}}});
+                        {{"invoice", b.bought}, {"return", b.boughtBack}, {"balance", b.owedToVendor}}});
         rows.push_back({"425 vendors' balance", [this] { return RunReport<TRep425>([](TRep425&) {}); },
-                        {{"vendor's balance", b.bought}}});
+                        {{"vendor's balance", b.owedToVendor}}});
+        // The month's movements: the customer is debited the invoice and credited what was
+        // received and returned; the vendor is credited the purchase and debited what was
+        // paid and sent back.
+        rows.push_back({"431 customers' monthly ledger", [this] { return MonthsLedger<TRep431>(); },
+                        {{"debits", b.net}, {"credits", b.paid + b.returned}, {"closing", b.owed}}});
+        rows.push_back({"424 vendors' monthly ledger", [this] { return MonthsLedger<TRep424>(); },
+                        {{"credits", b.bought}, {"debits", b.boughtPaid + b.boughtBack}, {"closing", b.owedToVendor}}});
+        if (b.boughtPaid != Currency()) {
+            const int32_t payment = PaymentNumber();
+            rows.push_back({"414 payment", [=, this] { return RunPrint([=] { return PrintRep414(payment, 6); }); },
+                            {{"amount", b.boughtPaid}},
+                            b.boughtPaid});
+            rows.push_back({"426 vendors' vouchers", [this] { return RunReport<TRep426>([](TRep426&) {}); },
+                            {{"payment", b.boughtPaid}}});
+        }
         for (const auto& [item, units] : b.stock) {
             const std::string name = item;
             rows.push_back({"406 store's stock", [this] { return RunReport<TRep406>([](TRep406&) {}); },
@@ -472,7 +552,10 @@ protected:
                 const TPrintedPage page = ReadPrintedPage(run.pdf);
                 for (const TStated& s : row.stated) {
                     const std::string printed = s.text.empty() ? AmountAsPrinted(s.amount) : s.text;
-                    if (*s.caption.english)
+                    if (s.leftOutWhenNought && s.amount == Currency())
+                        EXPECT_FALSE(page.Figure(arabic ? s.caption.arabic : s.caption.english))
+                            << s.what << " is printed\n" << run.text;
+                    else if (*s.caption.english)
                         EXPECT_EQ(page.Figure(arabic ? s.caption.arabic : s.caption.english), s.amount)
                             << s.what << "\n" << run.text;
                     else
@@ -492,8 +575,8 @@ protected:
         for (const TSold& l : t.kept) Receive(l.item, 1000000);
         Receive(t.partlyReturned.item, 1000000);
         keptSale_ = SellWithExtraCost(t.kept, t.discount, t.extra, books.cash.ToFixed(2), t.card);
-        const int partly = Sell({t.partlyReturned});
-        auto& back = NewReturn(partly);
+        partlySale_ = Sell({t.partlyReturned});
+        auto& back = NewReturn(partlySale_);
         EXPECT_EQ(ReturnLine(back, 1, t.returned), "");
         tillReturn_ = back.CurrentNumber();
         Ui().CloseForm(back);
@@ -554,18 +637,27 @@ protected:
 
     // The till's rows over the documents PostTill saved.
     std::vector<TRow> TillRows(const TTillBooks& b) {
-        const int kept = keptSale_, back = tillReturn_, deposit = deposit_;
+        const int kept = keptSale_, partly = partlySale_, back = tillReturn_, deposit = deposit_;
         const Currency sales = b.kept + b.sold;
         std::vector<TStated> receipt{{"extra cost", b.extra, {"مصاريف إضافية", "Extra cost"}},
                                      {"net", b.kept, {"الصافي", "Net"}},
                                      {"cash", b.cash, {"نقدي", "Cash"}},
                                      {"card", b.card, {"بالبطاقة", "Card"}},
-                                     {"due", Currency(), {"المتبقي", "Due"}}};
+                                     {"due", Currency(), {"المتبقي", "Due"}},
+                                     OnlyWhenSome("returned", Currency(), {"المرتجع", "Returned"})};
         for (const Currency& line : b.keptLines) receipt.push_back({"line", line});
         if (b.discount != Currency()) receipt.push_back({"discount", b.discount, {"الخصم", "Discount"}});
         const auto returns = [this](auto& f) { Ui().SetItemIndex(f.Kind, 1); };
         return {
             {"443 till receipt", [=, this] { return Receipt(kept); }, receipt},
+            // The sale partly brought back, its receipt printed again: its cash is what the
+            // box kept of it, and what came back stands on a line of its own, so the net less
+            // the cash and the returned is what is due.
+            {"443 till receipt of a sale partly returned", [=, this] { return Receipt(partly); },
+             {{"net", b.sold, {"الصافي", "Net"}},
+              {"cash", b.sold - b.refund, {"نقدي", "Cash"}},
+              OnlyWhenSome("returned", b.refund, {"المرتجع", "Returned"}),
+              {"due", Currency(), {"المتبقي", "Due"}}}},
             {"444 shift report: sales", [this] { return RunReport<TRep444>([](TRep444&) {}); },
              {{"terminal's sales", sales}, {"total", sales, {"الإجمالي", "Grand total"}}}},
             {"444 shift report: returns", [=, this] { return RunReport<TRep444>(returns); },
@@ -715,6 +807,7 @@ protected:
             {"429 sales offers", [this] { return RunReport<TRep429>([](TRep429&) {}); }, {{"offer's net", b.net}}},
             {"420 purchase order", [=, this] { return RunPrint([=] { return PrintRep420(1, order); }); },
              {{"total", b.gross, {"إجمالي الطلب", "Order total"}}}},
+            {"419 purchase orders", [this] { return RunReport<TRep419>([](TRep419&) {}); }, {{"order's cost", b.gross}}},
             {"449 transfer voucher",
              [=, this] { return RunPrint([=] { return PrintRep449(1, 2, transfer, true); }); },
              {{"cost value", costValue, {"إجمالي سعر الشراء", "Total purch. price"}},
@@ -731,14 +824,15 @@ protected:
     }
 
     int32_t invoice_ = 0, return_ = 0, purchase_ = 0;
-    int keptSale_ = 0, tillReturn_ = 0, deposit_ = 0;
+    int keptSale_ = 0, partlySale_ = 0, tillReturn_ = 0, deposit_ = 0;
 };
 
 }  // namespace
 
 TEST_P(CatalogueFigures, EveryPrintStatesWhatWasBooked) {
     // 3 x 100 and 2 x 2.50 with 15 % tax: 305 and 45.75, 350.75 in all; 100 received, and
-    // one of the 100s sent back (115 with its tax): 135.75 still owed.
+    // one of the 100s sent back (115 with its tax): 135.75 still owed. 4 x 50 bought,
+    // 20.50 paid, and one sent back: 129.50 still owed to the vendor.
     const TBooks books = Post({"15", {{"A1", "3", "100"}, {"A6", "2", "2.5"}}, "100", "1"});
     ExpectRowsState(books);
     ExpectSound();
@@ -747,16 +841,17 @@ TEST_P(CatalogueFigures, EveryPrintStatesWhatWasBooked) {
 TEST_P(CatalogueFigures, FiguresNearTheLargestAmountPrintWhole) {
     // Near the largest amount both engines store to the halala (a file database keeps
     // money as a binary fraction, exact to the fourth place below about 900,719,925,474):
-    // one piece at 900,000,000,000, 80,000,000,000.05 of it received.
-    const TBooks books = Post({"0", {{"A1", "1", "900000000000"}}, "80000000000.05"});
+    // two pieces at 450,000,000,000, 80,000,000,000.05 received and one piece sent back.
+    const TBooks books = Post({"0", {{"A1", "2", "450000000000"}}, "80000000000.05", "1"});
     ExpectRowsState(books);
     ExpectSound();
 }
 
 TEST_P(CatalogueFigures, WholeAmountsNearTheLargestTheMoneyTypeHoldsPrintWhole) {
     // 900 million million: the money type holds up to about 922 million million; a whole
-    // amount this large is stored exactly by both engines.
-    const TBooks books = Post({"0", {{"A1", "1", "900000000000000"}}, "80000000000000"});
+    // amount this large is stored exactly by both engines, and so is the box it is paid
+    // into when the vendor is paid a whole amount out of it.
+    const TBooks books = Post({"0", {{"A1", "1", "900000000000000"}}, "80000000000000", "0", {"A6", "4", "50"}, "20"});
     ExpectRowsState(books);
     ExpectSound();
 }
@@ -823,16 +918,22 @@ TEST_P(CatalogueFigures, StockInAnItemsLargerUnitIsValuedAtThatUnitsCost) {
 }
 
 TEST_P(CatalogueFigures, StockOfABatchExpiredByTheDayIsValuedAtTheBatchsPrices) {
-    // Two batches to expire in 2027, each at its own cost and price; the report of what has
-    // expired by the end of 2027 values each at its batch's prices.
+    // Two batches to expire in 2027, each at its own cost and price; the receiving voucher's
+    // print and the report of what has expired by the end of 2027 value each at its batch's
+    // prices.
     Module().SetupData.UseExpireDate = true;
     Db().Execute("Update Items Set Use_date = 1 Where Item_id = 'A6'");
     for (const TBatchReceived& b : {TBatchReceived{"A6", "1", "30/06/2027", "4", "50", "80.25"},
                                     TBatchReceived{"A6", "2", "31/07/2027", "1", "900000000000", "900000000000.05"}}) {
         SCOPED_TRACE(b.cost);
-        ReceiveBatch(b);
+        const int voucher = ReceiveBatch(b);
         const Currency qty = Amount(b.qty);
         const std::vector<TRow> rows{
+            {"409 receiving voucher", [=, this] { return RunPrint([=] { return PrintRep409(1, voucher); }); },
+             {{"cost", Amount(b.cost)},
+              {"price", Amount(b.price)},
+              {"purchase value", qty * Amount(b.cost)},
+              {"sales value", qty * Amount(b.price)}}},
             {"459 expired by the end of 2027",
              [this] {
                  return RunReport<TRep459>([this](TRep459& f) {

@@ -13,4 +13,13 @@ std::string PaidByVouchersSql(const std::string& invoice, TInvoiceParty party) {
            ".Trans_ID And Vouchers.Deleted = 0)";
 }
 
+// A return names its invoice by number (Serial_id) in the invoice's own store.
+std::string CreditedByReturnsSql(const std::string& invoice, TInvoiceParty party) {
+    const bool vendor = party == TInvoiceParty::Vendor;
+    return std::string("(Select Round(Coalesce(Sum(Ret.Net_cost), 0), 4) From Trans_a Ret Where ") +
+           invoice + ".Trans_type = " + (vendor ? "5" : "7") + " And Ret.Trans_type = " + (vendor ? "6" : "8") +
+           " And Ret.Store_id = " + invoice + ".Store_id And Ret.Serial_id = " + invoice +
+           ".Trans_ID And Ret.Deleted = 0)";
+}
+
 }  // namespace tallyra

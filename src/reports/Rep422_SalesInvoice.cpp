@@ -24,6 +24,7 @@ std::string HeaderSql() {
                "Case When Trans_a.Cust_id <> 0 Then Areas.Area_name End As AreaName, "
                "Commissary.Comm_name, Drivers.Driver_name, secUsers.User_name, ") +
            PaidByVouchersSql("Trans_a", TInvoiceParty::Customer) + " As Paid, " +
+           CreditedByReturnsSql("Trans_a", TInvoiceParty::Customer) + " As Returned, " +
            (arabic ? "Stores.Store_name" : "Stores.Store_nameE") +
            " As StoreName "
            "From Trans_a "

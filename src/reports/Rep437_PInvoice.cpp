@@ -18,6 +18,7 @@ std::string HeaderSql() {
                "Select Trans_a.*, Vendors.Vendor_Name As VendorName, Vendors.Vendor_nameE As VendorNameE, "
                "Vendors.Vendor_Code As VendorCode, secUsers.User_name As UserName, ") +
            PaidByVouchersSql("Trans_a", TInvoiceParty::Vendor) + " As Paid, " +
+           CreditedByReturnsSql("Trans_a", TInvoiceParty::Vendor) + " As Returned, " +
            (arabic ? "Stores.Store_name" : "Stores.Store_nameE") +
            " As StoreName "
            "From Trans_a "
