@@ -75,7 +75,8 @@ std::string RecordStatements(const TRecordedTable& table, const std::string& row
                              const std::set<std::string>* tables = nullptr) {
     std::string body;
     for (const TKeyRecord& record : table.records)
-        if (!tables || !record.reads || tables->count(Lower(record.reads)))
+        if (!tables || std::all_of(record.reads.begin(), record.reads.end(),
+                                   [&](const char* read) { return tables->count(Lower(read)) > 0; }))
             body += RecordStatement(record, row, server) + " ";
     return body;
 }

@@ -316,7 +316,7 @@ TKeyRecord PurchaseInvoiceKey(const char* id, const char* otherTable) {
             Kept(std::string("{r}.Trans_type IN (5, 10) AND NOT EXISTS (SELECT 1 FROM gate_keys g WHERE g.kind = "
                              "'pinv' AND g.k1 = {r}.Store_id AND g.k2 = {r}.") +
                  id + ")"),
-            otherTable};
+            {otherTable}};
 }
 
 // A postponed purchase invoice's number: the live vendor vouchers that name it as one (with
@@ -429,6 +429,150 @@ TKeyRecord UngregorianKey(const TDatedTable& table) {
     record.was = Kept("(SELECT " + UngregorianDates(table, "x") + " FROM " + table.table + " x WHERE " + same + ")");
     record.when = Kept(UngregorianDates(table, "{r}") + " > 0");
     return record;
+}
+
+// An asset rule held asset by asset: how far an asset ("{a}", its number) breaks it, nothing
+// when it keeps it, figured as it stood at the unit's first touch of the asset through any
+// table the rule reads; a unit is refused only for an asset it leaves breaking the rule
+// further than it stood. The values name the breach over the asset.
+struct TAssetRule {
+    const char* rule;
+    const char* kind;
+    std::vector<const char*> tables;
+    std::string breach;
+    std::string values;  // v1 to v4 over the asset "{a}"
+    TBiText text;
+    std::array<bool, 4> amounts;
+};
+
+std::string OverAsset(const std::string& sql, const std::string& asset) {
+    std::string text = sql;
+    for (size_t at = text.find("{a}"); at != std::string::npos; at = text.find("{a}", at + asset.size()))
+        text.replace(at, 3, asset);
+    return text;
+}
+
+const std::vector<TAssetRule>& AssetRules() {
+    // The asset's lowest value: its salvage value or the lowest of its schedule.
+    const std::string lowest =
+        "(SELECT CASE WHEN MIN(t.Cur_Val) < x.Value_salvage THEN MIN(t.Cur_Val) ELSE x.Value_salvage END FROM Assets "
+        "x LEFT JOIN Trans_1 t ON t.Asset_id = x.Asset_id WHERE x.Asset_id = {a} GROUP BY x.Value_salvage)";
+    // The last period of the schedule (t) with its asset (x).
+    const std::string lastPeriod =
+        "FROM Assets x JOIN Trans_1 t ON t.Asset_id = x.Asset_id WHERE x.Asset_id = {a} AND t.Trans_id = (SELECT "
+        "MAX(y.Trans_id) FROM Trans_1 y WHERE y.Asset_id = x.Asset_id)";
+    const std::string confirmed = "SELECT 1 FROM Trans_4 r WHERE r.Asset_id = x.Asset_id AND r.Locked <> 0";
+    const std::string climbing = "FROM Trans_1 t WHERE t.Asset_id = {a} AND t.Amount < -0.00005";
+    // A period (n) dated on or before the one before it (p).
+    const std::string backDated =
+        "FROM Trans_1 p JOIN Trans_1 n ON n.Asset_id = p.Asset_id AND n.Trans_id = "
+        "p.Trans_id + 1 WHERE p.Asset_id = {a} AND n.Trans_date <= p.Trans_date";
+    // The days the asset moved: its check-outs and check-ins and its confirmed removals.
+    const std::string moves =
+        "(SELECT Date_out AS d FROM Trans_3 WHERE Asset_id = {a} UNION ALL SELECT Date_in FROM "
+        "Trans_3 WHERE Asset_id = {a} UNION ALL SELECT Trans_Date FROM Trans_4 WHERE Asset_id = "
+        "{a} AND Locked <> 0)";
+    // Two check-outs (c1 the earlier) whose spans share a day; an open one runs for good. The
+    // latest pair is the one named, most likely the one the unit made.
+    const std::string overlapping =
+        "FROM Trans_3 c1 JOIN Trans_3 c2 ON c2.Asset_id = c1.Asset_id AND c2.Trans_id > c1.Trans_id WHERE "
+        "c1.Asset_id = {a} AND c1.Date_out < CASE WHEN COALESCE(c2.Date_in, 0) = 0 THEN 99999999 ELSE c2.Date_in END "
+        "AND c2.Date_out < CASE WHEN COALESCE(c1.Date_in, 0) = 0 THEN 99999999 ELSE c1.Date_in END";
+    const std::string latest = " ORDER BY c2.Trans_id DESC, c1.Trans_id DESC LIMIT 1";
+    static const std::vector<TAssetRule> rules{
+        // No asset is worth less than nothing.
+        {"asset-value-not-below-zero",
+         "assetvalue",
+         {"Assets", "Trans_1"},
+         "CASE WHEN " + lowest + " < 0 THEN -" + lowest + " ELSE 0 END",
+         "{a} AS v1, " + lowest + " AS v2, NULL AS v3, NULL AS v4",
+         {"ستنزل قيمة الأصل @1 إلى @2، دون الصفر.", "The value of asset @1 would fall to @2, below nothing."},
+         {false, true, false, false}},
+        // A schedule ends at the salvage value of what remains, and, without a confirmed
+        // removal, takes the cost down to it; a removal confirmed on or after its last period
+        // leaves a schedule that has run out.
+        {"asset-schedule-ends-at-salvage",
+         "assetend",
+         {"Assets", "Trans_1", "Trans_4"},
+         "COALESCE((SELECT ABS(t.Cur_Val - x.Value_salvage) + CASE WHEN EXISTS (" + confirmed +
+             ") THEN 0 ELSE ABS(x.Value_start - t.Total - x.Value_salvage) END " + lastPeriod + " AND NOT EXISTS (" +
+             confirmed + " AND r.Trans_Date >= t.Trans_date)), 0)",
+         "{a} AS v1, (SELECT t.Cur_Val " + lastPeriod +
+             ") AS v2, (SELECT x.Value_salvage FROM Assets x WHERE "
+             "x.Asset_id = {a}) AS v3, (SELECT x.Value_start - t.Total " +
+             lastPeriod + ") AS v4",
+         {"سينتهي جدول إهلاك الأصل @1 عند @2 وينزل بتكلفته إلى @4، وقيمته النهائية @3.",
+          "The depreciation schedule of asset @1 would end at @2 and take its cost down to @4, where its salvage "
+          "value is @3."},
+         {false, true, true, true}},
+        // Nor does a schedule climb back: no period books a negative amount.
+        {"asset-schedule-never-climbs-back",
+         "assetclimb",
+         {"Trans_1"},
+         "(SELECT COALESCE(SUM(-t.Amount), 0) " + climbing + ")",
+         "{a} AS v1, (SELECT MIN(t.Trans_id) " + climbing + ") AS v2, (SELECT t.Amount " + climbing +
+             " ORDER BY t.Trans_id LIMIT 1) AS v3, NULL AS v4",
+         {"ستقيد الفترة @2 من جدول إهلاك الأصل @1 مبلغ @3، فترتفع قيمته من جديد.",
+          "Period @2 of the depreciation schedule of asset @1 would book @3, raising its value again."},
+         {false, false, true, false}},
+        // A schedule's periods follow one another, each dated after the one before it.
+        {"asset-schedule-dated-forward",
+         "assetdated",
+         {"Trans_1"},
+         "(SELECT COUNT(*) " + backDated + ")",
+         "{a} AS v1, (SELECT MIN(n.Trans_id) " + backDated + ") AS v2, (SELECT " + ShownDate("n.Trans_date") + " " +
+             backDated + " ORDER BY n.Trans_id LIMIT 1) AS v3, (SELECT " + ShownDate("p.Trans_date") + " " + backDated +
+             " ORDER BY n.Trans_id LIMIT 1) AS v4",
+         {"ستُؤرَّخ الفترة @2 من جدول إهلاك الأصل @1 بيوم @3، وليس بعد الفترة التي قبلها (@4).",
+          "Period @2 of the depreciation schedule of asset @1 would be dated @3, not after the period before it "
+          "(@4)."},
+         {}},
+        // A sale ends an asset's life: nothing it went through comes after the day it was sold.
+        {"asset-sold-after-its-moves",
+         "assetsold",
+         {"Assets", "Trans_3", "Trans_4"},
+         "(SELECT COUNT(*) FROM Assets x, " + moves +
+             " m WHERE x.Asset_id = {a} AND x.Status_id = 2 AND m.d > x.Sell_date)",
+         "{a} AS v1, " + ShownDate("(SELECT x.Sell_date FROM Assets x WHERE x.Asset_id = {a})") + " AS v2, " +
+             ShownDate("(SELECT MAX(m.d) FROM " + moves + " m)") + " AS v3, NULL AS v4",
+         {"سيُباع الأصل @1 يوم @2، قبل آخر حركة له يوم @3.",
+          "Asset @1 would be sold on @2, before its last move on @3."},
+         {}},
+        // An asset is with one employee at a time: no two of its check-outs share a day (a
+        // hand-over on the day of a check-in is none).
+        {"asset-one-check-out-a-day",
+         "assetout",
+         {"Trans_3"},
+         "(SELECT COUNT(*) " + overlapping + ")",
+         "{a} AS v1, (SELECT c1.Trans_id " + overlapping + latest + ") AS v2, (SELECT c2.Trans_id " + overlapping +
+             latest + ") AS v3, NULL AS v4",
+         {"ستتداخل العهدتان @2 و@3 للأصل @1، والأصل لدى موظف واحد في كل وقت.",
+          "Check-outs @2 and @3 of asset @1 would overlap, where an asset is with one employee at a time."},
+         {}},
+    };
+    return rules;
+}
+
+// The asset's key of a rule, recorded by a row of one of its tables ("{r}") as the rule stood
+// before the unit's first touch of the asset.
+TKeyRecord AssetRuleKey(const TAssetRule& rule, const char* table) {
+    std::vector<const char*> reads;
+    for (const char* other : rule.tables)
+        if (std::string(other) != table) reads.push_back(other);
+    return {rule.kind,
+            {"{r}.Asset_id"},
+            nullptr,
+            Kept("(" + OverAsset(rule.breach, "{r}.Asset_id") + ")"),
+            Kept(std::string("NOT EXISTS (SELECT 1 FROM gate_keys g WHERE g.kind = '") + rule.kind +
+                 "' AND g.k1 = {r}.Asset_id)"),
+            reads};
+}
+
+// The assets the unit left breaking the rule further than they stood.
+std::string AssetRuleSql(const TAssetRule& rule) {
+    return "SELECT " + OverAsset(rule.values, "ka.asset") + " FROM (SELECT k.k1 AS asset, k.was AS was, " +
+           OverAsset(rule.breach, "k.k1") + " AS now FROM gate_keys k WHERE k.kind = '" + rule.kind +
+           "') ka WHERE ka.now > 0.00005 AND ka.now > COALESCE(ka.was, 0) + 0.00005";
 }
 
 std::vector<TGateRule> MakeRules() {
@@ -700,6 +844,8 @@ std::vector<TGateRule> MakeRules() {
          {"سيفقد الأصل @1 عدد @2 والاستبعادات المؤكدة معه تأخذ @3.",
           "Asset @1 would lose @2 pieces where the removals confirmed with it take @3."},
          {false, true, true, false}});
+    for (const TAssetRule& rule : AssetRules())
+        rules.push_back({rule.rule, rule.tables, AssetRuleSql(rule), rule.text, rule.amounts});
     // A live purchase order holds each item once, in whatever unit; one that held an item
     // twice before the unit may still be delivered against, but gains no further repeat.
     // The repeats an order may keep: none once it is restored; the ones its lines held before
@@ -909,6 +1055,16 @@ std::vector<TRecordedTable> DocumentRecords() {
     };
 }
 
+// A record added to a table's, the table recorded anew where it was not.
+void RecordIn(std::vector<TRecordedTable>& tables, const char* table, TKeyRecord record) {
+    const auto at = std::find_if(tables.begin(), tables.end(),
+                                 [&](const TRecordedTable& t) { return std::string(t.table) == table; });
+    if (at != tables.end())
+        at->records.push_back(std::move(record));
+    else
+        tables.push_back({table, {std::move(record)}});
+}
+
 }  // namespace
 
 const std::vector<TRecordedTable>& RecordedTables() {
@@ -935,15 +1091,10 @@ const std::vector<TRecordedTable>& RecordedTables() {
                          nullptr,
                          "(SELECT CASE WHEN x.Locked <> 0 THEN x.Removed_Qty ELSE 0 END FROM Trans_4 x WHERE "
                          "x.Asset_id = {r}.Asset_id AND x.Trans_id = {r}.Trans_id)"}}});
+        for (const TAssetRule& rule : AssetRules())
+            for (const char* table : rule.tables) RecordIn(out, table, AssetRuleKey(rule, table));
         // Each dated document row with a date in another calendar.
-        for (const TDatedTable& dated : DatedTables()) {
-            const auto at = std::find_if(out.begin(), out.end(),
-                                         [&](const TRecordedTable& t) { return std::string(t.table) == dated.table; });
-            if (at != out.end())
-                at->records.push_back(UngregorianKey(dated));
-            else
-                out.push_back({dated.table, {UngregorianKey(dated)}});
-        }
+        for (const TDatedTable& dated : DatedTables()) RecordIn(out, dated.table, UngregorianKey(dated));
         // A paid sale's own changes and its returns' hold it to the goods it keeps, with the
         // sale as it stood.
         for (TRecordedTable& table : out)

@@ -19,9 +19,9 @@ struct TKeyRecord {
     const char* text = nullptr;
     const char* was = nullptr;
     const char* when = nullptr;
-    // Another table the record reads: a database without it leaves the key unrecorded, as
-    // it leaves unchecked the rules that read it.
-    const char* reads = nullptr;
+    // The other tables the record reads: a database without one of them leaves the key
+    // unrecorded, as it leaves unchecked the rules that read it.
+    std::vector<const char*> reads{};
 };
 
 struct TRecordedTable {

@@ -667,6 +667,130 @@ TEST_P(RuleGate, AnAssetsPiecesGoOnlyWithTheRemovalConfirmedWithThem) {
     EXPECT_TRUE(Audited(Conn()));
 }
 
+TEST_P(RuleGate, EachAssetRuleRefusesAUnitThatBreaksItAndAStandingBreachBlocksNothing) {
+    // Asset 1: three chairs bought for 1,000 with a salvage value of 100, their schedule three
+    // yearly periods of 300. Asset 2 was out from 1 to 10 March and sold on 1 June; asset 3
+    // was out from 1 March to 1 April and is still held.
+    Conn().Execute(
+        "INSERT INTO Assets (Asset_id, Asset_name, Qty, Value_start, Value_salvage, Life_count, Status_id, "
+        "Sell_date) VALUES (1, 'Chairs', 3, 1000, 100, 3, 0, 0), (2, 'Desk', 1, 500, 0, 1, 2, 20240601), "
+        "(3, 'Van', 1, 9000, 0, 1, 0, 0)");
+    Conn().Execute(
+        "INSERT INTO Trans_1 (Asset_id, Trans_id, Trans_date, Amount, Total, Cur_Val) VALUES (1, 1, "
+        "20250115, 300, 300, 700), (1, 2, 20260115, 300, 600, 400), (1, 3, 20270115, 300, 900, 100)");
+    Conn().Execute(
+        "INSERT INTO Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) VALUES (2, 1, 7, 20240301, "
+        "20240310), (3, 2, 7, 20240301, 20240401)");
+    struct TAssetCase {
+        const char* name;
+        std::function<void(db::Connection&)> write;
+        const char* english;
+        const char* arabic;
+    };
+    const TAssetCase cases[] = {
+        {"a period valued below nothing", Statement("UPDATE Trans_1 SET Cur_Val = -50 WHERE Trans_id = 2"),
+         "asset-value-not-below-zero: The value of asset 1 would fall to -50.00, below nothing.",
+         "ستنزل قيمة الأصل 1 إلى -50.00، دون الصفر."},
+        {"a salvage value below nothing", Statement("UPDATE Assets SET Value_salvage = -5 WHERE Asset_id = 3"),
+         "asset-value-not-below-zero: The value of asset 3 would fall to -5.00, below nothing.",
+         "ستنزل قيمة الأصل 3 إلى -5.00، دون الصفر."},
+        {"the salvage value retyped without the schedule",
+         Statement("UPDATE Assets SET Value_salvage = 150 WHERE Asset_id = 1"),
+         "asset-schedule-ends-at-salvage: The depreciation schedule of asset 1 would end at 100.00 and take its cost "
+         "down to 100.00, where its salvage value is 150.00.",
+         "سينتهي جدول إهلاك الأصل 1 عند 100.00 وينزل بتكلفته إلى 100.00، وقيمته النهائية 150.00."},
+        {"the last period lowered, its value left",
+         Statement("UPDATE Trans_1 SET Amount = 250, Total = 850 WHERE Trans_id = 3"),
+         "asset-schedule-ends-at-salvage: The depreciation schedule of asset 1 would end at 100.00 and take its cost "
+         "down to 150.00, where its salvage value is 100.00.",
+         "سينتهي جدول إهلاك الأصل 1 عند 100.00 وينزل بتكلفته إلى 150.00، وقيمته النهائية 100.00."},
+        {"a period booking a negative amount", Statement("UPDATE Trans_1 SET Amount = -20 WHERE Trans_id = 3"),
+         "asset-schedule-never-climbs-back: Period 3 of the depreciation schedule of asset 1 would book -20.00, "
+         "raising its value again.",
+         "ستقيد الفترة 3 من جدول إهلاك الأصل 1 مبلغ -20.00، فترتفع قيمته من جديد."},
+        {"a period dated on the one before it",
+         Statement("UPDATE Trans_1 SET Trans_date = 20250115 WHERE Trans_id = 2"),
+         "asset-schedule-dated-forward: Period 2 of the depreciation schedule of asset 1 would be dated 15/1/2025, "
+         "not after the period before it (15/1/2025).",
+         "ستُؤرَّخ الفترة 2 من جدول إهلاك الأصل 1 بيوم 15/1/2025، وليس بعد الفترة التي قبلها (15/1/2025)."},
+        {"a sold asset checked in after its sale",
+         Statement("UPDATE Trans_3 SET Date_in = 20240701 WHERE Asset_id = 2"),
+         "asset-sold-after-its-moves: Asset 2 would be sold on 1/6/2024, before its last move on 1/7/2024.",
+         "سيُباع الأصل 2 يوم 1/6/2024، قبل آخر حركة له يوم 1/7/2024."},
+        {"an asset sold before its check-in",
+         Statement("UPDATE Assets SET Status_id = 2, Sell_date = 20240315 WHERE Asset_id = 3"),
+         "asset-sold-after-its-moves: Asset 3 would be sold on 15/3/2024, before its last move on 1/4/2024.",
+         "سيُباع الأصل 3 يوم 15/3/2024، قبل آخر حركة له يوم 1/4/2024."},
+        {"a check-out beginning before another ends",
+         Statement("INSERT INTO Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) VALUES (3, 3, 8, 20240331, "
+                   "0)"),
+         "asset-one-check-out-a-day: Check-outs 2 and 3 of asset 3 would overlap, where an asset is with one "
+         "employee at a time.",
+         "ستتداخل العهدتان 2 و3 للأصل 3، والأصل لدى موظف واحد في كل وقت."},
+    };
+    // What the cases write, summed: a refused unit leaves it as it was.
+    const auto figures = [&] {
+        const db::RecordSet rs = Conn().Query(
+            "SELECT (SELECT SUM(Amount) + SUM(Total) + SUM(Cur_Val) + SUM(Trans_date) FROM Trans_1), (SELECT "
+            "SUM(Value_salvage) + SUM(Status_id) + SUM(Sell_date) FROM Assets), (SELECT COUNT(*) + SUM(Date_in) FROM "
+            "Trans_3)");
+        return std::vector<double>{rs.Value(0, 0).AsFloat(), rs.Value(0, 1).AsFloat(), rs.Value(0, 2).AsFloat()};
+    };
+    const std::vector<double> before = figures();
+    for (const TAssetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto e = Breach(c.write);
+        EXPECT_EQ(e ? e->Rule() + ": " + e->Message().english : "committed", c.english);
+        EXPECT_EQ(e ? e->Message().arabic : "committed", c.arabic);
+    }
+    EXPECT_EQ(figures(), before);
+
+    // Sound writes of the same kinds go through: the salvage value retyped with its schedule
+    // built again; a hand-over on the day of a check-in and the sale on the day of the last
+    // move; a piece removed after the schedule ran out, taking its share of the salvage value.
+    const auto rebuilt = [](db::Connection& c) {
+        c.Execute("UPDATE Assets SET Value_salvage = 400 WHERE Asset_id = 1");
+        c.Execute("DELETE FROM Trans_1 WHERE Asset_id = 1");
+        c.Execute(
+            "INSERT INTO Trans_1 (Asset_id, Trans_id, Trans_date, Amount, Total, Cur_Val) VALUES (1, 1, "
+            "20250115, 200, 200, 800), (1, 2, 20260115, 200, 400, 600), (1, 3, 20270115, 200, 600, 400)");
+    };
+    EXPECT_EQ(Refusal(rebuilt), "");
+    EXPECT_EQ(Refusal(Statement("INSERT INTO Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) VALUES (3, 3, 8, "
+                                "20240401, 20240410)")),
+              "");
+    EXPECT_EQ(Refusal(Statement("UPDATE Assets SET Status_id = 2, Sell_date = 20240410 WHERE Asset_id = 3")), "");
+    EXPECT_EQ(Refusal([](db::Connection& c) {
+                  c.Execute("UPDATE Assets SET Qty = 2, Value_salvage = 266.6667 WHERE Asset_id = 1");
+                  c.Execute(
+                      "INSERT INTO Trans_4 (Asset_id, Trans_id, Trans_Date, Trans_Pos, Removed_Qty, Locked) "
+                      "VALUES (1, 1, 20270201, 3, 1, 1)");
+              }),
+              "");
+
+    // Check-outs that overlapped before the unit: closing one passes, another on top does not;
+    // a schedule that stood off its salvage value does not stop its asset's sale.
+    Conn().Execute(
+        "INSERT INTO Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) VALUES (2, 4, 7, 20240301, "
+        "20240305)");
+    EXPECT_EQ(Refusal(Statement("UPDATE Trans_3 SET Date_in = 20240304 WHERE Trans_id = 4")), "");
+    EXPECT_EQ(Refusal(Statement("INSERT INTO Trans_3 (Asset_id, Trans_id, Emp_id, Date_out, Date_in) VALUES (2, 5, 8, "
+                                "20240302, 20240303)")),
+              "asset-one-check-out-a-day: Check-outs 4 and 5 of asset 2 would overlap, where an asset is with one "
+              "employee at a time.");
+    Conn().Execute("UPDATE Trans_1 SET Total = 650 WHERE Asset_id = 1 AND Trans_id = 3");
+    Conn().Execute("DELETE FROM Trans_4");
+    EXPECT_EQ(Refusal(Statement("UPDATE Assets SET Status_id = 2, Sell_date = 20240601 WHERE Asset_id = 1")), "");
+    EXPECT_EQ(Refusal(Statement("UPDATE Assets SET Value_salvage = 100 WHERE Asset_id = 1")),
+              "asset-schedule-ends-at-salvage: The depreciation schedule of asset 1 would end at 400.00 and take its "
+              "cost down to 350.00, where its salvage value is 100.00.");
+    // The standing breaches were written past the gate, as an older book holds them.
+    Conn().Execute("DELETE FROM Trans_3 WHERE Trans_id = 4");
+    Conn().Execute("UPDATE Trans_1 SET Total = 600 WHERE Asset_id = 1 AND Trans_id = 3");
+    Conn().Execute("UPDATE Assets SET Qty = 3, Value_salvage = 400 WHERE Asset_id = 1");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, AStocktakingsAdjustmentMovesNothingCountedAtItsBalanceAndStandsOnTheCountedDay) {
     // Sheet 1 counted A1 at its balance of 2.5 and A2 at 4 of 3.5 on 5 March; it was adapted
     // into adjustment 9, which takes in the half piece of A2 found over.
