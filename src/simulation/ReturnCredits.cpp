@@ -70,7 +70,8 @@ TGrossLines GrossLines(const db::RecordSet& lines, bool taxed) {
 TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, int32_t invoice) {
     TInvoiceUnits units;
     const db::RecordSet header = db.Query(
-        "Select Disc_a, Extra_cost From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And Deleted = 0",
+        "Select Disc_a, Extra_cost, Cust_id From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And "
+        "Deleted = 0",
         {store, invoiceType, invoice});
     if (header.Empty()) return units;
     units.extra = Amount(header.Value(0, 1));
@@ -80,6 +81,19 @@ TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, i
                                          {store, invoiceType, invoice});
     const TGrossLines gross = GrossLines(lines, true);
     units.unitValue = ChargedUnits(gross, Amount(header.Value(0, 0)), units.charge);
+    // The goods charge is what the invoice's total came to under the firm's rounding, less its
+    // extra cost: its units share the rounding (the cash customer's invoices are not rounded).
+    const bool cashCustomer = invoiceType == 7 && !header.Value(0, 2).IsNothing() && header.Value(0, 2).AsInt() == 0;
+    if (const TModel* m = ModelInUse(); m && !cashCustomer) {
+        const Currency total = units.charge + units.extra;
+        const Currency charge = RoundTotal(RoundingOf(*m, invoiceType, store, invoice, total), total) - units.extra;
+        if (charge != units.charge) {
+            Currency items;
+            for (const auto& [row, line] : gross) items += line.second;
+            units.charge = charge;
+            for (const auto& [row, line] : gross) units.unitValue[row] = UnitShare(line.second, line.first, items, charge);
+        }
+    }
     for (const auto& [row, line] : gross) {
         units.valued += Product(line.first, units.unitValue[row]);
         units.bought += line.first;
@@ -259,16 +273,9 @@ TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t inv
     auto at = invoices.find({store, invoice});
     const TInvoiceUnits units =
         at != invoices.end() ? at->second : InvoiceUnits(shop.Db(), type == 6 ? 5 : 7, store, invoice);
-    // What the invoice charged, as the firm's rounding left its total when it was written.
-    const Currency total = units.charge + units.extra;
-    int rounding = ModelInUse() ? RoundingOf(*ModelInUse(), type == 6 ? 5 : 7, store, invoice, total) : 0;
-    // The cash customer's invoices are never rounded.
-    if (rounding != 0 && type == 8) {
-        const Variant customer = shop.Db().Scalar(
-            "Select Cust_id From Trans_a Where Store_id = ? And Trans_type = 7 And Trans_ID = ?", {store, invoice});
-        if (customer.IsNothing() || customer.AsInt() == 0) rounding = 0;
-    }
-    out.charged = std::max(Currency(), RoundTotal(rounding, total));
+    // What the invoice charged, its total as the firm's rounding left it (InvoiceUnits).
+    out.charged = std::max(Currency(), units.charge + units.extra);
+    out.unitValue = units.unitValue;
     out.bought = units.bought;
     out.cutLeft = std::max(Currency(), units.charge - units.valued);
     return out;

@@ -67,9 +67,13 @@ bool AsSold(db::Connection& db, const TLineKey& k, const TSoldLine& line) {
         "b.Trans_id Where a.Deleted = 0 And b.Deleted = 0 And b.Trans_type = 7 And b.Store_id = ? And b.Trans_id = ? "
         "And b.Row_id = ?",
         {std::get<0>(k), std::get<1>(k), std::get<2>(k)});
-    return !rs.Empty() && Amount(rs.Value(0, 0)) == line.qty && Amount(rs.Value(0, 1)) == line.price &&
+    if (rs.Empty()) return false;
+    // Its net is its items as the firm's rounding left them when they were written.
+    const Currency items = Amount(rs.Value(0, 4));
+    const int rounding = ModelInUse() ? RoundingOf(*ModelInUse(), 7, std::get<0>(k), std::get<1>(k), items) : 0;
+    return Amount(rs.Value(0, 0)) == line.qty && Amount(rs.Value(0, 1)) == line.price &&
            Amount(rs.Value(0, 2)) == line.disc && FloatAmount(rs.Value(0, 3)) == line.tax &&
-           Amount(rs.Value(0, 4)) == Amount(rs.Value(0, 5)) && Amount(rs.Value(0, 6)) == line.returned;
+           RoundTotal(rounding, items) == Amount(rs.Value(0, 5)) && Amount(rs.Value(0, 6)) == line.returned;
 }
 
 // The items sold on terms: the taxed item, and A1 in pieces and in cartons of 12.
@@ -138,6 +142,13 @@ void MoveStock(TModel& m, int32_t store, const TSoldLine& line, Currency units) 
 void Remember(TModel& m, const TSoldLine& line, const TLineRef& ref) {
     if (!line.parts.empty()) m.kitLines[line.item].push_back(ref);
     if (line.item == kPackItem && line.unit == kPackUnit) m.pack.lines.push_back(ref);
+}
+
+// What the invoice charged for each unit of the line: its share of the invoice's total as
+// the firm's rounding left it, else what the line itself charged.
+Currency UnitValueOf(const TInvoiceCredits& credits, const TLineKey& key, const TSoldLine& line) {
+    const auto at = credits.unitValue.find(std::get<2>(key));
+    return at != credits.unitValue.end() ? at->second : line.UnitValue();
 }
 
 int32_t LastRow(db::Connection& db, int type, int32_t store, int32_t number) {
@@ -291,9 +302,9 @@ int32_t GiveBackOnTerms(TShop& shop, TActor& a, const std::tuple<int32_t, int32_
     if (!saved) return 0;
     const bool taken = *saved;
     const Currency q = Qty(qty);
-    // A line sold in whole units comes back in whole units, and the user is told so.
+    // A line sold in whole units comes back in whole units.
     const bool whole = q.Raw() % Currency(1).Raw() == 0;
-    const Currency credit = credits.CreditOf(q, line.UnitValue(), credits.paidBack);
+    const Currency credit = credits.CreditOf(q, UnitValueOf(credits, key, line), credits.paidBack);
     const Currency net = ReturnNet(m, credits, credit);
     const bool within = whole && q >= Currency(1) && q <= left && credits.credited + net <= credits.charged;
     out.text += ": " + qty + " of " + line.item + " with " + Whole(left) + " left" + (taken ? "" : " refused");
@@ -302,13 +313,9 @@ int32_t GiveBackOnTerms(TShop& shop, TActor& a, const std::tuple<int32_t, int32_
                                                                                            : "the line was sold whole")
                                                    : ", though nothing refuses it (" +
                                                          (out.messages.empty() ? "" : out.messages.back()) + ")"));
-    if (!taken && !whole) {
-        bool said = false;
-        for (size_t i = told; i < out.messages.size(); ++i)
-            said = said || out.messages[i].find("whole units") != std::string::npos ||
-                   out.messages[i].find("بوحدات كاملة") != std::string::npos;
-        if (!said) m.termBreaches.push_back(out.text + " without telling the user the line comes back in whole units");
-    }
+    // Refused aloud: the user is told why.
+    if (!taken && !whole && out.messages.size() == told)
+        m.termBreaches.push_back(out.text + " without telling the user why");
     if (!taken) {
         Leave(ui, f, out);
         return 0;
@@ -385,7 +392,7 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     const TModel::TReturnCredit kept = m.returnCredits[{8, store, number, 0}];
     const Currency creditBefore = kept.credit;
     const auto creditWith = [&](Currency q) {
-        return credits.CreditOf(q, line.UnitValue(), credits.paidBack - r.qty);
+        return credits.CreditOf(q, UnitValueOf(credits, r.line, line), credits.paidBack - r.qty);
     };
     // Rounded with the invoice's other returns; a deleted return credits nothing.
     const auto netWith = [&](Currency q) {

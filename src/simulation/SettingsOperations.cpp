@@ -97,9 +97,14 @@ TOutcome FirmSettingsChange(TShop& shop, TActor& a, TDraw& d) {
         ui.SetChecked(f.cbPurchaseAffectCashBox, box);
     }
     out.text += ", purchases move the cash box " + OnOff(box) + (box != m.purchasesInCashBox ? " from now" : "");
-    ui.SetChecked(f.cbUseApproximateTotal, rounding != 0);
-    if (rounding == 1) ui.SetChecked(f.TotalApproxmation, true);
-    if (rounding == 2) ui.SetChecked(f.ApproxHalf, true);
+    // Each box ticked as the browser commits it: the rounding box opens its two ways.
+    const auto tick = [&](ui::TUniCheckBox& box, bool on) {
+        ui.SetChecked(box, on);
+        ui.Change(box);
+    };
+    tick(f.cbUseApproximateTotal, rounding != 0);
+    if (rounding == 1) tick(f.TotalApproxmation, true);
+    if (rounding == 2) tick(f.ApproxHalf, true);
     out.text += std::string(", totals rounded ") + RoundingName(rounding);
     bool dated = m.expiryTracked;
     if (flipExpiry && f.UseExpireDate.Enabled()) {

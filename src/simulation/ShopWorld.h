@@ -554,6 +554,9 @@ struct TInvoiceCredits {
     Currency bought, paidBack, cutLeft;
     // What the live returns credit before the firm's rounding (credited is after it).
     Currency valued;
+    // What the invoice charged for each paid unit of each line, by row: its total as the
+    // firm's rounding left it shared over its units.
+    std::map<int32_t, Currency> unitValue;
     Currency CreditOf(Currency paid, Currency unitValue, Currency paidBackBesides) const;
 };
 TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t invoice);
