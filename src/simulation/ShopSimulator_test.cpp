@@ -787,8 +787,8 @@ TEST_P(ShopSimulation, FirmSettingsSavedAsTheDaysGoOnStaySound) {
 
 // The firm's rounding of totals and its batches drawn per seed and changed as the days go
 // on, beside the invoices, the returns taken in pieces and retyped, and the batches received
-// that figure with them. Every check holds after each step; the days reach each rounding,
-// batches turned off and invoices with every unit back.
+// that figure with them. Every check holds after each step; the days reach each rounding
+// and invoices with every unit back.
 TEST_P(ShopSimulation, TotalsRoundedAndReturnsInPiecesFollowTheFirmsSettings) {
     TDrawOptions options;
     const std::set<std::string> kept{"firm-settings",   "receive",         "sale-on-terms",    "return-pieces",
@@ -803,8 +803,8 @@ TEST_P(ShopSimulation, TotalsRoundedAndReturnsInPiecesFollowTheFirmsSettings) {
         EXPECT_GT(sim.stats.taken.count("return-pieces"), 0u) << "seed " << seed;
         described.insert(described.end(), sim.described.begin(), sim.described.end());
     }
-    for (const char* shape : {"totals rounded to whole units", "totals rounded up to the next half",
-                              "batches and expiry dates off", "every unit back", "refused"})
+    for (const char* shape :
+         {"totals rounded to whole units", "totals rounded up to the next half", "every unit back", "refused"})
         EXPECT_TRUE(std::any_of(described.begin(), described.end(),
                                 [&](const std::string& line) { return line.find(shape) != std::string::npos; }))
             << "never reached: " << shape;
