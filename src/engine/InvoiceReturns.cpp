@@ -172,8 +172,8 @@ Currency ReturnNetCost(db::Connection& db, const TReturnSide& side, int16_t stor
     if (invoice <= 0) return RoundAmount(settings, value);
     const db::RecordSet before = db.Query(
         "Select Coalesce(Sum(Items_cost), 0) + Coalesce(Sum(Extra_cost), 0), Coalesce(Sum(Net_cost), 0) From Trans_a "
-        "Where Trans_type = ? And Store_id = ? And Serial_id = ? And Deleted = 0 And (? <= 0 Or Trans_ID < ?)",
-        {int(side.returnType), int(storeId), invoice, returnNumber, returnNumber});
+        "Where Trans_type = ? And Store_id = ? And Serial_id = ? And Deleted = 0 And Trans_ID <> ?",
+        {int(side.returnType), int(storeId), invoice, returnNumber});
     const Currency valued = CurrencyOf(before.Value(0, 0)), credited = CurrencyOf(before.Value(0, 1));
     return RoundAmount(settings, valued + value) - credited;
 }

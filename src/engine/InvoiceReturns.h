@@ -101,9 +101,10 @@ TBiText InvoiceAfterReturnText();
 // What a return credits: its value (items and extra cost) through the firm's rounding of
 // totals, the rounding applied to what the invoice's live returns take back together, so
 // that returns taken one at a time credit in all what the invoice charged for the same
-// goods: the rounded value of the returns numbered before it with its own, less what those
-// before it credit. A return without an invoice, or a new one not numbered yet (0), comes
-// after every other.
+// goods: the rounded value of the invoice's other live returns with its own, less what those
+// others credit. A return saved again after later ones is rounded with them too, so the one
+// saved last settles them all, in whatever order they came. A return without an invoice is
+// rounded alone.
 Currency ReturnNetCost(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t returnNumber,
                        int32_t invoice, Currency value, const TAppSetupDataRec& settings);
 

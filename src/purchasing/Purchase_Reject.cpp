@@ -207,7 +207,7 @@ void TPurchaseReject::AddLineColumns() {
 void TPurchaseReject::WireFields() {
     HeaderField("Serial_id").OnChange = [this](TField&) { sourceGuard_.Run([this] { SourceEntered(); }); };
     HeaderField("Extra_cost").OnChange = [this](TField&) {
-        F1("Net_cost").SetValue(RoundAmount(FirmSettings(), FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))));
+        F1("Net_cost").SetValue(NetCost());
     };
     for (auto [name, arabic, english] :
          {std::tuple{"Serial_id", "رقم الفاتورة", "Invoice no."}, std::tuple{"Trans_date", "التاريخ", "Date"},
@@ -305,7 +305,13 @@ void TPurchaseReject::ValidateHeader() {
     // Goods go back to the vendor after they came from him.
     if (date < source.Value(0, 1).AsInt()) Refuse(203);
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) Refuse(7);
-    F1("Net_cost").SetValue(RoundAmount(FirmSettings(), FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost"))));
+    F1("Net_cost").SetValue(NetCost());
+}
+
+Currency TPurchaseReject::NetCost() {
+    return ReturnNetCost(Conn().Db(), kPurchaseReturn, int16_t(FieldAsInt(F1("Store_id"))),
+                         FieldAsInt(F1("Trans_ID"), true), FieldAsInt(F1("Serial_id")),
+                         FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")), FirmSettings());
 }
 
 void TPurchaseReject::LockInvoice(int32_t storeId, int32_t number) {

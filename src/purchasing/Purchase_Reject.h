@@ -94,6 +94,9 @@ private:
     void MoveInvoiceAmount(Currency delta, bool stored);
     // Locks an invoice's row (the money lock order: the invoice before the return).
     void LockInvoice(int32_t storeId, int32_t number);
+    // The items and the extra cost, rounded by the firm's settings with what the invoice's
+    // other returns take back.
+    Currency NetCost();
     std::string ItemName(const std::string& itemId);
 
     TUniMainModule& module_;

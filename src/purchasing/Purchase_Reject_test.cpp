@@ -316,6 +316,25 @@ TEST_P(PurchaseRejectTest, TheNetCostIsRoundedByTheSettings) {
     }
 }
 
+// Returns taken a unit at a time credit in all what the invoice charged under the firm's
+// rounding of totals: 4 x 2.25 charged 9; each unit back alone would round to 2, 8 in all,
+// but each return is rounded with the invoice's other returns: 2, 3, 2 and 2.
+TEST_P(PurchaseRejectTest, ReturnsOneUnitAtATimeCreditWhatTheInvoiceCharged) {
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 23, 3, kBought, {{"A2", Currency(4), *Currency::Parse("2.25")}});
+    SaveFirmSetting(163, "UseTotalsAproxNearstInt", true);
+    std::vector<Currency> nets;
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        auto& f = NewReturn(23);
+        ASSERT_EQ(AddLine(f, 1, "1"), "");
+        nets.push_back(f.db1.FieldByName("Net_cost").AsCurrency());
+    }
+    EXPECT_EQ(nets, (std::vector<Currency>{Currency(2), Currency(3), Currency(2), Currency(2)}));
+    EXPECT_EQ(Returned(1, 23), Currency(4));
+    EXPECT_EQ(Settled(23), Currency(9));
+    ExpectSound();
+}
+
 // An invoice number past 16 bits is a return's source like any other, on both engines.
 TEST_P(PurchaseRejectTest, ASourceNumberPast16Bits) {
     SeedPurchaseInvoice(Stock(), Cash(), 1, 5, 40124, 3, kBought, {{"A2", Currency(4), Currency(2)}});

@@ -184,6 +184,35 @@ TEST_P(SalesRejectTest, ReturnsOneUnitAtATimeCreditWhatTheInvoiceCharged) {
     ExpectSound();
 }
 
+// A return saved again after a later one of its invoice is rounded with every other return
+// of it, not only those before it: 3 x 3.30 charged 10; a unit back credits 3, a second 4;
+// the first retyped to two units credits 6, and the three units back credit the 10 charged
+// (rounded with the returns before it alone it would credit 7, 11 in all, and be refused as
+// more than the invoice charged).
+TEST_P(SalesRejectTest, AReturnSavedAgainIsRoundedWithEveryOtherReturnOfItsInvoice) {
+    SaveFirmSetting(163, "UseTotalsAproxNearstInt", true);
+    const int invoice = Sell({{"A6", "3", "", "3.3"}});
+    ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), Currency(10));
+    const Currency before = CustomerCredits();
+    auto& f = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(f, 1, "1"), "");
+    const int first = f.CurrentNumber();
+    ASSERT_EQ(ReturnLine(NewReturn(invoice), 1, "1"), "");
+    EXPECT_EQ(Header("Net_cost", first, 8).AsCurrency(), Currency(3));
+    EXPECT_EQ(Header("Net_cost", f.CurrentNumber(), 8).AsCurrency(), Currency(4));
+    Ui().Run([&] {
+        f.OpenOn(first);
+        f.db2.First();
+    });
+    TypeCell(Ui(), f, "Qty", "2");
+    EXPECT_EQ(SaveLine(f), "");
+    EXPECT_EQ(Header("Net_cost", first, 8).AsCurrency(), Currency(6));
+    EXPECT_EQ(Returned(invoice, 1), Currency(3));
+    EXPECT_EQ(CustomerCredits() - before, Currency(10));
+    EXPECT_EQ(Paid(invoice), Currency(10));
+    ExpectSound();
+}
+
 // A line sold in whole units comes back in whole units: "1.5" (or half a free unit) of a
 // line of 3 is refused, nothing put back nor credited; a whole one is taken.
 TEST_P(SalesRejectTest, AWholeUnitLineComesBackInWholeUnits) {
