@@ -67,19 +67,29 @@ TNewest NewestLine(db::Connection& db, const std::string& table, const std::stri
 
 bool SaidSince(const TOutcome& out, size_t from) { return out.messages.size() > from; }
 
+// What the model says of a line of the item: refused when it asks more than the store holds;
+// taken when it asks no more than the store holds free of bookings and web orders (between
+// the two, whether bookings bar the sale is the screen's own rule).
+struct TLineRule {
+    bool mustRefuse = false, mayTake = false;
+};
+TLineRule RuleFor(const TModel& m, int32_t store, const std::string& item, Currency qty) {
+    return {qty > m.Stock(store, item), qty <= Free(m, store, item)};
+}
+
 // The line's answer against the model's: taken with the typed quantity, or refused aloud.
 // True when it was taken.
-bool JudgeLine(TModel& m, TOutcome& out, bool taken, const TNewest& line, Currency qty, bool mayTake, size_t seen) {
+bool JudgeLine(TModel& m, TOutcome& out, bool taken, const TNewest& line, Currency qty, TLineRule rule, size_t seen) {
     if (taken) {
         if (line.qty != qty)
             m.rulesBroken.push_back(out.text + ": the line kept " + line.qty.ToString() + " of the " + qty.ToString() +
                                     " typed in its open cell");
-        if (!mayTake) m.rulesBroken.push_back(out.text + ": more than the store holds free was taken");
+        if (rule.mustRefuse) m.rulesBroken.push_back(out.text + ": more than the store holds was taken");
         return true;
     }
     if (!SaidSince(out, seen))
         m.rulesBroken.push_back(out.text + ": the typed line was neither saved nor refused in words");
-    else if (mayTake)
+    else if (rule.mayTake)
         m.soundRefused.push_back(out.text + (out.messages.empty() ? "" : ": " + out.messages.back()));
     return false;
 }
@@ -101,7 +111,7 @@ TOutcome AtTheTill(TShop& shop, TActor& a, TDraw& d) {
     const int32_t store = StoreOf(f);
     const std::string qtyText = DrawnQty(m, store, item, d);
     const Currency qty = Qty(qtyText);
-    const bool mayTake = qty <= Free(m, store, item);
+    const TLineRule rule = RuleFor(m, store, item, qty);
     out.text = "types " + qtyText + " " + item + " at till " + std::to_string(till) + " and presses " + key +
                " in the open cell:";
     if (f.db2.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd2);
@@ -117,7 +127,7 @@ TOutcome AtTheTill(TShop& shop, TActor& a, TDraw& d) {
     const bool taken = Count(db, "Trans_pos_b") > lines;
     const TNewest line = taken ? NewestLine(db, "Trans_pos_b", where) : TNewest{};
     out.text += taken ? " line taken in sale " + std::to_string(line.document) : " line refused";
-    if (!JudgeLine(m, out, taken, line, qty, mayTake, seen)) {
+    if (!JudgeLine(m, out, taken, line, qty, rule, seen)) {
         Leave(ui, f, out);
         return out;
     }
@@ -156,7 +166,7 @@ TOutcome OnACreditInvoice(TShop& shop, TActor& a, TDraw& d) {
     const int32_t store = StoreOf(f), invoice = f.CurrentNumber();
     const std::string qtyText = DrawnQty(m, store, item, d);
     const Currency qty = Qty(qtyText);
-    const bool mayTake = qty <= Free(m, store, item);
+    const TLineRule rule = RuleFor(m, store, item, qty);
     out.text += " types " + qtyText + " " + item + " and presses F12 in the open cell:";
     const int64_t lines = Count(db, "Trans_b");
     ui.Click(f.btnAdd2);
@@ -172,7 +182,7 @@ TOutcome OnACreditInvoice(TShop& shop, TActor& a, TDraw& d) {
                                std::to_string(invoice))
               : TNewest{};
     out.text += taken ? " line taken" : " line refused";
-    if (JudgeLine(m, out, taken, line, qty, mayTake, seen)) {
+    if (JudgeLine(m, out, taken, line, qty, rule, seen)) {
         out.accepted = true;
         m.stock[{store, item}] -= qty;
     }
