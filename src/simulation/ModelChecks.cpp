@@ -695,7 +695,7 @@ bool MakesInvoices(const std::string& kind) {
         "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
         "purchase-invoice-change", "sales-invoice-change", "offer-across-batches", "converted-invoice-delete",
         "edge-sale", "edge-purchase-paid", "reprice-returned-invoice",
-        "allow-sell-changed-under-sale", "item-terms-changed-under-sale"};
+        "allow-sell-changed-under-sale", "item-terms-changed-under-sale", "keys-with-cell-open"};
     return kinds.count(kind) > 0;
 }
 

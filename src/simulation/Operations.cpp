@@ -1297,6 +1297,10 @@ const std::vector<TOperation>& Table() {
         {{"two-tills-on-one-sale", 2, {2, 3}}, TwoTillsOnOneSale},
         // A line sold on terms given back in pieces, one return deleted, the rest given back.
         {{"return-pieces", 2, {0, 1}}, ReturnInPieces},
+        // A header's date typed in the Hijri calendar, at times a day it does not have.
+        {{"hijri-typed-date", 2, {0, 1, 4}}, HijriTypedDate},
+        // F12 and the till's payment keys pressed while a line's cell is still being typed.
+        {{"keys-with-cell-open", 2, {0, 1, 2, 3}}, KeysWithCellOpen},
     };
     return table;
 }
@@ -1485,6 +1489,7 @@ const std::vector<TNeed>& Needs() {
          })},
         {"item-terms-changed-under-sale", "receive", StoreHolds({"A1", "A4"})},
         {"two-tills-on-one-sale", "receive", StoreHolds({"A1", "A4"})},
+        {"keys-with-cell-open", "receive", StoreHolds({"A1", "A4"})},
     };
     return needs;
 }

@@ -809,3 +809,55 @@ TEST_P(ShopSimulation, TotalsRoundedAndReturnsInPiecesFollowTheFirmsSettings) {
                                 [&](const std::string& line) { return line.find(shape) != std::string::npos; }))
             << "never reached: " << shape;
 }
+
+// The model's own Hijri calendar names the days the shop's calendar is documented with, and
+// turns every day of some years there and back to itself.
+TEST(ShopSimulationHijri, TheModelsCalendarNamesTheDocumentedDays) {
+    const struct {
+        int32_t gregorian, hijri;
+    } days[] = {{20180911, 14400101}, {20190703, 14401101}, {19000101, 13170829}, {20240322, 14450913}};
+    for (const auto& day : days) {
+        SCOPED_TRACE(day.gregorian);
+        EXPECT_EQ(ModelGregorianToHijri(day.gregorian), day.hijri);
+        EXPECT_EQ(ModelHijriToGregorian(day.hijri / 10000, day.hijri / 100 % 100, day.hijri % 100), day.gregorian);
+    }
+    // Month 12 has 30 days in the leap years alone (1442, not 1440); a 30th its month has not
+    // is the next month's first, and a 31st is no day.
+    EXPECT_EQ(ModelHijriMonthDays(1440, 12), 29);
+    EXPECT_EQ(ModelHijriMonthDays(1442, 12), 30);
+    EXPECT_EQ(ModelHijriMonthDays(1445, 9), 30);
+    EXPECT_EQ(ModelHijriToGregorian(1440, 12, 30), ModelHijriToGregorian(1441, 1, 1));
+    EXPECT_EQ(ModelHijriToGregorian(1445, 9, 31), 0);
+    int32_t previous = 0;
+    for (TDateTime day = *EncodeDate(2023, 12, 1); day <= *EncodeDate(2027, 1, 31); day += 1) {
+        const std::optional<TDateParts> p = DecodeDate(day);
+        const int32_t gregorian = p->year * 10000 + p->month * 100 + p->day;
+        const int32_t hijri = ModelGregorianToHijri(gregorian);
+        ASSERT_EQ(ModelHijriToGregorian(hijri / 10000, hijri / 100 % 100, hijri % 100), gregorian);
+        ASSERT_LE(hijri % 100, ModelHijriMonthDays(hijri / 10000, hijri / 100 % 100));
+        ASSERT_GT(hijri, previous);
+        previous = hijri;
+    }
+}
+
+// Header dates typed in the Hijri calendar, and F12 and the till's payment keys pressed with
+// a line's cell still open: every check holds after each step, and the day reaches each
+// answer of both.
+TEST_P(ShopSimulation, HijriTypedDatesAndKeysWithACellOpenStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive", "hijri-typed-date", "keys-with-cell-open"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 11, 120, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const std::vector<std::vector<std::string>> shapes{
+        {"(no such Hijri day)", "refused as no date"},
+        {"(a 30th its month has not)", "saved on"},
+        {"on an Arabic keyboard", "saved on"},
+        {"presses F11 in the open cell:", "in cash"},
+        {"presses F9 in the open cell:", "by card"},
+        {"at till", "presses F12 in the open cell: line taken"},
+        {"in the open cell: line refused"},
+        {"sells to customer 3", "in the open cell: line taken"}};
+    for (const auto& shape : shapes) EXPECT_TRUE(Drawn(sim, shape)) << "never reached: " << shape.front();
+}

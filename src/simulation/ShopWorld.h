@@ -1146,3 +1146,24 @@ int32_t GiveBackOnTerms(TShop& shop, TActor& a, const std::tuple<int32_t, int32_
 // returns deleted and what is left given back again.
 TOutcome ReturnInPieces(TShop& shop, TActor& a, TDraw& d);
 }  // namespace tallyra::simulation
+
+namespace tallyra::simulation {
+// ---- dates typed in the Hijri calendar (HijriDateOperations.cpp) --------------------------
+
+// The model's own arithmetic Hijri calendar: a month's days (29 or 30), the Gregorian day
+// (yyyymmdd) of a Hijri day (the 30th of a month of 29 days counts on into the next month's
+// first; 0 for a month outside 1..12 or a day outside 1..30), and the Hijri day (yyyymmdd)
+// of a Gregorian one.
+int ModelHijriMonthDays(int year, int month);
+int32_t ModelHijriToGregorian(int year, int month, int day);
+int32_t ModelGregorianToHijri(int32_t date);
+// A header's date typed in the Hijri calendar on one of the screens the clerks date their
+// documents on; now and then on an Arabic keyboard or a day the calendar does not have.
+TOutcome HijriTypedDate(TShop& shop, TActor& a, TDraw& d);
+}  // namespace tallyra::simulation
+
+namespace tallyra::simulation {
+// F12 on a credit invoice's line, and F12, F11 or F9 on a till's, pressed while the line's
+// quantity is still in its cell's editor (CellEditorKeyOperations.cpp).
+TOutcome KeysWithCellOpen(TShop& shop, TActor& a, TDraw& d);
+}  // namespace tallyra::simulation
