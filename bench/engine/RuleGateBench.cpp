@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -113,37 +114,40 @@ void IssueVoucher(Tx11AdoConnection& session, TTStock& stock, int number) {
     unit.Commit();
 }
 
-void Voucher(benchmark::State& state, db::EngineType engine, bool gated) {
+// Units of work on a session of the gate's database, the gate on or off, committed one
+// after another until the benchmark has its samples; `start` gives what writes and commits
+// one (it lives no longer than the session).
+using TUnitOn = std::function<std::function<void()>(Tx11AdoConnection&)>;
+void RunUnits(benchmark::State& state, db::EngineType engine, bool gated, const TUnitOn& start) {
     if (engine == db::EngineType::Postgres && !GateDbs().hasPg) return state.SkipWithError("TALLYRA_PG not set");
     Tx11AdoConnection session;
     session.SetConnectParams(GateDbs().Params(engine));
     session.Open();
     ArmRuleGate(session.Db());
-    auto stock = TTStock::CreateUser(session);
     std::unique_ptr<TRuleGateOff> off = gated ? nullptr : std::make_unique<TRuleGateOff>(session.Db());
-    static int number = 0;
+    const std::function<void()> unit = start(session);
     try {
-        for (auto _ : state) IssueVoucher(session, *stock, ++number);
+        for (auto _ : state) unit();
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
 }
 
+void Voucher(benchmark::State& state, db::EngineType engine, bool gated) {
+    static int number = 0;
+    RunUnits(state, engine, gated, [](Tx11AdoConnection& session) -> std::function<void()> {
+        std::shared_ptr<TTStock> stock = TTStock::CreateUser(session);
+        return [&session, stock] { IssueVoucher(session, *stock, ++number); };
+    });
+}
+
 // A sales invoice of five lines in a database that holds a year of them: the rules over a
 // touched invoice read its own lines and returns, however many other invoices there are.
 void Sale(benchmark::State& state, db::EngineType engine, bool gated) {
-    if (engine == db::EngineType::Postgres && !GateDbs().hasPg) return state.SkipWithError("TALLYRA_PG not set");
-    Tx11AdoConnection session;
-    session.SetConnectParams(GateDbs().Params(engine));
-    session.Open();
-    ArmRuleGate(session.Db());
-    std::unique_ptr<TRuleGateOff> off = gated ? nullptr : std::make_unique<TRuleGateOff>(session.Db());
     static int number = kEarlierSales;
-    try {
-        for (auto _ : state) SalesInvoice(session.Db(), ++number);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
+    RunUnits(state, engine, gated, [](Tx11AdoConnection& session) -> std::function<void()> {
+        return [&session] { SalesInvoice(session.Db(), ++number); };
+    });
 }
 
 void GatedVoucher(benchmark::State& state, db::EngineType engine) { Voucher(state, engine, true); }
