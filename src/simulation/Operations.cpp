@@ -757,8 +757,7 @@ TOutcome ReturnOneLine(TShop& shop, TActor& a, TDraw& d, TDocumentForm& f, ui::T
     out.text = std::string(r.what) + " " + std::to_string(source);
     if (!source) {
         out.text += ": nothing to return yet";
-        ui.CloseForm(f);
-        TakeMessages(ui, out);
+        Leave(ui, f, out);
         return out;
     }
     if (f.db1.State() != TDataSetState::dsInsert) ui.Click(f.btnAdd);
