@@ -32,10 +32,8 @@ protected:
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
     // hijri-typed-date and keys-with-cell-open run in their own focused test: in the fixed
-    // days their draws move every later step, and seed 2's day then reaches a return at the
-    // list price whose picker does not offer a till line the model holds 1 of (step 42, three
-    // steps shrunk: a till sale all of whose lines were refused, then that return), and the
-    // fair share draws asset-sale taken 0 of 8; neither yet told apart as shop or model.
+    // days their draws move every later step, and the fair share then draws asset-sale
+    // taken 0 of 8, not yet told apart as shop or model.
     std::set<std::string> kinds{"hijri-typed-date", "keys-with-cell-open"};
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
