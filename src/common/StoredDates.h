@@ -4,7 +4,7 @@
 // turned into the day it names on its way in; screens show dates in the calendar the
 // settings ask for (UseHijri), never store them in it.
 //
-//     F1("Trans_date").SetValue(StoredIntDate(calendar.IntDate));   // 14450912 -> 20240322
+//     F1("Trans_date").SetValue(StoredIntDate(calendar.IntDate));   // 14450913 -> 20240322
 //     StoreAsGregorian(F1("Trans_date"));                           // a typed box's value
 //
 // Rows written before this rule may still hold a Hijri date; whoever files a stored date
