@@ -25,8 +25,24 @@
 #include "reports/Rep435_CashBook.h"
 #include "reports/Rep436_FinancialTrans.h"
 #include "reports/Rep445_DebtsAges.h"
+#include "reports/Rep447_BonusItems.h"
+#include "reports/Rep446_CommCollections.h"
+#include "reports/Rep457_Comm_Sales.h"
+#include "reports/Rep421_AdjustmentVoucher.h"
+#include "payments/Rep439_CashDeposit.h"
+#include "payments/Rep440_CashDraw.h"
+#include "payments/Cash_Deposit.h"
+#include "payments/Cash_Draw.h"
+#include "payments/Cust_Adjust.h"
+#include "payments/Cust_Pay.h"
+#include "payments/Vendor_Adjust.h"
 #include "reports/Rep459_ExpiredItems.h"
 #include "reports/Rep429_SalesOffers.h"
+#include "reports/Rep463_PurchaseOffer.h"
+#include "reports/Rep464_POCollect.h"
+#include "purchasing/Purchase_Offer_Collect.h"
+#include "masterdata/VendorDatePicker.h"
+#include "purchasing/Offer_Purchase_Edit.h"
 #include "sales/Book_Edit.h"
 #include "sales/Offer_Edit.h"
 #include "sales/Rep441_Offer.h"
@@ -55,6 +71,7 @@
 #include "reports/Rep437_PInvoice.h"
 #include "reports/Rep_404.h"
 #include "reports/Rep_407.h"
+#include "reports/Rep_408.h"
 #include "reports/User_Daily_Rep.h"
 #include "reports/PrintTestSupport.h"
 #include "reports/Rep444_POS_shift.h"
@@ -85,6 +102,14 @@ std::string AsPrintedQuantity(Currency qty) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
     return text;
+}
+
+// A figure printed to the fourth place, thousands separated.
+std::string AsPrintedToTheFourthPlace(Currency amount) {
+    const std::string fixed = amount.ToFixed(4);
+    const size_t point = fixed.find('.');
+    const std::string whole = AmountAsPrinted(*Currency::Parse(fixed.substr(0, point)));
+    return whole.substr(0, whole.find('.')) + fixed.substr(point);
 }
 
 // What was typed into the screens, and the figures the test works out from it.
@@ -207,7 +232,7 @@ protected:
         return b;
     }
 
-    static constexpr int kCustomer = 1, kVendor = 1;
+    static constexpr int kCustomer = 1, kVendor = 1, kRep = 1;
 
     // The documents of the table, saved through their screens: the stock first, then the
     // invoice line by line and its own receipt typed into its header, a return of part of
@@ -216,9 +241,12 @@ protected:
         const TBooks books = WorkOut(t);
         for (const TTyped::TLine& l : t.lines) Receive(l.item, 1000000);
         SaveFirmSetting(250, "SalesTax", Amount(t.taxPercent));
+        Db().Execute("Insert Into Commissary (Comm_id, Comm_name, Is_active) Values (?, 'Rep one', 1)", {kRep});
         auto& f = Open<TSalesInvoice>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Type(Ui(), f.xCust_id, std::to_string(kCustomer));
+        Ui().SetItemIndex(f.cbComm, 0);  // the firm's one representative made the sale
+        Ui().Change(f.cbComm);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "");
         invoice_ = f.db1.FieldByName("Trans_ID").AsInteger();
@@ -242,11 +270,13 @@ protected:
         // What the screens booked is what was typed; the prints are checked against it.
         EXPECT_EQ(Header("Net_cost", invoice_).AsCurrency(), books.net);
         EXPECT_EQ(Header("Amount", invoice_).AsCurrency(), books.paid + books.returned);
+        EXPECT_EQ(Header("Comm_id", invoice_).AsInt(), kRep);
         return books;
     }
 
-    // A purchase invoice of vendor 1 with one line, and what was paid typed into its header.
-    void Buy(const TTyped::TLine& l, const char* paid) {
+    // A purchase invoice of vendor 1 with one line and its bonus units, and what was paid
+    // typed into its header.
+    void Buy(const TTyped::TLine& l, const char* paid, const char* bonus = nullptr) {
         auto& f = Open<TPurchaseInvoice>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Type(Ui(), f.xVendor_code, "V" + std::to_string(kVendor));
@@ -256,6 +286,7 @@ protected:
         TypeCell(Ui(), f, "Item_id", l.item);
         TypeCell(Ui(), f, "Qty", l.qty);
         TypeCell(Ui(), f, "Cost", l.price);
+        if (bonus) TypeCell(Ui(), f, "Bonus_Qty", bonus);
         Ui().Click(f.btnSave2);
         EXPECT_EQ(TakeMessage(), "");
         if (Amount(paid) != Currency()) {
@@ -461,6 +492,11 @@ protected:
              [this] { return RunReport<TRep432>([this](TRep432& f) { WholePeriod(f.Dates); }); },
              {{"invoice's net", b.net}}},
             {"445 debt ages", [this] { return RunPrint([] { return PrintRep445(); }); }, {{"unpaid", b.owed}}},
+            // The representative's sales: the invoice at its net, and what its receipts paid
+            // of it (a return is no payment).
+            {"457 representative's sales",
+             [this] { return RunReport<TRep457>([this](TRep457& f) { Ui().SetItemIndex(f.CommIdlist.Combo, 0); }); },
+             {{"invoice's net", b.net}, {"paid", b.paid}}},
             {"the day book's deposit slip", [this] { return RunPrint([] { return PrintRep_407(1); }); },
              {{"deposit", Currency(1000)}}},
         };
@@ -758,6 +794,47 @@ protected:
         return number;
     }
 
+    // A price offer of vendor 1 for the same lines, each at the price as its cost with its
+    // discount percent and one unit more as bonus; its number.
+    int SaveVendorOffer(const std::vector<TQuoteLine>& lines) {
+        auto& f = Open<TOfferPurchaseEdit>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Key(f.xVendor_Code, "Space");
+        ChooseInPicker(Ui(), "FormSelectVendor", "Vendor_id", kVendor);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        for (const TQuoteLine& l : lines) {
+            Ui().Click(f.btnAdd2);
+            TypeCell(Ui(), f, "Item_id", l.item);
+            TypeCell(Ui(), f, "Qty", l.qty);
+            TypeCell(Ui(), f, "Bonus_Qty", "1");
+            TypeCell(Ui(), f, "Cost", l.price);
+            TypeCell(Ui(), f, "Disc_b", l.percent);
+            Ui().Click(f.btnSave2);
+            EXPECT_EQ(TakeMessage(), "") << l.item;
+        }
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
+    // A new collection of vendor offers with the one offer added through its picker; its
+    // number.
+    int CollectOffer(int offer) {
+        auto& f = Open<TOfferPurchaseCollect>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Click(f.btnAddOffer);
+        auto* picker = dynamic_cast<TVendorDatePicker*>(ShownForm(Module(), "SearchPurchaseOffers"));
+        EXPECT_NE(picker, nullptr);
+        if (!picker) return 0;
+        Ui().Run([&] { picker->SetDate(TodayIntDate()); });
+        ChooseInPicker(Ui(), "SearchPurchaseOffers", "Trans_id", offer);
+        EXPECT_EQ(TakeMessage(), "");
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
     // A transfer from store 1 to store 2 of some units of an item, priced from the item's
     // unit; its number.
     int SaveTransfer(const char* item, const char* qty) {
@@ -783,6 +860,7 @@ protected:
         for (const TQuoteLine& l : lines) Receive(l.item, 1000000);
         const int offer = SaveQuote<TOfferEdit>(lines), booking = SaveQuote<TBookEdit>(lines);
         const int order = SaveOrder(lines);
+        const int vendorOffer = SaveVendorOffer(lines), collection = CollectOffer(vendorOffer);
         const TQuoteLine& moved = lines.front();
         const Currency cost = Amount(moved.price) / Currency(4), price = Amount(moved.price);
         Db().Execute("Update Items_units Set Cost = ?, Price = ? Where Item_id = ? And Unit_id = 1",
@@ -796,14 +874,30 @@ protected:
         std::vector<TStated> bookingStated{{"items", b.gross, {"إجمالي الأصناف", "Items total"}},
                                            {"discounts", b.discounts, {"الخصومات", "Discounts"}},
                                            {"net", b.net, {"الصافي", "Net"}}};
-        for (const Currency& line : b.lines) {
-            offerStated.push_back({"line", line});
-            bookingStated.push_back({"line", line});
+        // The vendor's offer: each line less its discount, and its unit cost that value spread
+        // over the line's units and its bonus unit, to the fourth place.
+        std::vector<TStated> vendorOfferStated{{"items", b.net, {"الإجمالي", "Gross"}},
+                                               {"net cost", b.net, {"صافي التكلفة", "Net cost"}}};
+        std::vector<TStated> collectionStated;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            offerStated.push_back({"line", b.lines[i]});
+            bookingStated.push_back({"line", b.lines[i]});
+            vendorOfferStated.push_back({"line", b.lines[i]});
+            const Currency unitCost = b.lines[i] / (Amount(lines[i].qty) + Currency(1));
+            vendorOfferStated.push_back({"unit cost", {}, {}, AsPrintedToTheFourthPlace(unitCost)});
+            // The collection, as its screen, shows each line's units at their cost before the
+            // discount, beside the offer's unit cost.
+            collectionStated.push_back({"line", Amount(lines[i].qty) * Amount(lines[i].price)});
+            collectionStated.push_back({"unit cost", {}, {}, AsPrintedToTheFourthPlace(unitCost)});
         }
         return {
             {"441 offer", [=, this] { return RunPrint([=] { return PrintRep441(1, offer); }); }, offerStated},
             {"442 booking", [=, this] { return RunPrint([=] { return PrintRep442_1(1, booking); }); },
              bookingStated},
+            {"463 vendor's price offer", [=, this] { return RunPrint([=] { return PrintRep463(vendorOffer); }); },
+             vendorOfferStated},
+            {"464 offers' collection", [=, this] { return RunPrint([=] { return PrintRep464(collection); }); },
+             collectionStated},
             {"429 sales offers", [this] { return RunReport<TRep429>([](TRep429&) {}); }, {{"offer's net", b.net}}},
             {"420 purchase order", [=, this] { return RunPrint([=] { return PrintRep420(1, order); }); },
              {{"total", b.gross, {"إجمالي الطلب", "Order total"}}}},
@@ -820,6 +914,72 @@ protected:
                  });
              },
              {{"cost value", costValue}, {"sales value", salesValue}}},
+        };
+    }
+
+    // A new voucher typed on its screen for the party and its invoice (a cash-box voucher
+    // has neither), with a remark; anything else chosen before it is saved. Its number.
+    template <class F>
+    int32_t SaveVoucher(int party, int32_t invoice, const std::string& amount,
+                        const std::function<void(TVoucherDriver&)>& choose = {}) {
+        TVoucherDriver v(Ui(), Open<F>());
+        v.StartNew();
+        v.Fill(TodayIntDate(), party, invoice, amount, 0, "typed");
+        if (choose) choose(v);
+        const int32_t number = v.Post();
+        EXPECT_GT(number, 0) << v.TakeMessage();
+        Ui().CloseForm(v.Form());
+        return number;
+    }
+
+    // What the voucher screens were given after Post: a deposit into the box and a draw out
+    // of it, an adjustment debiting the customer, one crediting the vendor, and a receipt in
+    // cash on the invoice that the representative collected.
+    struct TVouchersTyped {
+        const char *deposit, *draw, *customerDebit, *vendorCredit, *collected;
+    };
+
+    // The vouchers saved, and the rows of their prints and of the reports that list them.
+    std::vector<TRow> PostVouchers(const TBooks& b, const TVouchersTyped& t) {
+        const Currency deposit = Amount(t.deposit), draw = Amount(t.draw), debit = Amount(t.customerDebit),
+                       credit = Amount(t.vendorCredit), collected = Amount(t.collected);
+        const int32_t deposited = SaveVoucher<TCashDeposit>(0, 0, t.deposit);
+        const int32_t drawn = SaveVoucher<TCashDraw>(0, 0, t.draw);
+        const int32_t debited = SaveVoucher<TCustAdjust>(kCustomer, invoice_, std::string(t.customerDebit) + "/0");
+        const int32_t credited = SaveVoucher<TVendorAdjust>(kVendor, purchase_, std::string("0/") + t.vendorCredit);
+        SaveVoucher<TCustPay>(kCustomer, invoice_, t.collected,
+                              [](TVoucherDriver& v) { v.Choose(v.Form().xCollect_id, 0); });
+        // The box's 1,000 of its first month, the invoice's receipt and the payment to the
+        // vendor, then the deposit, the draw and what was collected in cash.
+        const Currency box = Currency(1000) + b.paid - b.boughtPaid + deposit - draw + collected;
+        return {
+            {"439 cash deposit", [=, this] { return RunPrint([=] { return PrintRep439(deposited); }); },
+             {{"amount", deposit, {"المبلغ", "Amount"}}}},
+            {"440 cash draw", [=, this] { return RunPrint([=] { return PrintRep440(drawn); }); },
+             {{"amount", draw, {"المبلغ", "Amount"}}}},
+            {"the day book's deposit slip", [=, this] { return RunPrint([=] { return PrintRep_407(deposited); }); },
+             {{"deposit", deposit}}},
+            {"the day book's draw slip", [=, this] { return RunPrint([=] { return PrintRep_408(drawn); }); },
+             {{"draw", draw}}},
+            {"421 customer's adjustment", [=, this] { return RunPrint([=] { return PrintRep421(debited, 2); }); },
+             {{"debit", debit}}},
+            {"421 vendor's adjustment", [=, this] { return RunPrint([=] { return PrintRep421(credited, 7); }); },
+             {{"credit", credit}}},
+            {"446 representative's collections",
+             [this] { return RunReport<TRep446>([this](TRep446& f) { Ui().SetItemIndex(f.xComm.Combo, 0); }); },
+             {{"collected", collected}}},
+            {"435 cash book", [this] { return RunReport<TRep435>([this](TRep435& f) { WholePeriod(f.Dates); }); },
+             {{"deposit", deposit}, {"draw", draw}, {"collected", collected}, {"box", box}}},
+            // A right-to-left page sets a row's credits hard against its pay method, so what
+            // was collected is read from the credits' total.
+            {"434 customers' vouchers", [this] { return RunReport<TRep434>([](TRep434&) {}); },
+             {{"adjustment", debit}, {"credits", b.paid + collected}}},
+            {"426 vendors' vouchers", [this] { return RunReport<TRep426>([](TRep426&) {}); },
+             {{"adjustment", credit}}},
+            {"430 customer's statement", [this] { return Statement(); },
+             {{"adjustment", debit}, {"collected", collected}, {"balance", b.owed + debit - collected}}},
+            {"423 vendor's statement", [this] { return Statement<TRep423>(); },
+             {{"adjustment", credit}, {"balance", b.owedToVendor + credit}}},
         };
     }
 
@@ -856,6 +1016,26 @@ TEST_P(CatalogueFigures, WholeAmountsNearTheLargestTheMoneyTypeHoldsPrintWhole) 
     ExpectSound();
 }
 
+TEST_P(CatalogueFigures, EveryVoucherPrintStatesWhatWasBooked) {
+    // Over the sale and the purchase above (135.75 still owed by the customer, 129.50 to the
+    // vendor): 1,250.75 deposited, 300.50 drawn, the customer debited 40.25 and the vendor
+    // credited 12.50, and 35.75 of the invoice collected by the representative.
+    const TBooks books = Post({"15", {{"A1", "3", "100"}, {"A6", "2", "2.5"}}, "100", "1"});
+    const std::vector<TRow> rows = PostVouchers(books, {"1250.75", "300.5", "40.25", "12.5", "35.75"});
+    ExpectRowsState([&] { return rows; });
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, VoucherFiguresNearTheLargestAmountPrintWhole) {
+    // Exact to the halala on both engines (see above), the box too: 369,999,999,999.95 owed
+    // of the invoice, and vouchers as large as their amount boxes take (14 characters).
+    const TBooks books = Post({"0", {{"A1", "2", "450000000000"}}, "80000000000.05", "1"});
+    const std::vector<TRow> rows = PostVouchers(
+        books, {"90000000000.05", "40000000000.05", "30000000000.05", "10000000000.05", "99999999999.95"});
+    ExpectRowsState([&] { return rows; });
+    ExpectSound();
+}
+
 TEST_P(CatalogueFigures, EveryTillPrintStatesWhatWasBooked) {
     // 3 x 100 less 10 % and 2 x 2.50 kept, 5.50 off the whole and 4.25 extra: 273.75, 73.75
     // of it in cash and 200 by card; 2 x 40 sold and one of them brought back; 125.50
@@ -887,6 +1067,30 @@ TEST_P(CatalogueFigures, EveryOfferBookingAndOrderPrintStatesWhatWasBooked) {
           std::vector<TQuoteLine>{{"A1", "1", "900000000000"}}}) {
         SCOPED_TRACE(lines.front().price);
         const std::vector<TRow> rows = PostQuotes(lines);
+        ExpectRowsState([&] { return rows; });
+    }
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, BonusUnitsPrintAsBooked) {
+    // Two purchases of vendor 1, each with bonus units that cost nothing: the bonus report
+    // lists each line's units and its bonus, and the invoice's net is the units paid for at
+    // their cost.
+    struct TBought {
+        TTyped::TLine line;
+        const char* bonus;
+    };
+    for (const TBought& p : {TBought{{"A6", "4", "50"}, "2"}, TBought{{"A1", "900000000", "1"}, "99999999.5"}}) {
+        SCOPED_TRACE(p.line.qty);
+        Buy(p.line, "0", p.bonus);
+        const int32_t purchase = purchase_;
+        const std::vector<TRow> rows{
+            {"447 bonus units", [this] { return RunReport<TRep447>([this](TRep447& f) { WholePeriod(f.Dates); }); },
+             {{"units", {}, {}, AsPrintedQuantity(Amount(p.line.qty))},
+              {"bonus", {}, {}, AsPrintedQuantity(Amount(p.bonus))}}},
+            {"437 purchase invoice", [=, this] { return RunPrint([=] { return PrintRep437(1, purchase); }); },
+             {{"net", Amount(p.line.qty) * Amount(p.line.price), {"صافي الفاتورة", "Net"}}}},
+        };
         ExpectRowsState([&] { return rows; });
     }
     ExpectSound();
