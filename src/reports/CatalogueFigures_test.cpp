@@ -55,7 +55,11 @@
 #include "inventory/Rep409_ReceivingVoucher.h"
 #include "purchasing/Purchase_Order.h"
 #include "inventory/Rep449_TransferVoucher.h"
+#include "inventory/Rep410_OutlayVoucher.h"
+#include "inventory/Rep412_StockAdjustVoucher.h"
+#include "inventory/Stock_Adjust.h"
 #include "inventory/Stock_In.h"
+#include "inventory/Stock_Out.h"
 #include "inventory/Stock_Transfer.h"
 #include "reports/Rep472_ItemsTransfer.h"
 #include "masterdata/Sales_Select_Item.h"
@@ -835,6 +839,24 @@ protected:
         return number;
     }
 
+    // A new stock voucher of store 1 with one line of item A1, the units typed into the
+    // given column; its number.
+    template <class F>
+    int SaveStockVoucher(const char* column, const char* qty) {
+        auto& f = Open<F>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", "A1");
+        TypeCell(Ui(), f, column, qty);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
     // A transfer from store 1 to store 2 of some units of an item, priced from the item's
     // unit; its number.
     int SaveTransfer(const char* item, const char* qty) {
@@ -1090,6 +1112,35 @@ TEST_P(CatalogueFigures, BonusUnitsPrintAsBooked) {
               {"bonus", {}, {}, AsPrintedQuantity(Amount(p.bonus))}}},
             {"437 purchase invoice", [=, this] { return RunPrint([=] { return PrintRep437(1, purchase); }); },
              {{"net", Amount(p.line.qty) * Amount(p.line.price), {"صافي الفاتورة", "Net"}}}},
+        };
+        ExpectRowsState([&] { return rows; });
+    }
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, EveryStockVoucherPrintStatesWhatWasBooked) {
+    // The item's unit at its cost and price; some units issued on an outlay voucher and as
+    // many again added on an adjustment voucher, each line priced from the unit.
+    struct TPriced {
+        const char *qty, *cost, *price;
+    };
+    Receive("A1", 1000000);
+    for (const TPriced& p : {TPriced{"3", "12.5", "100.25"}, TPriced{"1", "450000000000", "900000000000.05"}}) {
+        SCOPED_TRACE(p.price);
+        const Currency qty = Amount(p.qty), cost = Amount(p.cost), price = Amount(p.price);
+        Db().Execute("Update Items_units Set Cost = ?, Price = ? Where Item_id = 'A1' And Unit_id = 1", {cost, price});
+        const int issued = SaveStockVoucher<TStockOut>("Qty", p.qty);
+        const int adjusted = SaveStockVoucher<TStockAdjust>("Qty_in", p.qty);
+        const std::vector<TRow> rows{
+            {"410 outlay voucher", [=, this] { return RunPrint([=] { return PrintRep410(1, issued); }); },
+             {{"price", price}, {"line", qty * price}, {"total", qty * price, {"الإجمالي", "Total"}}}},
+            {"412 adjustment voucher", [=, this] { return RunPrint([=] { return PrintRep412(1, adjusted); }); },
+             {{"cost", cost},
+              {"price", price},
+              {"line's cost", qty * cost},
+              {"line's sales value", qty * price},
+              {"added at cost", qty * cost, {"بسعر الشراء", "At purch. price"}},
+              {"added at price", qty * price, {"بسعر البيع", "At sales price"}}}},
         };
         ExpectRowsState([&] { return rows; });
     }
