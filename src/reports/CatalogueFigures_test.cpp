@@ -85,6 +85,7 @@
 #include "reports/Rep470_POS_CashBook.h"
 #include "payments/PaymentsTestSupport.h"
 #include "pos/POS_Cash_Deposit.h"
+#include "pos/POS_Cash_Draw.h"
 #include "pos/PosReturnTestSupport.h"
 #include "sales/Rep450_ReturnInvoice.h"
 #include "sales/SalesTestSupport.h"
@@ -195,26 +196,26 @@ TStated OnlyWhenSome(const char* what, Currency amount, TCaption caption) {
 class CatalogueFigures : public PosReturnTest {
 protected:
     // The till's documents as typed: a sale with a discount off its whole and an extra cost,
-    // paid partly by card, the rest in cash, and kept; a second sale paid in cash of which some units come back; and a
-    // deposit into the terminal's box.
+    // paid partly by card, the rest in cash, and kept; a second sale paid in cash of which some units come back; a
+    // deposit into the terminal's box and a draw out of it.
     struct TTillTyped {
         std::vector<TSold> kept;
         const char *discount, *extra, *card;
         TSold partlyReturned;
         const char* returned;
-        const char* deposit;
+        const char *deposit, *drawn;
     };
 
     struct TTillBooks {
         std::vector<Currency> keptLines;  // each line at its price less its discount
-        Currency kept, discount, extra, card, cash, sold, refund, deposit;
+        Currency kept, discount, extra, card, cash, sold, refund, deposit, drawn;
         Currency box;       // the cash in the terminal's box
         Currency inTheBox;  // and the card money not yet taken out of it
     };
 
     // A line's discount percent takes that share off each unit's price; the refund pays back
     // the returned units at the price they were sold at; the box holds the cash of both sales,
-    // less the refund, and the deposit.
+    // less the refund, and the deposit less the draw.
     static TTillBooks WorkOutTill(const TTillTyped& t) {
         TTillBooks b;
         for (const TSold& l : t.kept) {
@@ -231,7 +232,8 @@ protected:
         b.sold = Amount(t.partlyReturned.qty) * Amount(t.partlyReturned.price);
         b.refund = Amount(t.returned) * Amount(t.partlyReturned.price);
         b.deposit = Amount(t.deposit);
-        b.box = b.cash + b.sold - b.refund + b.deposit;
+        b.drawn = Amount(t.drawn);
+        b.box = b.cash + b.sold - b.refund + b.deposit - b.drawn;
         b.inTheBox = b.box + b.card;
         return b;
     }
@@ -609,7 +611,8 @@ protected:
         Language(false);
     }
 
-    // The till's documents, saved through the till, its return and its deposit screens.
+    // The till's documents, saved through the till, its return, its deposit and its draw
+    // screens.
     TTillBooks PostTill(const TTillTyped& t) {
         const TTillBooks books = WorkOutTill(t);
         for (const TSold& l : t.kept) Receive(l.item, 1000000);
@@ -624,6 +627,10 @@ protected:
         deposit_ = deposit.Save(TodayIntDate(), 0, 0, t.deposit);
         EXPECT_GT(deposit_, 0) << deposit.TakeMessage();
         Ui().CloseForm(deposit.Form());
+        TVoucherDriver draw(Ui(), Open<TPOSCashDraw>());
+        draw_ = draw.Save(TodayIntDate(), 0, 0, t.drawn);
+        EXPECT_GT(draw_, 0) << draw.TakeMessage();
+        Ui().CloseForm(draw.Form());
         // What the screens booked is what was typed; the prints are checked against it.
         EXPECT_EQ(Money("Net_cost", keptSale_), books.kept);
         EXPECT_EQ(Money("Net_cost", tillReturn_, 8), books.refund);
@@ -677,7 +684,7 @@ protected:
 
     // The till's rows over the documents PostTill saved.
     std::vector<TRow> TillRows(const TTillBooks& b) {
-        const int kept = keptSale_, partly = partlySale_, back = tillReturn_, deposit = deposit_;
+        const int kept = keptSale_, partly = partlySale_, back = tillReturn_, deposit = deposit_, drawn = draw_;
         const Currency sales = b.kept + b.sold;
         std::vector<TStated> receipt{{"extra cost", b.extra, {"مصاريف إضافية", "Extra cost"}},
                                      {"net", b.kept, {"الصافي", "Net"}},
@@ -718,6 +725,7 @@ protected:
               {"kept sale's card", b.card},
               {"refund", b.refund},
               {"deposit", b.deposit},
+              {"draw", b.drawn},
               {"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
             {"470 the terminal's day", [this] { return RunPrint([] { return PrintRep470Today(); }); },
              {{"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
@@ -729,6 +737,8 @@ protected:
              {{"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
             {"468 deposit", [=, this] { return RunPrint([=] { return PrintRep468(deposit, 1); }); },
              {{"amount", b.deposit, {"المبلغ", "Amount"}}}},
+            {"469 draw", [=, this] { return RunPrint([=] { return PrintRep469(drawn, 1); }); },
+             {{"amount", b.drawn, {"المبلغ", "Amount"}}}},
         };
     }
 
@@ -1006,7 +1016,7 @@ protected:
     }
 
     int32_t invoice_ = 0, return_ = 0, purchase_ = 0;
-    int keptSale_ = 0, partlySale_ = 0, tillReturn_ = 0, deposit_ = 0;
+    int keptSale_ = 0, partlySale_ = 0, tillReturn_ = 0, deposit_ = 0, draw_ = 0;
 };
 
 }  // namespace
@@ -1061,14 +1071,16 @@ TEST_P(CatalogueFigures, VoucherFiguresNearTheLargestAmountPrintWhole) {
 TEST_P(CatalogueFigures, EveryTillPrintStatesWhatWasBooked) {
     // 3 x 100 less 10 % and 2 x 2.50 kept, 5.50 off the whole and 4.25 extra: 273.75, 73.75
     // of it in cash and 200 by card; 2 x 40 sold and one of them brought back; 125.50
-    // deposited: 73.75 + 80 - 40 + 125.50 in cash, and the card money is still in the box.
+    // deposited and 60.25 drawn: 73.75 + 80 - 40 + 125.50 - 60.25 in cash, and the card
+    // money is still in the box.
     const TTillBooks books = PostTill({{{"A1", "3", "100", 0, "10"}, {"A6", "2", "2.5"}},
                                        "5.5",
                                        "4.25",
                                        "200",
                                        {"A1", "2", "40"},
                                        "1",
-                                       "125.5"});
+                                       "125.5",
+                                       "60.25"});
     ExpectRowsState([&] { return TillRows(books); });
     ExpectSound();
 }
@@ -1076,9 +1088,15 @@ TEST_P(CatalogueFigures, EveryTillPrintStatesWhatWasBooked) {
 TEST_P(CatalogueFigures, TillFiguresNearTheLargestAmountPrintWhole) {
     // Exact to the halala on both engines (see above): 90,000,000,000.05 kept, 10,000,000,000
     // of it by card (the till's money boxes take 14 characters), 400,000,000,000.05 a piece
-    // sold twice and once brought back.
-    const TTillBooks books =
-        PostTill({{{"A1", "1", "90000000000"}}, "0", "0.05", "10000000000", {"A6", "2", "400000000000.05"}, "1", "0.5"});
+    // sold twice and once brought back, and 99,999,999,999.95 drawn out of the box.
+    const TTillBooks books = PostTill({{{"A1", "1", "90000000000"}},
+                                       "0",
+                                       "0.05",
+                                       "10000000000",
+                                       {"A6", "2", "400000000000.05"},
+                                       "1",
+                                       "0.5",
+                                       "99999999999.95"});
     ExpectRowsState([&] { return TillRows(books); });
     ExpectSound();
 }
