@@ -73,6 +73,8 @@
 #include "payments/Rep414_OutlayReceipt.h"
 #include "reports/Rep425_VendorsBalance.h"
 #include "reports/Rep437_PInvoice.h"
+#include "reports/Rep403_Items.h"
+#include "reports/Rep404_Additions_Outlay.h"
 #include "reports/Rep_404.h"
 #include "reports/Rep_407.h"
 #include "reports/Rep_408.h"
@@ -1138,7 +1140,8 @@ TEST_P(CatalogueFigures, BonusUnitsPrintAsBooked) {
 
 TEST_P(CatalogueFigures, EveryStockVoucherPrintStatesWhatWasBooked) {
     // The item's unit at its cost and price; some units issued on an outlay voucher and as
-    // many again added on an adjustment voucher, each line priced from the unit.
+    // many again added on an adjustment voucher, each line priced from the unit, and each
+    // voucher valued at both in the list of stock vouchers.
     struct TPriced {
         const char *qty, *cost, *price;
     };
@@ -1159,6 +1162,17 @@ TEST_P(CatalogueFigures, EveryStockVoucherPrintStatesWhatWasBooked) {
               {"line's sales value", qty * price},
               {"added at cost", qty * cost, {"بسعر الشراء", "At purch. price"}},
               {"added at price", qty * price, {"بسعر البيع", "At sales price"}}}},
+            {"404 stock vouchers", [this] { return RunReport<TRep404_>([](TRep404_&) {}); },
+             {{"at cost", qty * cost}, {"at price", qty * price}}},
+            {"403 items' list",
+             [this] {
+                 return RunReport<TRep403>([this](TRep403& f) {
+                     Ui().SetChecked(f.Item.C, true);
+                     Ui().SetText(f.Item.F, "A1");
+                     Ui().Change(f.Item.F);
+                 });
+             },
+             {{"unit's cost", cost}, {"unit's price", price}}},
         };
         ExpectRowsState([&] { return rows; });
     }
