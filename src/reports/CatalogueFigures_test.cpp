@@ -24,7 +24,9 @@
 #include "reports/Rep434_CustomersVouchers.h"
 #include "reports/Rep435_CashBook.h"
 #include "reports/Rep436_FinancialTrans.h"
+#include "reports/Rep405_CommList.h"
 #include "reports/Rep445_DebtsAges.h"
+#include "masterdata/Comm_Edit.h"
 #include "reports/Rep447_BonusItems.h"
 #include "reports/Rep446_CommCollections.h"
 #include "reports/Rep457_Comm_Sales.h"
@@ -131,11 +133,14 @@ struct TTyped {
     TLine bought{"A6", "4", "50"};  // a purchase of one line at its cost
     const char* boughtPaid = "20.5";  // paid to the vendor out of the box on its invoice
     const char* boughtBack = "1";     // units of the purchase sent back to the vendor
+    const char* repTarget = "12500.5";  // the sales the representative is to reach
+    const char* repRate = "2.5";        // and the commission percent
 };
 
 struct TBooks {
     Currency items, tax, net, paid, due;
     Currency returned;  // what the return credits: its units at the line's price and tax
+    Currency repTarget, repRate;  // the representative's target and commission percent
     Currency owed;      // what the customer still owes of the invoice
     Currency bought;        // the purchase invoice's net
     Currency boughtPaid;    // what was paid on it
@@ -155,6 +160,8 @@ TBooks WorkOut(const TTyped& t) {
     }
     b.net = b.items + b.tax;
     b.paid = Amount(t.paid);
+    b.repTarget = Amount(t.repTarget);
+    b.repRate = Amount(t.repRate);
     b.due = b.net - b.paid;
     const Currency back = Amount(t.returned) * Amount(t.lines.front().price);
     b.returned = back + back * percent / Currency(100);
@@ -249,7 +256,7 @@ protected:
         const TBooks books = WorkOut(t);
         for (const TTyped::TLine& l : t.lines) Receive(l.item, 1000000);
         SaveFirmSetting(250, "SalesTax", Amount(t.taxPercent));
-        Db().Execute("Insert Into Commissary (Comm_id, Comm_name, Is_active) Values (?, 'Rep one', 1)", {kRep});
+        SaveRep(t.repTarget, t.repRate);
         auto& f = Open<TSalesInvoice>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Type(Ui(), f.xCust_id, std::to_string(kCustomer));
@@ -280,6 +287,19 @@ protected:
         EXPECT_EQ(Header("Amount", invoice_).AsCurrency(), books.paid + books.returned);
         EXPECT_EQ(Header("Comm_id", invoice_).AsInt(), kRep);
         return books;
+    }
+
+    // The firm's one representative, typed on its screen with a target and a rate.
+    void SaveRep(const char* target, const char* rate) {
+        auto& f = Open<TCommEdit>();
+        if (f.DataSet().State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xComm_id, std::to_string(kRep));
+        Type(Ui(), f.xComm_name, "Rep one");
+        Type(Ui(), f.xAmount, target);
+        Type(Ui(), f.xRate, rate);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().CloseForm(f);
     }
 
     // A purchase invoice of vendor 1 with one line and its bonus units, and what was paid
@@ -505,6 +525,8 @@ protected:
             {"457 representative's sales",
              [this] { return RunReport<TRep457>([this](TRep457& f) { Ui().SetItemIndex(f.CommIdlist.Combo, 0); }); },
              {{"invoice's net", b.net}, {"paid", b.paid}}},
+            {"405 representatives' list", [this] { return RunPrint([] { return PrintRep405(); }); },
+             {{"target", b.repTarget}, {"rate", b.repRate}}},
             {"the day book's deposit slip", [this] { return RunPrint([] { return PrintRep_407(1); }); },
              {{"deposit", Currency(1000)}}},
         };
@@ -1035,8 +1057,10 @@ TEST_P(CatalogueFigures, EveryPrintStatesWhatWasBooked) {
 TEST_P(CatalogueFigures, FiguresNearTheLargestAmountPrintWhole) {
     // Near the largest amount both engines store to the halala (a file database keeps
     // money as a binary fraction, exact to the fourth place below about 900,719,925,474):
-    // two pieces at 450,000,000,000, 80,000,000,000.05 received and one piece sent back.
-    const TBooks books = Post({"0", {{"A1", "2", "450000000000"}}, "80000000000.05", "1"});
+    // two pieces at 450,000,000,000, 80,000,000,000.05 received and one piece sent back; the
+    // representative's target as large as its box takes (14 characters).
+    const TBooks books = Post(
+        {"0", {{"A1", "2", "450000000000"}}, "80000000000.05", "1", {"A6", "4", "50"}, "20.5", "1", "99999999999.95", "100"});
     ExpectRowsState(books);
     ExpectSound();
 }
