@@ -62,6 +62,8 @@
 #include "inventory/Stock_Adjust.h"
 #include "inventory/Stock_In.h"
 #include "inventory/Stock_Out.h"
+#include "inventory/Stock_Taking.h"
+#include "inventory/Rep415_StocktakingVoucher.h"
 #include "inventory/Stock_Transfer.h"
 #include "reports/Rep472_ItemsTransfer.h"
 #include "masterdata/Sales_Select_Item.h"
@@ -873,16 +875,16 @@ protected:
         return number;
     }
 
-    // A new stock voucher of store 1 with one line of item A1, the units typed into the
-    // given column; its number.
+    // A new stock voucher (or stocktaking sheet) of store 1 with one line of the item, the
+    // units typed into the given column; its number.
     template <class F>
-    int SaveStockVoucher(const char* column, const char* qty) {
+    int SaveStockVoucher(const char* item, const char* column, const char* qty) {
         auto& f = Open<F>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "");
         Ui().Click(f.btnAdd2);
-        TypeCell(Ui(), f, "Item_id", "A1");
+        TypeCell(Ui(), f, "Item_id", item);
         TypeCell(Ui(), f, column, qty);
         Ui().Click(f.btnSave2);
         EXPECT_EQ(TakeMessage(), "");
@@ -1165,17 +1167,22 @@ TEST_P(CatalogueFigures, BonusUnitsPrintAsBooked) {
 TEST_P(CatalogueFigures, EveryStockVoucherPrintStatesWhatWasBooked) {
     // The item's unit at its cost and price; some units issued on an outlay voucher and as
     // many again added on an adjustment voucher, each line priced from the unit, and each
-    // voucher valued at both in the list of stock vouchers.
+    // voucher valued at both in the list of stock vouchers; another item counted on a
+    // stocktaking sheet at its unit's cost and price (twice the price near the largest
+    // amount a file database holds exactly).
     struct TPriced {
         const char *qty, *cost, *price;
     };
     Receive("A1", 1000000);
-    for (const TPriced& p : {TPriced{"3", "12.5", "100.25"}, TPriced{"1", "450000000000", "900000000000.05"}}) {
+    Receive("A6", 3);
+    for (const TPriced& p : {TPriced{"3", "12.5", "100.25"}, TPriced{"1", "200000000000", "400000000000.05"}}) {
         SCOPED_TRACE(p.price);
         const Currency qty = Amount(p.qty), cost = Amount(p.cost), price = Amount(p.price);
         Db().Execute("Update Items_units Set Cost = ?, Price = ? Where Item_id = 'A1' And Unit_id = 1", {cost, price});
-        const int issued = SaveStockVoucher<TStockOut>("Qty", p.qty);
-        const int adjusted = SaveStockVoucher<TStockAdjust>("Qty_in", p.qty);
+        Db().Execute("Update Items_units Set Cost = ?, Price = ? Where Item_id = 'A6' And Unit_id = 1", {cost, price});
+        const int issued = SaveStockVoucher<TStockOut>("A1", "Qty", p.qty);
+        const int adjusted = SaveStockVoucher<TStockAdjust>("A1", "Qty_in", p.qty);
+        const int sheet = SaveStockVoucher<TStockTaking>("A6", "Qty", "1");
         const std::vector<TRow> rows{
             {"410 outlay voucher", [=, this] { return RunPrint([=] { return PrintRep410(1, issued); }); },
              {{"price", price}, {"line", qty * price}, {"total", qty * price, {"الإجمالي", "Total"}}}},
@@ -1197,6 +1204,12 @@ TEST_P(CatalogueFigures, EveryStockVoucherPrintStatesWhatWasBooked) {
                  });
              },
              {{"unit's cost", cost}, {"unit's price", price}}},
+            // Of the 3 on the books one is counted: 2 short.
+            {"415 stocktaking sheet", [=, this] { return RunPrint([=] { return PrintRep415(1, sheet, {}); }); },
+             {{"counted at price", price},
+              {"counted at cost", cost},
+              {"short at price", price * Currency(2)},
+              {"short at cost", cost * Currency(2)}}},
         };
         ExpectRowsState([&] { return rows; });
     }
