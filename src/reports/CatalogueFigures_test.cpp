@@ -1,11 +1,13 @@
 // The catalogue's prints and reports state what the books hold: a few documents saved
-// through their screens (stock received, a credit sales invoice with tax, its own receipt,
-// a return of part of it, a purchase invoice partly paid and a return of part of it; or the
-// till's sales, a return of one and a deposit; or an offer, a booking, a purchase order and a transfer), then a table, a
-// row per print or report with its criteria and the figures it must state, each worked out
-// here from what was typed. Every row prints in both languages and
-// its figures are read back from the PDF text, whole, on one line: an amount near the
-// largest the money type holds neither wraps, nor is cut, nor overflows.
+// through their screens (stock received, a credit sales invoice with tax made by a
+// representative, its own receipt, a return of part of it, a purchase invoice partly paid
+// and a return of part of it, and then the cash box's and the parties' vouchers; or the
+// till's sales, a return of one, a deposit and a draw; or an offer, a booking, a purchase
+// order, a vendor's offer and its collection, and a transfer; or stock vouchers and a
+// stocktaking sheet), then a table, a row per print or report with its criteria and the
+// figures it must state, each worked out here from what was typed. Every row prints in
+// both languages and its figures are read back from the PDF text, whole, on one line: an
+// amount near the largest the money type holds neither wraps, nor is cut, nor overflows.
 #include <gtest/gtest.h>
 
 #include <functional>
