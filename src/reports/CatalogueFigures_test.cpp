@@ -1,11 +1,13 @@
 // The catalogue's prints and reports state what the books hold: a few documents saved
-// through their screens (stock received, a credit sales invoice with tax, its own receipt,
-// a return of part of it, a purchase invoice partly paid and a return of part of it; or the
-// till's sales, a return of one and a deposit; or an offer, a booking, a purchase order and a transfer), then a table, a
-// row per print or report with its criteria and the figures it must state, each worked out
-// here from what was typed. Every row prints in both languages and
-// its figures are read back from the PDF text, whole, on one line: an amount near the
-// largest the money type holds neither wraps, nor is cut, nor overflows.
+// through their screens (stock received, a credit sales invoice with tax made by a
+// representative, its own receipt, a return of part of it, a purchase invoice partly paid
+// and a return of part of it, and then the cash box's and the parties' vouchers; or the
+// till's sales, a return of one, a deposit and a draw; or an offer, a booking, a purchase
+// order, a vendor's offer and its collection, and a transfer; or stock vouchers and a
+// stocktaking sheet), then a table, a row per print or report with its criteria and the
+// figures it must state, each worked out here from what was typed. Every row prints in
+// both languages and its figures are read back from the PDF text, whole, on one line: an
+// amount near the largest the money type holds neither wraps, nor is cut, nor overflows.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,9 +26,27 @@
 #include "reports/Rep434_CustomersVouchers.h"
 #include "reports/Rep435_CashBook.h"
 #include "reports/Rep436_FinancialTrans.h"
+#include "reports/Rep405_CommList.h"
 #include "reports/Rep445_DebtsAges.h"
+#include "masterdata/Comm_Edit.h"
+#include "reports/Rep447_BonusItems.h"
+#include "reports/Rep446_CommCollections.h"
+#include "reports/Rep457_Comm_Sales.h"
+#include "reports/Rep421_AdjustmentVoucher.h"
+#include "payments/Rep439_CashDeposit.h"
+#include "payments/Rep440_CashDraw.h"
+#include "payments/Cash_Deposit.h"
+#include "payments/Cash_Draw.h"
+#include "payments/Cust_Adjust.h"
+#include "payments/Cust_Pay.h"
+#include "payments/Vendor_Adjust.h"
 #include "reports/Rep459_ExpiredItems.h"
 #include "reports/Rep429_SalesOffers.h"
+#include "reports/Rep463_PurchaseOffer.h"
+#include "reports/Rep464_POCollect.h"
+#include "purchasing/Purchase_Offer_Collect.h"
+#include "masterdata/VendorDatePicker.h"
+#include "purchasing/Offer_Purchase_Edit.h"
 #include "sales/Book_Edit.h"
 #include "sales/Offer_Edit.h"
 #include "sales/Rep441_Offer.h"
@@ -39,7 +59,13 @@
 #include "inventory/Rep409_ReceivingVoucher.h"
 #include "purchasing/Purchase_Order.h"
 #include "inventory/Rep449_TransferVoucher.h"
+#include "inventory/Rep410_OutlayVoucher.h"
+#include "inventory/Rep412_StockAdjustVoucher.h"
+#include "inventory/Stock_Adjust.h"
 #include "inventory/Stock_In.h"
+#include "inventory/Stock_Out.h"
+#include "inventory/Stock_Taking.h"
+#include "inventory/Rep415_StocktakingVoucher.h"
 #include "inventory/Stock_Transfer.h"
 #include "reports/Rep472_ItemsTransfer.h"
 #include "masterdata/Sales_Select_Item.h"
@@ -53,8 +79,11 @@
 #include "payments/Rep414_OutlayReceipt.h"
 #include "reports/Rep425_VendorsBalance.h"
 #include "reports/Rep437_PInvoice.h"
+#include "reports/Rep403_Items.h"
+#include "reports/Rep404_Additions_Outlay.h"
 #include "reports/Rep_404.h"
 #include "reports/Rep_407.h"
+#include "reports/Rep_408.h"
 #include "reports/User_Daily_Rep.h"
 #include "reports/PrintTestSupport.h"
 #include "reports/Rep444_POS_shift.h"
@@ -64,6 +93,7 @@
 #include "reports/Rep470_POS_CashBook.h"
 #include "payments/PaymentsTestSupport.h"
 #include "pos/POS_Cash_Deposit.h"
+#include "pos/POS_Cash_Draw.h"
 #include "pos/PosReturnTestSupport.h"
 #include "sales/Rep450_ReturnInvoice.h"
 #include "sales/SalesTestSupport.h"
@@ -87,6 +117,14 @@ std::string AsPrintedQuantity(Currency qty) {
     return text;
 }
 
+// A figure printed to the fourth place, thousands separated.
+std::string AsPrintedToTheFourthPlace(Currency amount) {
+    const std::string fixed = amount.ToFixed(4);
+    const size_t point = fixed.find('.');
+    const std::string whole = AmountAsPrinted(*Currency::Parse(fixed.substr(0, point)));
+    return whole.substr(0, whole.find('.')) + fixed.substr(point);
+}
+
 // What was typed into the screens, and the figures the test works out from it.
 struct TTyped {
     const char* taxPercent;
@@ -99,11 +137,14 @@ struct TTyped {
     TLine bought{"A6", "4", "50"};  // a purchase of one line at its cost
     const char* boughtPaid = "20.5";  // paid to the vendor out of the box on its invoice
     const char* boughtBack = "1";     // units of the purchase sent back to the vendor
+    const char* repTarget = "12500.5";  // the sales the representative is to reach
+    const char* repRate = "2.5";        // and the commission percent
 };
 
 struct TBooks {
     Currency items, tax, net, paid, due;
     Currency returned;  // what the return credits: its units at the line's price and tax
+    Currency repTarget, repRate;  // the representative's target and commission percent
     Currency owed;      // what the customer still owes of the invoice
     Currency bought;        // the purchase invoice's net
     Currency boughtPaid;    // what was paid on it
@@ -123,6 +164,8 @@ TBooks WorkOut(const TTyped& t) {
     }
     b.net = b.items + b.tax;
     b.paid = Amount(t.paid);
+    b.repTarget = Amount(t.repTarget);
+    b.repRate = Amount(t.repRate);
     b.due = b.net - b.paid;
     const Currency back = Amount(t.returned) * Amount(t.lines.front().price);
     b.returned = back + back * percent / Currency(100);
@@ -166,26 +209,26 @@ TStated OnlyWhenSome(const char* what, Currency amount, TCaption caption) {
 class CatalogueFigures : public PosReturnTest {
 protected:
     // The till's documents as typed: a sale with a discount off its whole and an extra cost,
-    // paid partly by card, the rest in cash, and kept; a second sale paid in cash of which some units come back; and a
-    // deposit into the terminal's box.
+    // paid partly by card, the rest in cash, and kept; a second sale paid in cash of which some units come back; a
+    // deposit into the terminal's box and a draw out of it.
     struct TTillTyped {
         std::vector<TSold> kept;
         const char *discount, *extra, *card;
         TSold partlyReturned;
         const char* returned;
-        const char* deposit;
+        const char *deposit, *drawn;
     };
 
     struct TTillBooks {
         std::vector<Currency> keptLines;  // each line at its price less its discount
-        Currency kept, discount, extra, card, cash, sold, refund, deposit;
+        Currency kept, discount, extra, card, cash, sold, refund, deposit, drawn;
         Currency box;       // the cash in the terminal's box
         Currency inTheBox;  // and the card money not yet taken out of it
     };
 
     // A line's discount percent takes that share off each unit's price; the refund pays back
     // the returned units at the price they were sold at; the box holds the cash of both sales,
-    // less the refund, and the deposit.
+    // less the refund, and the deposit less the draw.
     static TTillBooks WorkOutTill(const TTillTyped& t) {
         TTillBooks b;
         for (const TSold& l : t.kept) {
@@ -202,12 +245,13 @@ protected:
         b.sold = Amount(t.partlyReturned.qty) * Amount(t.partlyReturned.price);
         b.refund = Amount(t.returned) * Amount(t.partlyReturned.price);
         b.deposit = Amount(t.deposit);
-        b.box = b.cash + b.sold - b.refund + b.deposit;
+        b.drawn = Amount(t.drawn);
+        b.box = b.cash + b.sold - b.refund + b.deposit - b.drawn;
         b.inTheBox = b.box + b.card;
         return b;
     }
 
-    static constexpr int kCustomer = 1, kVendor = 1;
+    static constexpr int kCustomer = 1, kVendor = 1, kRep = 1;
 
     // The documents of the table, saved through their screens: the stock first, then the
     // invoice line by line and its own receipt typed into its header, a return of part of
@@ -216,9 +260,12 @@ protected:
         const TBooks books = WorkOut(t);
         for (const TTyped::TLine& l : t.lines) Receive(l.item, 1000000);
         SaveFirmSetting(250, "SalesTax", Amount(t.taxPercent));
+        SaveRep(t.repTarget, t.repRate);
         auto& f = Open<TSalesInvoice>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Type(Ui(), f.xCust_id, std::to_string(kCustomer));
+        Ui().SetItemIndex(f.cbComm, 0);  // the firm's one representative made the sale
+        Ui().Change(f.cbComm);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "");
         invoice_ = f.db1.FieldByName("Trans_ID").AsInteger();
@@ -242,11 +289,26 @@ protected:
         // What the screens booked is what was typed; the prints are checked against it.
         EXPECT_EQ(Header("Net_cost", invoice_).AsCurrency(), books.net);
         EXPECT_EQ(Header("Amount", invoice_).AsCurrency(), books.paid + books.returned);
+        EXPECT_EQ(Header("Comm_id", invoice_).AsInt(), kRep);
         return books;
     }
 
-    // A purchase invoice of vendor 1 with one line, and what was paid typed into its header.
-    void Buy(const TTyped::TLine& l, const char* paid) {
+    // The firm's one representative, typed on its screen with a target and a rate.
+    void SaveRep(const char* target, const char* rate) {
+        auto& f = Open<TCommEdit>();
+        if (f.DataSet().State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xComm_id, std::to_string(kRep));
+        Type(Ui(), f.xComm_name, "Rep one");
+        Type(Ui(), f.xAmount, target);
+        Type(Ui(), f.xRate, rate);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().CloseForm(f);
+    }
+
+    // A purchase invoice of vendor 1 with one line and its bonus units, and what was paid
+    // typed into its header.
+    void Buy(const TTyped::TLine& l, const char* paid, const char* bonus = nullptr) {
         auto& f = Open<TPurchaseInvoice>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Type(Ui(), f.xVendor_code, "V" + std::to_string(kVendor));
@@ -256,6 +318,7 @@ protected:
         TypeCell(Ui(), f, "Item_id", l.item);
         TypeCell(Ui(), f, "Qty", l.qty);
         TypeCell(Ui(), f, "Cost", l.price);
+        if (bonus) TypeCell(Ui(), f, "Bonus_Qty", bonus);
         Ui().Click(f.btnSave2);
         EXPECT_EQ(TakeMessage(), "");
         if (Amount(paid) != Currency()) {
@@ -461,6 +524,13 @@ protected:
              [this] { return RunReport<TRep432>([this](TRep432& f) { WholePeriod(f.Dates); }); },
              {{"invoice's net", b.net}}},
             {"445 debt ages", [this] { return RunPrint([] { return PrintRep445(); }); }, {{"unpaid", b.owed}}},
+            // The representative's sales: the invoice at its net, and what its receipts paid
+            // of it (a return is no payment).
+            {"457 representative's sales",
+             [this] { return RunReport<TRep457>([this](TRep457& f) { Ui().SetItemIndex(f.CommIdlist.Combo, 0); }); },
+             {{"invoice's net", b.net}, {"paid", b.paid}}},
+            {"405 representatives' list", [this] { return RunPrint([] { return PrintRep405(); }); },
+             {{"target", b.repTarget}, {"rate", b.repRate}}},
             {"the day book's deposit slip", [this] { return RunPrint([] { return PrintRep_407(1); }); },
              {{"deposit", Currency(1000)}}},
         };
@@ -569,7 +639,8 @@ protected:
         Language(false);
     }
 
-    // The till's documents, saved through the till, its return and its deposit screens.
+    // The till's documents, saved through the till, its return, its deposit and its draw
+    // screens.
     TTillBooks PostTill(const TTillTyped& t) {
         const TTillBooks books = WorkOutTill(t);
         for (const TSold& l : t.kept) Receive(l.item, 1000000);
@@ -584,6 +655,10 @@ protected:
         deposit_ = deposit.Save(TodayIntDate(), 0, 0, t.deposit);
         EXPECT_GT(deposit_, 0) << deposit.TakeMessage();
         Ui().CloseForm(deposit.Form());
+        TVoucherDriver draw(Ui(), Open<TPOSCashDraw>());
+        draw_ = draw.Save(TodayIntDate(), 0, 0, t.drawn);
+        EXPECT_GT(draw_, 0) << draw.TakeMessage();
+        Ui().CloseForm(draw.Form());
         // What the screens booked is what was typed; the prints are checked against it.
         EXPECT_EQ(Money("Net_cost", keptSale_), books.kept);
         EXPECT_EQ(Money("Net_cost", tillReturn_, 8), books.refund);
@@ -637,7 +712,7 @@ protected:
 
     // The till's rows over the documents PostTill saved.
     std::vector<TRow> TillRows(const TTillBooks& b) {
-        const int kept = keptSale_, partly = partlySale_, back = tillReturn_, deposit = deposit_;
+        const int kept = keptSale_, partly = partlySale_, back = tillReturn_, deposit = deposit_, drawn = draw_;
         const Currency sales = b.kept + b.sold;
         std::vector<TStated> receipt{{"extra cost", b.extra, {"مصاريف إضافية", "Extra cost"}},
                                      {"net", b.kept, {"الصافي", "Net"}},
@@ -678,6 +753,7 @@ protected:
               {"kept sale's card", b.card},
               {"refund", b.refund},
               {"deposit", b.deposit},
+              {"draw", b.drawn},
               {"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
             {"470 the terminal's day", [this] { return RunPrint([] { return PrintRep470Today(); }); },
              {{"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
@@ -689,6 +765,8 @@ protected:
              {{"box", b.inTheBox, {"رصيد الصندوق", "In the box"}}}},
             {"468 deposit", [=, this] { return RunPrint([=] { return PrintRep468(deposit, 1); }); },
              {{"amount", b.deposit, {"المبلغ", "Amount"}}}},
+            {"469 draw", [=, this] { return RunPrint([=] { return PrintRep469(drawn, 1); }); },
+             {{"amount", b.drawn, {"المبلغ", "Amount"}}}},
         };
     }
 
@@ -758,6 +836,65 @@ protected:
         return number;
     }
 
+    // A price offer of vendor 1 for the same lines, each at the price as its cost with its
+    // discount percent and one unit more as bonus; its number.
+    int SaveVendorOffer(const std::vector<TQuoteLine>& lines) {
+        auto& f = Open<TOfferPurchaseEdit>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Key(f.xVendor_Code, "Space");
+        ChooseInPicker(Ui(), "FormSelectVendor", "Vendor_id", kVendor);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        for (const TQuoteLine& l : lines) {
+            Ui().Click(f.btnAdd2);
+            TypeCell(Ui(), f, "Item_id", l.item);
+            TypeCell(Ui(), f, "Qty", l.qty);
+            TypeCell(Ui(), f, "Bonus_Qty", "1");
+            TypeCell(Ui(), f, "Cost", l.price);
+            TypeCell(Ui(), f, "Disc_b", l.percent);
+            Ui().Click(f.btnSave2);
+            EXPECT_EQ(TakeMessage(), "") << l.item;
+        }
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
+    // A new collection of vendor offers with the one offer added through its picker; its
+    // number.
+    int CollectOffer(int offer) {
+        auto& f = Open<TOfferPurchaseCollect>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Click(f.btnAddOffer);
+        auto* picker = dynamic_cast<TVendorDatePicker*>(ShownForm(Module(), "SearchPurchaseOffers"));
+        EXPECT_NE(picker, nullptr);
+        if (!picker) return 0;
+        Ui().Run([&] { picker->SetDate(TodayIntDate()); });
+        ChooseInPicker(Ui(), "SearchPurchaseOffers", "Trans_id", offer);
+        EXPECT_EQ(TakeMessage(), "");
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
+    // A new stock voucher (or stocktaking sheet) of store 1 with one line of the item, the
+    // units typed into the given column; its number.
+    template <class F>
+    int SaveStockVoucher(const char* item, const char* column, const char* qty) {
+        auto& f = Open<F>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", item);
+        TypeCell(Ui(), f, column, qty);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        const int number = f.CurrentNumber();
+        Ui().CloseForm(f);
+        return number;
+    }
+
     // A transfer from store 1 to store 2 of some units of an item, priced from the item's
     // unit; its number.
     int SaveTransfer(const char* item, const char* qty) {
@@ -783,6 +920,7 @@ protected:
         for (const TQuoteLine& l : lines) Receive(l.item, 1000000);
         const int offer = SaveQuote<TOfferEdit>(lines), booking = SaveQuote<TBookEdit>(lines);
         const int order = SaveOrder(lines);
+        const int vendorOffer = SaveVendorOffer(lines), collection = CollectOffer(vendorOffer);
         const TQuoteLine& moved = lines.front();
         const Currency cost = Amount(moved.price) / Currency(4), price = Amount(moved.price);
         Db().Execute("Update Items_units Set Cost = ?, Price = ? Where Item_id = ? And Unit_id = 1",
@@ -796,14 +934,30 @@ protected:
         std::vector<TStated> bookingStated{{"items", b.gross, {"إجمالي الأصناف", "Items total"}},
                                            {"discounts", b.discounts, {"الخصومات", "Discounts"}},
                                            {"net", b.net, {"الصافي", "Net"}}};
-        for (const Currency& line : b.lines) {
-            offerStated.push_back({"line", line});
-            bookingStated.push_back({"line", line});
+        // The vendor's offer: each line less its discount, and its unit cost that value spread
+        // over the line's units and its bonus unit, to the fourth place.
+        std::vector<TStated> vendorOfferStated{{"items", b.net, {"الإجمالي", "Gross"}},
+                                               {"net cost", b.net, {"صافي التكلفة", "Net cost"}}};
+        std::vector<TStated> collectionStated;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            offerStated.push_back({"line", b.lines[i]});
+            bookingStated.push_back({"line", b.lines[i]});
+            vendorOfferStated.push_back({"line", b.lines[i]});
+            const Currency unitCost = b.lines[i] / (Amount(lines[i].qty) + Currency(1));
+            vendorOfferStated.push_back({"unit cost", {}, {}, AsPrintedToTheFourthPlace(unitCost)});
+            // The collection, as its screen, shows each line's units at their cost before the
+            // discount, beside the offer's unit cost.
+            collectionStated.push_back({"line", Amount(lines[i].qty) * Amount(lines[i].price)});
+            collectionStated.push_back({"unit cost", {}, {}, AsPrintedToTheFourthPlace(unitCost)});
         }
         return {
             {"441 offer", [=, this] { return RunPrint([=] { return PrintRep441(1, offer); }); }, offerStated},
             {"442 booking", [=, this] { return RunPrint([=] { return PrintRep442_1(1, booking); }); },
              bookingStated},
+            {"463 vendor's price offer", [=, this] { return RunPrint([=] { return PrintRep463(vendorOffer); }); },
+             vendorOfferStated},
+            {"464 offers' collection", [=, this] { return RunPrint([=] { return PrintRep464(collection); }); },
+             collectionStated},
             {"429 sales offers", [this] { return RunReport<TRep429>([](TRep429&) {}); }, {{"offer's net", b.net}}},
             {"420 purchase order", [=, this] { return RunPrint([=] { return PrintRep420(1, order); }); },
              {{"total", b.gross, {"إجمالي الطلب", "Order total"}}}},
@@ -823,8 +977,74 @@ protected:
         };
     }
 
+    // A new voucher typed on its screen for the party and its invoice (a cash-box voucher
+    // has neither), with a remark; anything else chosen before it is saved. Its number.
+    template <class F>
+    int32_t SaveVoucher(int party, int32_t invoice, const std::string& amount,
+                        const std::function<void(TVoucherDriver&)>& choose = {}) {
+        TVoucherDriver v(Ui(), Open<F>());
+        v.StartNew();
+        v.Fill(TodayIntDate(), party, invoice, amount, 0, "typed");
+        if (choose) choose(v);
+        const int32_t number = v.Post();
+        EXPECT_GT(number, 0) << v.TakeMessage();
+        Ui().CloseForm(v.Form());
+        return number;
+    }
+
+    // What the voucher screens were given after Post: a deposit into the box and a draw out
+    // of it, an adjustment debiting the customer, one crediting the vendor, and a receipt in
+    // cash on the invoice that the representative collected.
+    struct TVouchersTyped {
+        const char *deposit, *draw, *customerDebit, *vendorCredit, *collected;
+    };
+
+    // The vouchers saved, and the rows of their prints and of the reports that list them.
+    std::vector<TRow> PostVouchers(const TBooks& b, const TVouchersTyped& t) {
+        const Currency deposit = Amount(t.deposit), draw = Amount(t.draw), debit = Amount(t.customerDebit),
+                       credit = Amount(t.vendorCredit), collected = Amount(t.collected);
+        const int32_t deposited = SaveVoucher<TCashDeposit>(0, 0, t.deposit);
+        const int32_t drawn = SaveVoucher<TCashDraw>(0, 0, t.draw);
+        const int32_t debited = SaveVoucher<TCustAdjust>(kCustomer, invoice_, std::string(t.customerDebit) + "/0");
+        const int32_t credited = SaveVoucher<TVendorAdjust>(kVendor, purchase_, std::string("0/") + t.vendorCredit);
+        SaveVoucher<TCustPay>(kCustomer, invoice_, t.collected,
+                              [](TVoucherDriver& v) { v.Choose(v.Form().xCollect_id, 0); });
+        // The box's 1,000 of its first month, the invoice's receipt and the payment to the
+        // vendor, then the deposit, the draw and what was collected in cash.
+        const Currency box = Currency(1000) + b.paid - b.boughtPaid + deposit - draw + collected;
+        return {
+            {"439 cash deposit", [=, this] { return RunPrint([=] { return PrintRep439(deposited); }); },
+             {{"amount", deposit, {"المبلغ", "Amount"}}}},
+            {"440 cash draw", [=, this] { return RunPrint([=] { return PrintRep440(drawn); }); },
+             {{"amount", draw, {"المبلغ", "Amount"}}}},
+            {"the day book's deposit slip", [=, this] { return RunPrint([=] { return PrintRep_407(deposited); }); },
+             {{"deposit", deposit}}},
+            {"the day book's draw slip", [=, this] { return RunPrint([=] { return PrintRep_408(drawn); }); },
+             {{"draw", draw}}},
+            {"421 customer's adjustment", [=, this] { return RunPrint([=] { return PrintRep421(debited, 2); }); },
+             {{"debit", debit}}},
+            {"421 vendor's adjustment", [=, this] { return RunPrint([=] { return PrintRep421(credited, 7); }); },
+             {{"credit", credit}}},
+            {"446 representative's collections",
+             [this] { return RunReport<TRep446>([this](TRep446& f) { Ui().SetItemIndex(f.xComm.Combo, 0); }); },
+             {{"collected", collected}}},
+            {"435 cash book", [this] { return RunReport<TRep435>([this](TRep435& f) { WholePeriod(f.Dates); }); },
+             {{"deposit", deposit}, {"draw", draw}, {"collected", collected}, {"box", box}}},
+            // A right-to-left page sets a row's credits hard against its pay method, so what
+            // was collected is read from the credits' total.
+            {"434 customers' vouchers", [this] { return RunReport<TRep434>([](TRep434&) {}); },
+             {{"adjustment", debit}, {"credits", b.paid + collected}}},
+            {"426 vendors' vouchers", [this] { return RunReport<TRep426>([](TRep426&) {}); },
+             {{"adjustment", credit}}},
+            {"430 customer's statement", [this] { return Statement(); },
+             {{"adjustment", debit}, {"collected", collected}, {"balance", b.owed + debit - collected}}},
+            {"423 vendor's statement", [this] { return Statement<TRep423>(); },
+             {{"adjustment", credit}, {"balance", b.owedToVendor + credit}}},
+        };
+    }
+
     int32_t invoice_ = 0, return_ = 0, purchase_ = 0;
-    int keptSale_ = 0, partlySale_ = 0, tillReturn_ = 0, deposit_ = 0;
+    int keptSale_ = 0, partlySale_ = 0, tillReturn_ = 0, deposit_ = 0, draw_ = 0;
 };
 
 }  // namespace
@@ -841,8 +1061,10 @@ TEST_P(CatalogueFigures, EveryPrintStatesWhatWasBooked) {
 TEST_P(CatalogueFigures, FiguresNearTheLargestAmountPrintWhole) {
     // Near the largest amount both engines store to the halala (a file database keeps
     // money as a binary fraction, exact to the fourth place below about 900,719,925,474):
-    // two pieces at 450,000,000,000, 80,000,000,000.05 received and one piece sent back.
-    const TBooks books = Post({"0", {{"A1", "2", "450000000000"}}, "80000000000.05", "1"});
+    // two pieces at 450,000,000,000, 80,000,000,000.05 received and one piece sent back; the
+    // representative's target as large as its box takes (14 characters).
+    const TBooks books = Post(
+        {"0", {{"A1", "2", "450000000000"}}, "80000000000.05", "1", {"A6", "4", "50"}, "20.5", "1", "99999999999.95", "100"});
     ExpectRowsState(books);
     ExpectSound();
 }
@@ -856,17 +1078,39 @@ TEST_P(CatalogueFigures, WholeAmountsNearTheLargestTheMoneyTypeHoldsPrintWhole) 
     ExpectSound();
 }
 
+TEST_P(CatalogueFigures, EveryVoucherPrintStatesWhatWasBooked) {
+    // Over the sale and the purchase above (135.75 still owed by the customer, 129.50 to the
+    // vendor): 1,250.75 deposited, 300.50 drawn, the customer debited 40.25 and the vendor
+    // credited 12.50, and 35.75 of the invoice collected by the representative.
+    const TBooks books = Post({"15", {{"A1", "3", "100"}, {"A6", "2", "2.5"}}, "100", "1"});
+    const std::vector<TRow> rows = PostVouchers(books, {"1250.75", "300.5", "40.25", "12.5", "35.75"});
+    ExpectRowsState([&] { return rows; });
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, VoucherFiguresNearTheLargestAmountPrintWhole) {
+    // Exact to the halala on both engines (see above), the box too: 369,999,999,999.95 owed
+    // of the invoice, and vouchers as large as their amount boxes take (14 characters).
+    const TBooks books = Post({"0", {{"A1", "2", "450000000000"}}, "80000000000.05", "1"});
+    const std::vector<TRow> rows = PostVouchers(
+        books, {"90000000000.05", "40000000000.05", "30000000000.05", "10000000000.05", "99999999999.95"});
+    ExpectRowsState([&] { return rows; });
+    ExpectSound();
+}
+
 TEST_P(CatalogueFigures, EveryTillPrintStatesWhatWasBooked) {
     // 3 x 100 less 10 % and 2 x 2.50 kept, 5.50 off the whole and 4.25 extra: 273.75, 73.75
     // of it in cash and 200 by card; 2 x 40 sold and one of them brought back; 125.50
-    // deposited: 73.75 + 80 - 40 + 125.50 in cash, and the card money is still in the box.
+    // deposited and 60.25 drawn: 73.75 + 80 - 40 + 125.50 - 60.25 in cash, and the card
+    // money is still in the box.
     const TTillBooks books = PostTill({{{"A1", "3", "100", 0, "10"}, {"A6", "2", "2.5"}},
                                        "5.5",
                                        "4.25",
                                        "200",
                                        {"A1", "2", "40"},
                                        "1",
-                                       "125.5"});
+                                       "125.5",
+                                       "60.25"});
     ExpectRowsState([&] { return TillRows(books); });
     ExpectSound();
 }
@@ -874,9 +1118,15 @@ TEST_P(CatalogueFigures, EveryTillPrintStatesWhatWasBooked) {
 TEST_P(CatalogueFigures, TillFiguresNearTheLargestAmountPrintWhole) {
     // Exact to the halala on both engines (see above): 90,000,000,000.05 kept, 10,000,000,000
     // of it by card (the till's money boxes take 14 characters), 400,000,000,000.05 a piece
-    // sold twice and once brought back.
-    const TTillBooks books =
-        PostTill({{{"A1", "1", "90000000000"}}, "0", "0.05", "10000000000", {"A6", "2", "400000000000.05"}, "1", "0.5"});
+    // sold twice and once brought back, and 99,999,999,999.95 drawn out of the box.
+    const TTillBooks books = PostTill({{{"A1", "1", "90000000000"}},
+                                       "0",
+                                       "0.05",
+                                       "10000000000",
+                                       {"A6", "2", "400000000000.05"},
+                                       "1",
+                                       "0.5",
+                                       "99999999999.95"});
     ExpectRowsState([&] { return TillRows(books); });
     ExpectSound();
 }
@@ -887,6 +1137,82 @@ TEST_P(CatalogueFigures, EveryOfferBookingAndOrderPrintStatesWhatWasBooked) {
           std::vector<TQuoteLine>{{"A1", "1", "900000000000"}}}) {
         SCOPED_TRACE(lines.front().price);
         const std::vector<TRow> rows = PostQuotes(lines);
+        ExpectRowsState([&] { return rows; });
+    }
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, BonusUnitsPrintAsBooked) {
+    // Two purchases of vendor 1, each with bonus units that cost nothing: the bonus report
+    // lists each line's units and its bonus, and the invoice's net is the units paid for at
+    // their cost.
+    struct TBought {
+        TTyped::TLine line;
+        const char* bonus;
+    };
+    for (const TBought& p : {TBought{{"A6", "4", "50"}, "2"}, TBought{{"A1", "900000000", "1"}, "99999999.5"}}) {
+        SCOPED_TRACE(p.line.qty);
+        Buy(p.line, "0", p.bonus);
+        const int32_t purchase = purchase_;
+        const std::vector<TRow> rows{
+            {"447 bonus units", [this] { return RunReport<TRep447>([this](TRep447& f) { WholePeriod(f.Dates); }); },
+             {{"units", {}, {}, AsPrintedQuantity(Amount(p.line.qty))},
+              {"bonus", {}, {}, AsPrintedQuantity(Amount(p.bonus))}}},
+            {"437 purchase invoice", [=, this] { return RunPrint([=] { return PrintRep437(1, purchase); }); },
+             {{"net", Amount(p.line.qty) * Amount(p.line.price), {"صافي الفاتورة", "Net"}}}},
+        };
+        ExpectRowsState([&] { return rows; });
+    }
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, EveryStockVoucherPrintStatesWhatWasBooked) {
+    // The item's unit at its cost and price; some units issued on an outlay voucher and as
+    // many again added on an adjustment voucher, each line priced from the unit, and each
+    // voucher valued at both in the list of stock vouchers; another item counted on a
+    // stocktaking sheet at its unit's cost and price (twice the price near the largest
+    // amount a file database holds exactly).
+    struct TPriced {
+        const char *qty, *cost, *price;
+    };
+    Receive("A1", 1000000);
+    Receive("A6", 3);
+    for (const TPriced& p : {TPriced{"3", "12.5", "100.25"}, TPriced{"1", "200000000000", "400000000000.05"}}) {
+        SCOPED_TRACE(p.price);
+        const Currency qty = Amount(p.qty), cost = Amount(p.cost), price = Amount(p.price);
+        Db().Execute("Update Items_units Set Cost = ?, Price = ? Where Item_id = 'A1' And Unit_id = 1", {cost, price});
+        Db().Execute("Update Items_units Set Cost = ?, Price = ? Where Item_id = 'A6' And Unit_id = 1", {cost, price});
+        const int issued = SaveStockVoucher<TStockOut>("A1", "Qty", p.qty);
+        const int adjusted = SaveStockVoucher<TStockAdjust>("A1", "Qty_in", p.qty);
+        const int sheet = SaveStockVoucher<TStockTaking>("A6", "Qty", "1");
+        const std::vector<TRow> rows{
+            {"410 outlay voucher", [=, this] { return RunPrint([=] { return PrintRep410(1, issued); }); },
+             {{"price", price}, {"line", qty * price}, {"total", qty * price, {"الإجمالي", "Total"}}}},
+            {"412 adjustment voucher", [=, this] { return RunPrint([=] { return PrintRep412(1, adjusted); }); },
+             {{"cost", cost},
+              {"price", price},
+              {"line's cost", qty * cost},
+              {"line's sales value", qty * price},
+              {"added at cost", qty * cost, {"بسعر الشراء", "At purch. price"}},
+              {"added at price", qty * price, {"بسعر البيع", "At sales price"}}}},
+            {"404 stock vouchers", [this] { return RunReport<TRep404_>([](TRep404_&) {}); },
+             {{"at cost", qty * cost}, {"at price", qty * price}}},
+            {"403 items' list",
+             [this] {
+                 return RunReport<TRep403>([this](TRep403& f) {
+                     Ui().SetChecked(f.Item.C, true);
+                     Ui().SetText(f.Item.F, "A1");
+                     Ui().Change(f.Item.F);
+                 });
+             },
+             {{"unit's cost", cost}, {"unit's price", price}}},
+            // Of the 3 on the books one is counted: 2 short.
+            {"415 stocktaking sheet", [=, this] { return RunPrint([=] { return PrintRep415(1, sheet, {}); }); },
+             {{"counted at price", price},
+              {"counted at cost", cost},
+              {"short at price", price * Currency(2)},
+              {"short at cost", cost * Currency(2)}}},
+        };
         ExpectRowsState([&] { return rows; });
     }
     ExpectSound();
