@@ -77,11 +77,6 @@ TEST_P(ShopSimulation, SeededDayFourStaysSound) { ExpectSeededDaySound(GetParam(
 // brought first (the needs in Operations.cpp).
 TEST_P(ShopSimulation, EveryKindIsTakenInAFairShareOfItsDraws) {
     TDrawOptions options{KnownFaults()};
-    // On one day for now: living through the days, seed 1 at its 685th step reads a collector's
-    // count dated back to the last month's end into a store whose bookings changed since, and
-    // the store then holds 2 more than the model says (not yet told apart: the shop's fault or
-    // the model's).
-    options.excluded.insert("lived-days");
     options.evenly = true;
     options.checkLastOnly = true;
     int kinds = 0;
