@@ -845,7 +845,10 @@ void TDocumentForm::DropEmptyHeader() {
         RunUnit(
             [&] {
                 ClaimHeader(false);
-                if (HeaderHasRows()) return;
+                // A voucher besides the document's own that settles it (a payment, an outlay,
+                // an adjustment against an invoice) names it: the header stays, or that voucher
+                // would name nothing and what it did to the header's amount would go with it.
+                if (HeaderHasRows() || !HasOnlyOwnVoucher()) return;
                 BeforeDropEmpty();
                 RemoveEmptyHeader();
             },

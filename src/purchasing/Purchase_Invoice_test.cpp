@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/AppSettings.h"
+#include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "payments/Vendor_Adjust.h"
 #include "payments/Vendor_Outlay.h"
@@ -75,6 +76,22 @@ protected:
 };
 
 }  // namespace
+
+// A purchase invoice left without lines that a voucher settles (here an adjustment against
+// it) stays when its screen closes, the voucher's invoice and what it did to its amount with it.
+TEST_P(PurchaseInvoiceTest, ClosingKeepsAnEmptyInvoiceThatAVoucherSettles) {
+    auto& f = NewInvoice();
+    const int32_t number = f.CurrentNumber();
+    tallyra::testing::TVoucherDriver adjust(Ui(), Open<TVendorAdjust>());
+    ASSERT_GT(adjust.Save(TodayIntDate(), 3, number, "0/250", 0, "corrected"), 0) << adjust.TakeMessage();
+    Ui().CloseForm(adjust.Form());
+    Ui().CloseForm(f);
+    EXPECT_EQ(Count("Trans_a", "Trans_type = 5"), 1);
+    EXPECT_EQ(Db().Scalar("Select Amount From Trans_a Where Trans_type = 5 And Trans_ID = ?", {number}).AsCurrency(),
+              Currency(-250));
+    ExpectSound();
+    tallyra::testing::ExpectVouchersSound(Db());
+}
 
 TEST_P(PurchaseInvoiceTest, OpensFromItsCommandOnANewInvoice) {
     Session().LoginStaff({}, 2, "ali", 0);

@@ -10,6 +10,7 @@
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "payments/Cust_Adjust.h"
 #include "payments/Cust_Pay.h"
 #include "payments/PaymentsTestSupport.h"
 #include "sales/SalesTestSupport.h"
@@ -643,6 +644,22 @@ TEST_P(SalesInvoiceTest, ALineDeleteKeepsThePaidAmountWithinTheNetCost) {
     EXPECT_EQ(Header("Net_cost", 1).AsCurrency(), Currency(80));
     EXPECT_EQ(Out("A6"), Currency());
     ExpectSound();
+}
+
+// An invoice left without lines that a voucher settles (here an adjustment charging the
+// customer against it) stays when its screen closes: dropped, it would leave the voucher
+// naming no invoice and take what the voucher did to the invoice's amount with it.
+TEST_P(SalesInvoiceTest, ClosingKeepsAnEmptyInvoiceThatAVoucherSettles) {
+    auto& f = NewInvoice(3);
+    const int32_t number = f.CurrentNumber();
+    tallyra::testing::TVoucherDriver adjust(Ui(), Open<TCustAdjust>());
+    ASSERT_GT(adjust.Save(TodayIntDate(), 3, number, "250/0", 0, "corrected"), 0) << adjust.TakeMessage();
+    Ui().CloseForm(adjust.Form());
+    Ui().CloseForm(f);
+    EXPECT_EQ(Count("Trans_a", "Trans_type = 7"), 1);
+    EXPECT_EQ(Header("Amount", number).AsCurrency(), Currency(-250));
+    ExpectSound();
+    tallyra::testing::ExpectVouchersSound(Db());
 }
 
 TEST_P(SalesInvoiceTest, ClosingDropsAnEmptyInvoiceWithItsPostingsAndPaysACashSaleWhenAsked) {

@@ -198,7 +198,7 @@ void ConvertBookingOnList(TShop& shop, TActor& a, TDraw& d, int32_t store, int32
 void Released(TShop& shop, int32_t number) {
     if (TBookingModel* b = Booked(shop, number); b && b->holds) {
         // Its reservation goes from the booking's own day.
-        MoveStockOn(shop.Model(), b->store, b->item, b->qty, BookingDate(shop, b->store, number));
+        MoveReservationOn(shop.Model(), b->store, b->item, b->qty, BookingDate(shop, b->store, number));
         b->holds = false;
     }
 }
@@ -404,14 +404,14 @@ TOutcome BookingChange(TShop& shop, TActor& a, TDraw& d) {
             // reservation did.
             if (out.accepted && b && b->holds) {
                 const Currency base = Qty(qty) * unit;
-                MoveStockOn(shop.Model(), b->store, b->item, b->qty - base, BookingDate(shop, b->store, number));
+                MoveReservationOn(shop.Model(), b->store, b->item, b->qty - base, BookingDate(shop, b->store, number));
                 b->qty = base;
             }
             // A web order's line: its units follow the line's new quantity.
             auto o = shop.Model().webOrders.find({store, number});
             if (out.accepted && o != shop.Model().webOrders.end() && o->second.holds) {
                 const Currency base = Qty(qty) * unit;
-                MoveStockOn(shop.Model(), store, lineItem, lineBefore - base, BookingDate(shop, store, number));
+                MoveReservationOn(shop.Model(), store, lineItem, lineBefore - base, BookingDate(shop, store, number));
                 o->second.lines[lineItem] += base - lineBefore;
             }
             break;
@@ -491,7 +491,7 @@ void NoteBookingConverted(TShop& shop, int32_t store, int32_t number) {
     // What the booking held left the store on its own date; the invoice takes it on today's.
     const int32_t booked = BookingDate(shop, store, number);
     for (const auto& [item, qty] : held) {
-        MoveStockOn(m, store, item, qty, booked);
+        MoveReservationOn(m, store, item, qty, booked);
         MoveStockOn(m, store, item, -qty, ModelToday());
     }
 }
@@ -506,11 +506,11 @@ void SourceGivenBack(TShop& shop, int32_t store, int32_t invoice) {
     // The booking reserves again what it held before it became the invoice, on its own date.
     const int32_t booked = BookingDate(shop, store, made.source);
     if (const auto b = m.bookings.find(made.source); b != m.bookings.end() && b->second.store == store) {
-        MoveStockOn(m, store, b->second.item, -b->second.qty, booked);
+        MoveReservationOn(m, store, b->second.item, -b->second.qty, booked);
         b->second.holds = true;
     }
     if (const auto o = m.webOrders.find({store, made.source}); o != m.webOrders.end()) {
-        for (const auto& [item, qty] : o->second.lines) MoveStockOn(m, store, item, -qty, booked);
+        for (const auto& [item, qty] : o->second.lines) MoveReservationOn(m, store, item, -qty, booked);
         o->second.holds = true;
     }
 }

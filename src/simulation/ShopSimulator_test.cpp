@@ -77,11 +77,6 @@ TEST_P(ShopSimulation, SeededDayFourStaysSound) { ExpectSeededDaySound(GetParam(
 // brought first (the needs in Operations.cpp).
 TEST_P(ShopSimulation, EveryKindIsTakenInAFairShareOfItsDraws) {
     TDrawOptions options{KnownFaults()};
-    // On one day for now: living through the days, seed 1 at its 685th step reads a collector's
-    // count dated back to the last month's end into a store whose bookings changed since, and
-    // the store then holds 2 more than the model says (not yet told apart: the shop's fault or
-    // the model's).
-    options.excluded.insert("lived-days");
     options.evenly = true;
     options.checkLastOnly = true;
     int kinds = 0;
@@ -318,6 +313,41 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"edge-till-draw", 2, {3703632744u, 3693852328u, 865446626u, 2751502556u, 1323530347u, 1988892101u, 3541861647u, 2473616619u}, 20241104},
          },
          TFoundFault::Refused},
+        // Seed 5, living through the days: a web order of A1 made on 19 December and turned
+        // into an invoice on 8 February, then a count dated 1 January of what the shelf held
+        // that day: the ordered goods once, as the order held them aside and the invoice took
+        // them later (the model had counted them twice, aside and on the shelf).
+        {"a count dated back finds an order converted after its day on the shelf once",
+         {
+            {"booking-change", 0, {368151918u, 268387871u, 3925702753u, 203030946u, 2506273144u, 651619308u, 1262213908u, 2790189256u}, 20241116},
+            {"web-order", 6, {3491571688u, 3623762958u, 2330435274u, 3774227503u, 1582864178u, 3455194257u, 2504834112u, 2752737736u}, 20241219},
+            {"booking-change", 0, {1554839121u, 3824143532u, 3183888029u, 4004395612u, 168566133u, 3404185408u, 4013445419u, 211723839u}, 20250208},
+            {"stocktake", 0, {3189250719u, 1493038092u, 1816347254u, 1216258270u, 3063072670u, 2549156947u, 2750265629u, 2309024660u}, 20250305},
+         },
+         TFoundFault::Taken},
+        // Seed 2, living through the days: the credit invoices' screen left on a new invoice
+        // of the cash customer without lines, a customer's outlay of 250 paid against that
+        // invoice, then the screen used again to delete another invoice. The empty invoice
+        // the outlay names stays; dropped, the outlay named no invoice and the money the
+        // model follows through the invoices' amounts was 250 off.
+        {"an invoice without lines that an outlay settles stays when its screen moves on",
+         {
+            {"firm-settings", 0, {3805548966u, 2679635821u, 1625742362u, 391615215u, 3300869777u, 1718664742u, 1164062710u, 3597284550u}, 20241104},
+            {"web-delivery", 0, {1994981163u, 1877073854u, 3335348379u, 1406189423u, 2010402075u, 552668561u, 1574538884u, 754252842u}, 20241105},
+            {"transfer-change", 1, {4213761545u, 1452304935u, 1615417788u, 2523855826u, 2924024261u, 2278648142u, 3371071639u, 4265193174u}, 20241105},
+            {"cash-sales-invoice", 1, {425317048u, 4220438500u, 999201490u, 4052716399u, 3488450661u, 589476667u, 2055395640u, 31409551u}, 20241110},
+            {"offer-conversion", 1, {266165373u, 1491935971u, 2786774269u, 3431577128u, 2849919060u, 1729077244u, 1179694464u, 1485703995u}, 20241117},
+            {"purchase-invoice", 0, {696827873u, 2487780021u, 1961753275u, 2600357365u, 584257928u, 3619370587u, 2848509016u, 3606209201u}, 20241202},
+            {"sales-invoice-change", 1, {1475766525u, 4156500745u, 3152072901u, 713519064u, 3758899139u, 2531223162u, 2537150200u, 1755745754u}, 20241211},
+            {"web-delivery", 0, {3825150355u, 3833316476u, 3061870245u, 3900242077u, 3920208802u, 4265164280u, 590928812u, 4134151437u}, 20241212},
+            {"sales-offer", 0, {4287824513u, 844106812u, 1825919920u, 3852447390u, 3165479338u, 33370563u, 388656727u, 4287973116u}, 20241215},
+            {"cash-paid-after-return", 0, {1751628783u, 1655935660u, 1390045653u, 1430940907u, 1927605501u, 2782591330u, 187902614u, 316728637u}, 20241223},
+            {"race-convert-booking", 0, {244610011u, 2183113783u, 307617811u, 2469342923u, 3928349650u, 3653209667u, 1037740002u, 3709683513u}, 20250115},
+            {"converted-invoice-delete", 0, {3111959218u, 2748402189u, 617649752u, 3870813651u, 1435046465u, 1374633706u, 1423629082u, 1151144672u}, 20250115},
+            {"customer-outlay", 0, {3664111724u, 3125259608u, 3548039595u, 1884230786u, 418974340u, 3292145652u, 4271347778u, 3264590607u}, 20250120},
+            {"converted-invoice-delete", 0, {2982162943u, 1519041861u, 3185219038u, 3661236049u, 2221420208u, 3128270189u, 47965188u, 1217399208u}, 20250218},
+         },
+         TFoundFault::Taken},
     };
     return faults;
 }

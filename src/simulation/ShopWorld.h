@@ -1025,6 +1025,9 @@ Currency LowestStockFrom(const TModel& model, int32_t store, const std::string& 
 Currency ShelfOn(const TModel& model, int32_t store, const std::string& item, int32_t day);
 // What bookings and web orders hold aside now noted as today's closing.
 void NoteBookedToday(TModel& model);
+// A booking's or web order's reservation moved on its own day (given back, changed, or taken
+// into an invoice): the stock from that day on, and what bookings held aside on each day.
+void MoveReservationOn(TModel& model, int32_t store, const std::string& item, Currency qty, int32_t date);
 // The date a booking or web order of the store was made on, as its header carries it: what
 // it reserved left the store's stock on that day, and comes back to it there when released.
 int32_t BookingDate(TShop& shop, int32_t store, int32_t number);

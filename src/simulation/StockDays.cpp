@@ -45,6 +45,16 @@ int32_t BookingDate(TShop& shop, int32_t store, int32_t number) {
     return date.IsNothing() ? ModelToday() : date.AsInt();
 }
 
+void MoveReservationOn(TModel& model, int32_t store, const std::string& item, Currency qty, int32_t date) {
+    MoveStockOn(model, store, item, qty, date);
+    // The shelf held the goods all along: what bookings hold aside moves the other way from
+    // that day on, the day's own closing starting from the one before it.
+    std::map<int32_t, Currency>& closings = model.bookedDays[{store, item}];
+    const auto after = closings.upper_bound(date);
+    closings.emplace(date, after == closings.begin() ? Currency() : std::prev(after)->second);
+    for (auto at = closings.find(date); at != closings.end(); ++at) at->second -= qty;
+}
+
 void NoteBookedToday(TModel& model) {
     std::map<std::pair<int32_t, std::string>, Currency> held;
     for (const auto& [key, days] : model.bookedDays) held[key];

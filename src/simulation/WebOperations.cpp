@@ -104,7 +104,7 @@ void FollowOrder(TShop& shop, int32_t store, int32_t number) {
     if (!now || (!now->deleted && !IsCancelledState(int16_t(now->state)))) return;
     // Its reservation goes from the order's own day.
     const int32_t ordered = BookingDate(shop, store, number);
-    for (const auto& [item, qty] : at->second.lines) MoveStockOn(shop.Model(), store, item, qty, ordered);
+    for (const auto& [item, qty] : at->second.lines) MoveReservationOn(shop.Model(), store, item, qty, ordered);
     at->second.holds = false;
 }
 
