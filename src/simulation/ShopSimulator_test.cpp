@@ -839,3 +839,29 @@ TEST_P(ShopSimulation, HijriTypedDatesAndKeysWithACellOpenStaySound) {
         {"sells to customer 3", "in the open cell: line taken"}};
     for (const auto& shape : shapes) EXPECT_TRUE(Drawn(sim, shape)) << "never reached: " << shape.front();
 }
+
+// The assets at the edges of their rules and the lines of converted invoices: every check
+// holds after each step, and the day reaches each answer of each.
+TEST_P(ShopSimulation, AssetRuleEdgesAndConvertedInvoiceLinesStaySound) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"receive",
+                                     "sales-invoice",
+                                     "asset-entry",
+                                     "asset-salvage-below-nothing",
+                                     "asset-sale-before-last-move",
+                                     "asset-check-out-overlapping",
+                                     "locked-asset-edit",
+                                     "converted-invoice-line-edit"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(GetParam(), 7, 150, options);
+    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+    const std::vector<std::vector<std::string>> shapes{
+        {"enters an asset of salvage -", "refused"},
+        {"enters an asset of salvage 0"},
+        {"sells asset", "it last moved on", "refused"},
+        {"checks asset", "it came back on", "refused"},
+        {"edits locked asset", "refused"},
+        {"changes a line of converted invoice", "refused"}};
+    for (const auto& shape : shapes) EXPECT_TRUE(Drawn(sim, shape)) << "never reached: " << shape.front();
+}
