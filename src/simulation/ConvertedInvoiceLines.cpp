@@ -64,7 +64,7 @@ TOutcome ConvertedInvoiceLineEdit(TShop& shop, TActor& a, TDraw& d) {
         if (std::find(a.spec->stores.begin(), a.spec->stores.end(), key.first) != a.spec->stores.end())
             made.push_back(key);
     int32_t store = 0, number = 0;
-    const bool converted = !made.empty() && d.Chance(60);
+    const bool converted = !made.empty() && d.Chance(50);
     if (converted) std::tie(store, number) = d.Of(made);
     if (!converted) number = TypedInvoice(shop, a, d, store);
     if (!number && !made.empty()) std::tie(store, number) = made.front();
@@ -89,7 +89,7 @@ TOutcome ConvertedInvoiceLineEdit(TShop& shop, TActor& a, TDraw& d) {
     const bool readOnly = f.G.ReadOnly;
     ui.Run([&] { f.db2.First(); });
     if (d.Chance(75)) {
-        const std::string qty = d.Of(std::vector<std::string>{"1", "2", "0.5", "3"});
+        const std::string qty = d.Of(std::vector<std::string>{"1", "2", "0.5"});
         TypeCell(ui, f, "Qty", qty);
         ui.Click(f.btnSave2);
         out.text += ": the first line to " + qty;

@@ -1514,6 +1514,9 @@ const std::vector<TNeed>& Needs() {
                      return true;
              return false;
          })},
+        {"converted-invoice-line-edit", "sales-invoice",
+         Lists("Select 1 From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 And Cust_id > 0 And "
+               "Coalesce(Serial_id, 0) = 0 And Coalesce(Amount, 0) = 0 And Store_id = ? And ? >= 0")},
     };
     return needs;
 }
