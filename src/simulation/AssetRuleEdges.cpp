@@ -17,14 +17,15 @@ namespace {
 
 using ui::TUiTester;
 
-// The screen its command shows, anything left being typed on it given up.
+// The screen its command shows, a change left being typed on it given up (a new row is kept:
+// cancelling it on an empty list closes the screen).
 template <class F>
 F& Shown(TActor& a, void (*show)(), TOutcome& out) {
     TUiTester& ui = a.session->Ui();
     ui.Run([show] { show(); });
     F& f = a.session->Module().Form<F>();
     TakeMessages(ui, out);
-    if (simulation::Editing(f.DataSet())) ui.Click(f.btnCancel);
+    if (f.DataSet().State() == TDataSetState::dsEdit) ui.Click(f.btnCancel);
     TakeMessages(ui, out);
     return f;
 }
@@ -147,18 +148,27 @@ TOutcome AssetSalvageBelowNothing(TShop& shop, TActor& a, TDraw& d) {
     ChooseIndex(ui, f.cmbLife_unit, d.Below(4));
     Type(ui, f.xDep_percent, d.Of(std::vector<std::string>{"30", "12.5", "2.5"}));
     TakeMessages(ui, out);
+    if (!simulation::Editing(f.DataSet())) {
+        out.text = "enters an asset: the screen took no new row";
+        CloseIfShown(ui, f, out.messages);
+        return out;
+    }
     const auto money = [&](const char* field) { return f.DataSet().FieldByName(field).AsCurrency(); };
     const auto whole = [&](const char* field) { return int(f.DataSet().FieldByName(field).AsLargeInt()); };
     const TAssetTyped typed{money("Qty"),        money("Value_start"), money("Value_salvage"), money("Dep_percent"),
                             whole("Life_count"), whole("Life_unit"),   whole("Dep_method"),    whole("Purchase_date"),
                             whole("Dep_date")};
     const std::optional<std::string> refuse = AssetRefusal(typed);
+    // Judged only where the boxes hold what was typed: a box the screen keeps closed leaves
+    // the row with what it held.
+    const bool asTyped = typed.salvage == Qty(salvage);
     const int64_t before = Count(shop.Db(), "Assets");
     out.accepted = Saved(ui, f, out) && Count(shop.Db(), "Assets") > before;
     out.text = "enters an asset of salvage " + salvage + ", start " + typed.start.ToString() + ", method " +
-               std::to_string(typed.method) + (out.accepted ? "" : " refused");
-    JudgeAloud(m, "the asset (" + out.text + ")", out.accepted, refuse, out, Count(shop.Db(), "Assets") == before);
-    if (out.accepted && !refuse)
+               std::to_string(typed.method) + (out.accepted ? "" : " refused") + (asTyped ? "" : " (not as typed)");
+    if (asTyped)
+        JudgeAloud(m, "the asset (" + out.text + ")", out.accepted, refuse, out, Count(shop.Db(), "Assets") == before);
+    if (out.accepted && asTyped && !refuse)
         m.assets[shop.Db().Scalar("Select Max(Asset_id) From Assets").AsInt()] = SavedAsset(typed, nullptr);
     CloseIfShown(ui, f, out.messages);
     return out;
