@@ -684,7 +684,8 @@ bool MakesInvoices(const std::string& kind) {
         "booking-change", "purchase-order", "order-conversion", "race-convert-booking", "race-edit-invoice",
         "purchase-invoice-change", "sales-invoice-change", "offer-across-batches", "converted-invoice-delete",
         "edge-sale", "edge-purchase-paid", "reprice-returned-invoice",
-        "allow-sell-changed-under-sale", "item-terms-changed-under-sale", "keys-with-cell-open"};
+        "allow-sell-changed-under-sale", "item-terms-changed-under-sale", "keys-with-cell-open",
+        "converted-invoice-line-edit"};
     return kinds.count(kind) > 0;
 }
 

@@ -1295,6 +1295,12 @@ const std::vector<TOperation>& Table() {
         {{"hijri-typed-date", 2, {0, 1, 4}}, HijriTypedDate},
         // F12 and the till's payment keys pressed while a line's cell is still being typed.
         {{"keys-with-cell-open", 2, {0, 1, 2, 3}}, KeysWithCellOpen},
+        // The assets at the edges of their rules, and the lines of a converted invoice.
+        {{"asset-salvage-below-nothing", 1, {5}}, AssetSalvageBelowNothing},
+        {{"asset-sale-before-last-move", 1, {5}}, AssetSaleBeforeLastMove},
+        {{"asset-check-out-overlapping", 1, {5}}, AssetCheckOutOverlapping},
+        {{"locked-asset-edit", 1, {5}}, LockedAssetEdit},
+        {{"converted-invoice-line-edit", 2, {0, 1}}, ConvertedInvoiceLineEdit},
     };
     return table;
 }
@@ -1347,6 +1353,18 @@ TMet AnAsset(Currency pieces) {
         return false;
     });
 }
+
+// Whether an available asset came back from a check-out.
+TMet AnAssetBack() {
+    return Holds([](const TModel& m, const TActor&) {
+        for (const auto& [id, asset] : m.assets)
+            if (asset.status == 0)
+                for (const auto& [wentOut, back] : asset.custody)
+                    if (back > 0) return true;
+        return false;
+    });
+}
+
 const std::string kDocuments = "Select 1 From Trans_a Where Deleted = 0 And Posted = 0 And Store_id = ? And ? >= 0 ";
 
 const std::vector<TNeed>& Needs() {
@@ -1483,6 +1501,22 @@ const std::vector<TNeed>& Needs() {
         {"item-terms-changed-under-sale", "receive", StoreHolds({"A1", "A4"})},
         {"two-tills-on-one-sale", "receive", StoreHolds({"A1", "A4"})},
         {"keys-with-cell-open", "receive", StoreHolds({"A1", "A4"})},
+        {"asset-sale-before-last-move", "asset-check-in", AnAssetBack()},
+        {"asset-check-out-overlapping", "asset-check-in", AnAssetBack()},
+        {"locked-asset-edit", "asset-removal", Holds([](const TModel& m, const TActor&) {
+             for (const auto& [id, asset] : m.assets)
+                 if (asset.status == 0 && asset.locked) return true;
+             return false;
+         })},
+        {"converted-invoice-line-edit", "offer-conversion", Holds([](const TModel& m, const TActor& a) {
+             for (const auto& [key, made] : m.converted)
+                 if (std::find(a.spec->stores.begin(), a.spec->stores.end(), key.first) != a.spec->stores.end())
+                     return true;
+             return false;
+         })},
+        {"converted-invoice-line-edit", "sales-invoice",
+         Lists("Select 1 From Trans_a Where Trans_type = 7 And Deleted = 0 And Posted = 0 And Cust_id > 0 And "
+               "Coalesce(Serial_id, 0) = 0 And Coalesce(Amount, 0) = 0 And Store_id = ? And ? >= 0")},
     };
     return needs;
 }

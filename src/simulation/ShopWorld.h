@@ -1111,3 +1111,15 @@ namespace tallyra::simulation {
 // quantity is still in its cell's editor (CellEditorKeyOperations.cpp).
 TOutcome KeysWithCellOpen(TShop& shop, TActor& a, TDraw& d);
 }  // namespace tallyra::simulation
+
+namespace tallyra::simulation {
+// The assets at the edges of their rules (AssetRuleEdges.cpp): a salvage value typed below
+// nothing; a sale dated before the asset last moved; a check-out begun before its last
+// check-in; an asset a confirmed removal locked edited. A converted invoice's lines retyped
+// (ConvertedInvoiceLines.cpp).
+TOutcome AssetSalvageBelowNothing(TShop& shop, TActor& a, TDraw& d);
+TOutcome AssetSaleBeforeLastMove(TShop& shop, TActor& a, TDraw& d);
+TOutcome AssetCheckOutOverlapping(TShop& shop, TActor& a, TDraw& d);
+TOutcome LockedAssetEdit(TShop& shop, TActor& a, TDraw& d);
+TOutcome ConvertedInvoiceLineEdit(TShop& shop, TActor& a, TDraw& d);
+}  // namespace tallyra::simulation
