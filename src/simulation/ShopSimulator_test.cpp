@@ -31,10 +31,7 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    // hijri-typed-date and keys-with-cell-open run in their own focused test: in the fixed
-    // days their draws move every later step, and the fair share then draws asset-sale
-    // taken 0 of 8, not yet told apart as shop or model.
-    std::set<std::string> kinds{"hijri-typed-date", "keys-with-cell-open"};
+    std::set<std::string> kinds;
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
