@@ -337,17 +337,41 @@ TOutcome AssetRemoval(TShop& shop, TActor& a, TDraw& d) {
     return out;
 }
 
-// An asset sold (or its sale corrected) to a buyer on a date, at an awkward price.
+namespace {
+
+int32_t LastMoved(const TAssetModel& held);
+
+// An asset the model holds sellable (available, or sold and its sale to be corrected) and a
+// day on or after the last day it moved, drawn; 0 while there is none.
+std::pair<int32_t, int32_t> SellableOn(TShop& shop, TDraw& d) {
+    std::vector<int32_t> sellable;
+    for (const auto& [id, held] : shop.Model().assets)
+        if (held.status == 0 || held.status == 2) sellable.push_back(id);
+    if (sellable.empty()) return {0, 0};
+    const int32_t asset = d.Of(sellable);
+    const int32_t last = LastMoved(shop.Model().assets.at(asset));
+    std::vector<int32_t> later;
+    for (int32_t day : DrawnDates())
+        if (day >= last) later.push_back(day);
+    return {asset, later.empty() ? last : d.Of(later)};
+}
+
+}  // namespace
+
+// An asset sold (or its sale corrected) to a buyer on a date, at an awkward price. Mostly
+// one the model holds sellable, dated on or after its last check-in or removal; now and then
+// any asset on any day, which a check-out or a later move makes the screen refuse.
 TOutcome AssetSale(TShop& shop, TActor& a, TDraw& d) {
     TOutcome out;
     TUiTester& ui = a.session->Ui();
-    const int32_t asset = AssetFor(shop, d, "sells", out);
+    const auto [steered, steeredDay] = d.Chance(75) ? SellableOn(shop, d) : std::pair<int32_t, int32_t>{0, 0};
+    const int32_t asset = steered ? steered : AssetFor(shop, d, "sells", out);
     if (!asset) return out;
     auto& f = Shown<TAssetsell>(a, ShowAssetsell);
     TakeMessages(ui, out);
     ui.Run([&] { f.GoToAsset(asset); });
     TakeMessages(ui, out);
-    const std::string date = DrawnDate(shop, a, d);
+    const std::string date = steered ? TypedDate(shop, a, d, steeredDay) : DrawnDate(shop, a, d);
     const std::string price = d.Of(std::vector<std::string>{"450.25", "0.0001", "3.3333", "-3", "0"});
     out.text = "sells asset " + std::to_string(asset) + " on " + date + " for " + price;
     if (f.DataSet().FieldByName("Asset_id").AsInteger() != asset) {

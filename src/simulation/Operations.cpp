@@ -1292,7 +1292,7 @@ const std::vector<TOperation>& Table() {
         // Two tills on one sale: its payment and a return taken at its own till alone.
         {{"two-tills-on-one-sale", 2, {2, 3}}, TwoTillsOnOneSale},
         // A header's date typed in the Hijri calendar, at times a day it does not have.
-        {{"hijri-typed-date", 2, {0, 1, 4}}, HijriTypedDate},
+        {{"hijri-typed-date", 2, {0, 1, 4, 5}}, HijriTypedDate},
         // F12 and the till's payment keys pressed while a line's cell is still being typed.
         {{"keys-with-cell-open", 2, {0, 1, 2, 3}}, KeysWithCellOpen},
         // The assets at the edges of their rules, and the lines of a converted invoice.

@@ -484,4 +484,10 @@ const std::vector<TReportCheck>& ReportChecks() {
     return checks;
 }
 
+std::optional<std::pair<Currency, Currency>> StatementOpeningAndClosing(TActor& reader, const TDocumentPrint& print) {
+    const std::optional<TPrintData> data = Read(reader, print);
+    if (!data) return std::nullopt;
+    return std::pair{StatementOpening(*data), StatementClosing(*data)};
+}
+
 }  // namespace tallyra::simulation

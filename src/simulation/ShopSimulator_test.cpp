@@ -31,10 +31,7 @@ protected:
 // commas, "none" for none) replaces the list.
 std::set<std::string> KnownFaults() {
     // A newly found fault is listed here, with why, until its mend lands.
-    // hijri-typed-date and keys-with-cell-open run in their own focused test: in the fixed
-    // days their draws move every later step, and the fair share then draws asset-sale
-    // taken 0 of 8, not yet told apart as shop or model.
-    std::set<std::string> kinds{"hijri-typed-date", "keys-with-cell-open"};
+    std::set<std::string> kinds;
     if (const char* env = std::getenv("TALLYRA_SIM_EXCLUDE")) {
         kinds.clear();
         std::stringstream s(env);
@@ -856,26 +853,50 @@ TEST(ShopSimulationHijri, TheModelsCalendarNamesTheDocumentedDays) {
     }
 }
 
+namespace {
+
+// A day of the kinds kept alone, every check after each step; it reaches each shape of step
+// (the parts one step's line holds).
+void ExpectKindsReach(EngineParam engine, const std::set<std::string>& kept, uint64_t seed, int steps,
+                      const std::vector<std::vector<std::string>>& shapes) {
+    TDrawOptions options;
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    const TSimulation sim = Simulate(engine, seed, steps, options);
+    EXPECT_FALSE(sim.failure) << Report(engine, sim, options);
+    for (const auto& shape : shapes) EXPECT_TRUE(Drawn(sim, shape)) << "never reached: " << shape.front();
+}
+
+}  // namespace
+
 // Header dates typed in the Hijri calendar, and F12 and the till's payment keys pressed with
 // a line's cell still open: every check holds after each step, and the day reaches each
 // answer of both.
 TEST_P(ShopSimulation, HijriTypedDatesAndKeysWithACellOpenStaySound) {
-    TDrawOptions options;
-    const std::set<std::string> kept{"receive", "hijri-typed-date", "keys-with-cell-open"};
-    for (const TOperationSpec& op : Operations())
-        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
-    const TSimulation sim = Simulate(GetParam(), 11, 120, options);
-    EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
-    const std::vector<std::vector<std::string>> shapes{
-        {"(no such Hijri day)", "refused as no date"},
-        {"(a 30th its month has not)", "saved on"},
-        {"on an Arabic keyboard", "saved on"},
-        {"presses F11 in the open cell:", "in cash"},
-        {"presses F9 in the open cell:", "by card"},
-        {"at till", "presses F12 in the open cell: line taken"},
-        {"in the open cell: line refused"},
-        {"sells to customer 3", "in the open cell: line taken"}};
-    for (const auto& shape : shapes) EXPECT_TRUE(Drawn(sim, shape)) << "never reached: " << shape.front();
+    ExpectKindsReach(GetParam(), {"receive", "hijri-typed-date", "keys-with-cell-open"}, 11, 120,
+                     {{"(no such Hijri day)", "refused as no date"},
+                      {"(a 30th its month has not)", "saved on"},
+                      {"on an Arabic keyboard", "saved on"},
+                      {"presses F11 in the open cell:", "in cash"},
+                      {"presses F9 in the open cell:", "by card"},
+                      {"at till", "presses F12 in the open cell: line taken"},
+                      {"in the open cell: line refused"},
+                      {"sells to customer 3", "in the open cell: line taken"}});
+}
+
+// The custody clerk's Hijri days: the asset screens' boxes (check-outs and check-ins saved),
+// a custody voucher's calendar; and a statement's period typed in Hijri. Every check holds
+// after each step, and the day reaches each answer.
+TEST_P(ShopSimulation, HijriTypedAssetCustodyAndStatementDatesStaySound) {
+    ExpectKindsReach(GetParam(), {"asset-entry", "hijri-typed-date"}, 11, 120,
+                     {{"types an asset's", "(a 30th its month has not)", "held as"},
+                      {"types an asset's", "(no such Hijri day)", "refused as no date"},
+                      {"check-out date", "saved"},
+                      {"check-in date", "saved"},
+                      {"'s statement of", "opens at"},
+                      {"'s statement of", "(a 30th its month has not)", "refused as no date"},
+                      {"custody deposit's day", "held as"},
+                      {"custody deposit's day", "(a 30th its month has not)", "refused as no date"}});
 }
 
 // The assets at the edges of their rules and the lines of converted invoices: every check

@@ -1104,6 +1104,9 @@ int32_t ModelGregorianToHijri(int32_t date);
 // A header's date typed in the Hijri calendar on one of the screens the clerks date their
 // documents on; now and then on an Arabic keyboard or a day the calendar does not have.
 TOutcome HijriTypedDate(TShop& shop, TActor& a, TDraw& d);
+// A party statement's opening and closing, debit less credit, as its print shows them
+// (ReportChecks.cpp); nothing when the print cannot be read.
+std::optional<std::pair<Currency, Currency>> StatementOpeningAndClosing(TActor& reader, const TDocumentPrint& print);
 }  // namespace tallyra::simulation
 
 namespace tallyra::simulation {
