@@ -25,6 +25,7 @@ namespace {
 struct TInvoiceUnits {
     std::map<int32_t, Currency> unitValue;
     Currency charge, valued, bought, extra;
+    std::map<int32_t, std::pair<Currency, Currency>> gross;  // each line's paid units and gross
 };
 
 // gross x charge / (items x qty) on the raw four-decimal values, cut toward zero; without
@@ -80,6 +81,7 @@ TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, i
                                              "And Trans_id = ? And Deleted = 0",
                                          {store, invoiceType, invoice});
     const TGrossLines gross = GrossLines(lines, true);
+    units.gross = gross;
     units.unitValue = ChargedUnits(gross, Amount(header.Value(0, 0)), units.charge);
     // The goods charge is what the invoice's total came to under the firm's rounding, less its
     // extra cost: its units share the rounding (the cash customer's invoices are not rounded).
@@ -159,6 +161,8 @@ struct TFiguredReturn {
     const TModel::TReturnCredit* kept = nullptr;
     Currency units;  // paid and free units its lines give back
     Currency paid;   // the paid ones
+    Currency goods;  // what its lines credit (the cut's rest in), its extra cost and discount left out
+    std::map<int32_t, Currency> paidByRow;  // its paid units by the invoice row they give back
 };
 std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
                                                    std::map<TReturnKey, TInvoiceUnits>& invoices) {
@@ -216,11 +220,13 @@ std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
     for (const auto& [key, ret] : returns) {
         const TModel::TReturnCredit& kept = m.returnCredits[{type, key.first, key.second, 0}];
         Currency units, paid;
+        std::map<int32_t, Currency> paidByRow;
         for (const auto& line : ret.lines) {
             units += line.paid + line.bonus;
             paid += line.paid;
+            paidByRow[line.invoiceRow] += line.paid;
         }
-        figured[key] = {ret.invoice, &kept, units, paid};
+        figured[key] = {ret.invoice, &kept, units, paid, kept.value - ret.extra + ret.discount, paidByRow};
     }
     // Returns no longer live credit nothing and are forgotten.
     for (auto it = m.returnCredits.begin(); it != m.returnCredits.end();)
@@ -269,6 +275,9 @@ TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t inv
             out.valued += ret.kept->value;
             out.returned += ret.units;
             out.paidBack += ret.paid;
+            out.goodsCredited += ret.goods;
+            out.goodsOf[key.second] = ret.goods;
+            for (const auto& [row, paid] : ret.paidByRow) out.paidBackByRow[row] += paid;
         }
     auto at = invoices.find({store, invoice});
     const TInvoiceUnits units =
@@ -278,7 +287,27 @@ TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t inv
     out.unitValue = units.unitValue;
     out.bought = units.bought;
     out.cutLeft = std::max(Currency(), units.charge - units.valued);
+    out.goodsCharge = units.charge;
+    out.lineGross = units.gross;
     return out;
+}
+
+bool TInvoiceCredits::WithinUnitsBack(Currency goods, const std::map<int32_t, Currency>& back) const {
+    Currency units;
+    for (const auto& [row, qty] : back) units += qty;
+    if (bought <= Currency() || units >= bought) return true;
+    Currency items;
+    for (const auto& [row, line] : lineGross) items += line.second;
+    // Each unit back at its line's gross per unit, times the goods charge's share of the
+    // items, uncut: the cut values' rest is owed only once every paid unit is back.
+    long double charged = 0;
+    for (const auto& [row, qty] : back) {
+        const auto at = lineGross.find(row);
+        if (at == lineGross.end() || at->second.first <= Currency()) continue;
+        charged += qty.ToDouble() * (long double)at->second.second.ToDouble() / at->second.first.ToDouble();
+    }
+    if (items > Currency()) charged = charged * goodsCharge.ToDouble() / items.ToDouble();
+    return goods.ToDouble() <= charged + 0.00005L;
 }
 
 Currency TInvoiceCredits::CreditOf(Currency paid, Currency unitValue, Currency paidBackBesides) const {

@@ -402,7 +402,16 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     const auto netWith = [&](Currency q) {
         return q <= Currency() ? Currency() : ReturnNet(m, credits, creditWith(q), &kept);
     };
-    const auto fits = [&](Currency q) { return credits.credited - creditBefore + netWith(q) <= credits.charged; };
+    // Within the invoice's charge, and within what the units left back were charged while
+    // another return holds the cut's rest.
+    const auto fits = [&](Currency q) {
+        std::map<int32_t, Currency> back = credits.paidBackByRow;
+        back[std::get<2>(r.line)] += q - r.qty;
+        const auto self = credits.goodsOf.find(number);
+        const Currency goods = credits.goodsCredited - (self == credits.goodsOf.end() ? Currency() : self->second) +
+                               creditWith(q);
+        return credits.credited - creditBefore + netWith(q) <= credits.charged && credits.WithinUnitsBack(goods, back);
+    };
     Currency now = r.qty;
     if (d.Chance(60)) {
         // Another number than the return holds: the same one would change nothing.
@@ -433,7 +442,7 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
             "Select Deleted From Trans_a Where Store_id = ? And Trans_type = 8 And Trans_ID = ?", {store, number});
         now = deleted.IsNothing() || deleted.AsInt() != 0 ? Currency() : r.qty;
         out.text += now == Currency() ? ": deleted" : ": its deletion refused";
-        if (now != Currency() && !shortOf(Currency()))
+        if (now != Currency() && !shortOf(Currency()) && fits(Currency()))
             m.termBreaches.push_back(out.text + " though nothing refuses it");
     }
     if (now == r.qty) return out;

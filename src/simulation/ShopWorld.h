@@ -558,6 +558,16 @@ struct TInvoiceCredits {
     // firm's rounding left it shared over its units.
     std::map<int32_t, Currency> unitValue;
     Currency CreditOf(Currency paid, Currency unitValue, Currency paidBackBesides) const;
+    // What the live returns' lines credit (the cut's rest in; extra costs, discounts and the
+    // firm's rounding left out), in all and by return number, and their paid units by invoice
+    // row; the invoice's goods charge and each line's paid units and gross, by row.
+    Currency goodsCredited, goodsCharge;
+    std::map<int32_t, Currency> goodsOf, paidBackByRow;
+    std::map<int32_t, std::pair<Currency, Currency>> lineGross;
+    // Whether returns whose lines credit `goods`, giving back `back` paid units by invoice
+    // row, stay within what the invoice charged for those units, until every paid unit is
+    // back: a return that took the cut's rest holds it only while all of them are.
+    bool WithinUnitsBack(Currency goods, const std::map<int32_t, Currency>& back) const;
 };
 TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t invoice);
 // A saved document as the shop keeps it (DocumentChanges.cpp): its header's date, figures
