@@ -26,8 +26,14 @@ void DeleteReturn(TShop& shop, TActor& a, int32_t store, int32_t number, TOutcom
     db::Connection& db = shop.Db();
     const TReturnMade made = m.returnsMade.at({store, number});
     TSoldLine& line = m.soldLines.at(made.line);
-    // What the return credits, as the model figured it when it was saved.
-    InvoiceCredits(shop, 8, store, std::get<1>(made.line));
+    // What the return credits, as the model figured it when it was saved; without it the
+    // others stay within what the units they give back were charged (WithinUnitsBack).
+    const TInvoiceCredits credits = InvoiceCredits(shop, 8, store, std::get<1>(made.line));
+    std::map<int32_t, Currency> back = credits.paidBackByRow;
+    back[std::get<2>(made.line)] -= made.qty;
+    const auto self = credits.goodsOf.find(number);
+    const bool within = credits.WithinUnitsBack(
+        credits.goodsCredited - (self == credits.goodsOf.end() ? Currency() : self->second), back);
     const Currency credited = m.returnCredits[{8, store, number, 0}].credit;
     const Currency base = Product(made.qty, line.factor);
     out.text += "; deletes return " + std::to_string(number);
@@ -39,7 +45,8 @@ void DeleteReturn(TShop& shop, TActor& a, int32_t store, int32_t number, TOutcom
         db.Scalar("Select Deleted From Trans_a Where Store_id = ? And Trans_type = 8 And Trans_ID = ?", {store, number});
     if (deleted.IsNothing() || deleted.AsInt() == 0) {
         out.text += ": refused";
-        if (base <= Free(m, store, line.item)) m.termBreaches.push_back(out.text + " though nothing refuses it");
+        if (base <= Free(m, store, line.item) && within)
+            m.termBreaches.push_back(out.text + " though nothing refuses it");
         return;
     }
     out.text += ": deleted";
