@@ -142,7 +142,9 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
         if (edge) TypeCell(ui, f, "Price", price.ToString());
         if (edge == 3) TypeCell(ui, f, "Disc_a", discount.ToString());
     });
-    const bool sound = qty <= held && (edge == 0 || gross <= room) && discount <= price;
+    // The credit limit and the paid amount meet the invoice's net, its total as the firm rounds it.
+    const Currency net = RoundTotal(m.totalsRounding, gross);
+    const bool sound = qty <= held && (edge == 0 || net <= room) && discount <= price;
     out.text += line.taken ? " taken" : " refused";
     JudgeAnswer(m, "a sale that " + out.text, line.taken,
                 Unless(sound, qty > held         ? "the store holds less"
@@ -152,11 +154,11 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
     out.accepted = line.taken;
     if (line.taken) m.stock[{store, item}] -= qty;
     if (line.taken && edge == 2) {
-        const std::string paid = Whole(gross + (beyond ? Currency(1) : Currency()));
+        const std::string paid = Whole(net + (beyond ? Currency(1) : Currency()));
         const bool kept = PayInvoice(ui, db, f, f.xAmount, 7, paid, out);
         out.text += ", paid " + paid + " of " + gross.ToString() + (kept ? "" : " refused");
         JudgeAnswer(m, "invoice " + std::to_string(f.CurrentNumber()) + " paid " + paid, kept,
-                    Unless(Qty(paid) <= gross, "its net is " + gross.ToString()), out);
+                    Unless(Qty(paid) <= net, "its net is " + net.ToString()), out);
     }
     Leave(ui, f, out);
     return out;

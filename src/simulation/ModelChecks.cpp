@@ -260,7 +260,7 @@ std::vector<std::string> MoneyModel(db::Connection& db, const TModel& model) {
 
 // Each live invoice's header holds what its lines charge by the simulator's own arithmetic
 // (see OwnCharges), and no line of an item without VAT carries tax.
-std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel&) {
+std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel& model) {
     std::vector<std::string> out;
     for (const TChargedKind& k : ChargedKinds()) {
         const bool returns = k.key[0] == 0 && (k.type == 6 || k.type == 8);
@@ -273,6 +273,11 @@ std::vector<std::string> DocumentArithmetic(db::Connection& db, const TModel&) {
                 c.items += rest->second;
             const std::string what = std::string(k.header) + " " + std::to_string(k.type) + " " +
                                      std::to_string(std::get<0>(key)) + "/" + std::to_string(std::get<1>(key));
+            // A return's total is rounded with its invoice's other returns: what that rounding
+            // added, as the model figured it when the return was saved.
+            if (const auto kept = model.returnCredits.find({k.type, std::get<0>(key), std::get<1>(key), 0});
+                returns && kept != model.returnCredits.end() && !kept->second.shape.empty())
+                c.extra += kept->second.credit - kept->second.value;
             if (c.itemsSaid != c.items)
                 out.push_back(what + " should cost " + c.items.ToString() + " for its items, the shop says " +
                               c.itemsSaid.ToString());
@@ -456,6 +461,12 @@ std::map<std::tuple<int, int, int>, TOwnCharge> OwnCharges(db::Connection& db, c
                         .percent = money(lines, r, 10),
                         .unitTax = k.tax && !lines.Value(r, 6).IsNothing() ? lines.Value(r, 6).AsFloat() : 0.0});
     }
+    // A credit sale's or a purchase's total is written under the firm's rounding; the cash
+    // customer's invoices (customer 0) are paid as they come and never rounded.
+    if (const TModel* m = ModelInUse(); m && !tills && (k.type == 5 || k.type == 7))
+        for (auto& [key, c] : charges)
+            if (k.type == 5 || c.party != 0)
+                c.rounding = RoundingOf(*m, k.type, std::get<0>(key), std::get<1>(key), c.items + c.extra - c.discount);
     return charges;
 }
 

@@ -904,7 +904,10 @@ TOutcome SalesReturn(TShop& shop, TActor& a, TDraw& d) {
                 simulation::TakeMessages(ui, seen);
                 const size_t told = seen.size();
                 const int32_t store = StoreOf(f), number = f.CurrentNumber();
-                const bool decided = !Editing(f.db2) && !Editing(f.db1);
+                // Decided while the firm rounds no totals and never did: rounded, the
+                // return's credit is settled with the invoice's other returns (return-pieces).
+                const bool decided = !Editing(f.db2) && !Editing(f.db1) && shop.Model().totalsRounding == 0 &&
+                                     shop.Model().roundedTotals.empty();
                 const TInvoiceCredits credits =
                     InvoiceCredits(shop, 8, store, f.db1.FieldByName("Serial_id").AsInteger());
                 const int64_t room = std::max<int64_t>(0, (credits.charged - credits.credited).Trunc());
@@ -1291,6 +1294,8 @@ const std::vector<TOperation>& Table() {
         {{"item-terms-changed-under-sale", 3, {0, 1, 2, 3, 6}}, ItemTermsChangedUnderSale},
         // Two tills on one sale: its payment and a return taken at its own till alone.
         {{"two-tills-on-one-sale", 2, {2, 3}}, TwoTillsOnOneSale},
+        // A line sold on terms given back in pieces, one return deleted, the rest given back.
+        {{"return-pieces", 2, {0, 1}}, ReturnInPieces},
         // A header's date typed in the Hijri calendar, at times a day it does not have.
         {{"hijri-typed-date", 2, {0, 1, 4, 5}}, HijriTypedDate},
         // F12 and the till's payment keys pressed while a line's cell is still being typed.
@@ -1405,6 +1410,7 @@ const std::vector<TNeed>& Needs() {
         {"sales-invoice", "receive", StoreHolds({"A1", "A4"})},
         {"booking", "receive", StoreHolds({"A1", "A2", "A4"})},
         {"sale-on-terms", "receive", StoreHolds({"A1", "A4"})},
+        {"return-pieces", "receive", StoreHolds({"A1", "A4"})},
         {"kit-sale", "receive", StoreHolds({"A1", "A2"})},
         {"till-discount", "receive", StoreHolds({"A1", "A4"})},
         {"transfer", "receive", StoreHolds({"A1", "A2", "A4"})},

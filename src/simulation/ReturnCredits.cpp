@@ -25,6 +25,7 @@ namespace {
 struct TInvoiceUnits {
     std::map<int32_t, Currency> unitValue;
     Currency charge, valued, bought, extra;
+    std::map<int32_t, std::pair<Currency, Currency>> gross;  // each line's paid units and gross
 };
 
 // gross x charge / (items x qty) on the raw four-decimal values, cut toward zero; without
@@ -70,7 +71,8 @@ TGrossLines GrossLines(const db::RecordSet& lines, bool taxed) {
 TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, int32_t invoice) {
     TInvoiceUnits units;
     const db::RecordSet header = db.Query(
-        "Select Disc_a, Extra_cost From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And Deleted = 0",
+        "Select Disc_a, Extra_cost, Cust_id From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And "
+        "Deleted = 0",
         {store, invoiceType, invoice});
     if (header.Empty()) return units;
     units.extra = Amount(header.Value(0, 1));
@@ -79,7 +81,21 @@ TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, i
                                              "And Trans_id = ? And Deleted = 0",
                                          {store, invoiceType, invoice});
     const TGrossLines gross = GrossLines(lines, true);
+    units.gross = gross;
     units.unitValue = ChargedUnits(gross, Amount(header.Value(0, 0)), units.charge);
+    // The goods charge is what the invoice's total came to under the firm's rounding, less its
+    // extra cost: its units share the rounding (the cash customer's invoices are not rounded).
+    const bool cashCustomer = invoiceType == 7 && !header.Value(0, 2).IsNothing() && header.Value(0, 2).AsInt() == 0;
+    if (const TModel* m = ModelInUse(); m && !cashCustomer) {
+        const Currency total = units.charge + units.extra;
+        const Currency charge = RoundTotal(RoundingOf(*m, invoiceType, store, invoice, total), total) - units.extra;
+        if (charge != units.charge) {
+            Currency items;
+            for (const auto& [row, line] : gross) items += line.second;
+            units.charge = charge;
+            for (const auto& [row, line] : gross) units.unitValue[row] = UnitShare(line.second, line.first, items, charge);
+        }
+    }
     for (const auto& [row, line] : gross) {
         units.valued += Product(line.first, units.unitValue[row]);
         units.bought += line.first;
@@ -145,6 +161,8 @@ struct TFiguredReturn {
     const TModel::TReturnCredit* kept = nullptr;
     Currency units;  // paid and free units its lines give back
     Currency paid;   // the paid ones
+    Currency goods;  // what its lines credit (the cut's rest in), its extra cost and discount left out
+    std::map<int32_t, Currency> paidByRow;  // its paid units by the invoice row they give back
 };
 std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
                                                    std::map<TReturnKey, TInvoiceUnits>& invoices) {
@@ -156,37 +174,59 @@ std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
     std::map<TReturnKey, Currency> back;
     for (const auto& [key, ret] : returns)
         for (const auto& line : ret.lines) back[{key.first, ret.invoice}] += line.paid;
+    // The returns whose figure the model kept still stand as they were saved: by invoice,
+    // what they credit before the firm's rounding and after it.
+    std::map<TReturnKey, std::pair<Currency, Currency>> standing;
+    std::vector<TReturnKey> saved;
+    for (const auto& [key, ret] : returns) {
+        const TModel::TReturnCredit& kept = m.returnCredits[{type, key.first, key.second, 0}];
+        if (kept.shape == ret.Shape()) {
+            auto& both = standing[{key.first, ret.invoice}];
+            both.first += kept.value;
+            both.second += kept.credit;
+        } else {
+            saved.push_back(key);
+        }
+    }
+    // Each return saved since is figured afresh: its lines at what the invoice charged for
+    // their units, then rounded with the invoice's other returns, taking what the rounding
+    // of them all leaves beside what the others credit.
+    for (const TReturnKey& key : saved) {
+        const TStoredReturn& ret = returns.at(key);
+        auto at = invoices.find({key.first, ret.invoice});
+        if (at == invoices.end())
+            at = invoices.emplace(TReturnKey{key.first, ret.invoice}, InvoiceUnits(db, invoiceType, key.first, ret.invoice))
+                     .first;
+        const TInvoiceUnits& units = at->second;
+        Currency credit;
+        for (const auto& line : ret.lines) {
+            const auto value = units.unitValue.find(line.invoiceRow);
+            Currency price = value == units.unitValue.end() ? Currency() : value->second;
+            const auto typed = m.returnPrices.find({key.first, type, key.second, line.row});
+            if (typed != m.returnPrices.end() && typed->second >= Currency() && typed->second <= price)
+                price = typed->second;
+            credit += Product(line.paid, price);
+        }
+        if (units.bought > Currency() && back[{key.first, ret.invoice}] >= units.bought && units.charge > units.valued)
+            credit += units.charge - units.valued;
+        const Currency value = credit + ret.extra - ret.discount;
+        auto& others = standing[{key.first, ret.invoice}];
+        const Currency net = RoundTotal(m.totalsRounding, others.first + value) - others.second;
+        m.returnCredits[{type, key.first, key.second, 0}] = {ret.Shape(), ret.party, ret.date, net, value};
+        others.first += value;
+        others.second += net;
+    }
     std::map<TReturnKey, TFiguredReturn> figured;
     for (const auto& [key, ret] : returns) {
-        TModel::TReturnCredit& kept = m.returnCredits[{type, key.first, key.second, 0}];
-        const std::string shape = ret.Shape();
-        if (kept.shape != shape) {
-            auto at = invoices.find({key.first, ret.invoice});
-            if (at == invoices.end())
-                at = invoices.emplace(TReturnKey{key.first, ret.invoice},
-                                      InvoiceUnits(db, invoiceType, key.first, ret.invoice))
-                         .first;
-            const TInvoiceUnits& units = at->second;
-            Currency credit;
-            for (const auto& line : ret.lines) {
-                const auto value = units.unitValue.find(line.invoiceRow);
-                Currency price = value == units.unitValue.end() ? Currency() : value->second;
-                const auto typed = m.returnPrices.find({key.first, type, key.second, line.row});
-                if (typed != m.returnPrices.end() && typed->second >= Currency() && typed->second <= price)
-                    price = typed->second;
-                credit += Product(line.paid, price);
-            }
-            if (units.bought > Currency() && back[{key.first, ret.invoice}] >= units.bought &&
-                units.charge > units.valued)
-                credit += units.charge - units.valued;
-            kept = {shape, ret.party, ret.date, credit + ret.extra - ret.discount};
-        }
+        const TModel::TReturnCredit& kept = m.returnCredits[{type, key.first, key.second, 0}];
         Currency units, paid;
+        std::map<int32_t, Currency> paidByRow;
         for (const auto& line : ret.lines) {
             units += line.paid + line.bonus;
             paid += line.paid;
+            paidByRow[line.invoiceRow] += line.paid;
         }
-        figured[key] = {ret.invoice, &kept, units, paid};
+        figured[key] = {ret.invoice, &kept, units, paid, kept.value - ret.extra + ret.discount, paidByRow};
     }
     // Returns no longer live credit nothing and are forgotten.
     for (auto it = m.returnCredits.begin(); it != m.returnCredits.end();)
@@ -232,16 +272,42 @@ TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t inv
     for (const auto& [key, ret] : FigureReturns(shop, type, invoices))
         if (key.first == store && ret.invoice == invoice) {
             out.credited += ret.kept->credit;
+            out.valued += ret.kept->value;
             out.returned += ret.units;
             out.paidBack += ret.paid;
+            out.goodsCredited += ret.goods;
+            out.goodsOf[key.second] = ret.goods;
+            for (const auto& [row, paid] : ret.paidByRow) out.paidBackByRow[row] += paid;
         }
     auto at = invoices.find({store, invoice});
     const TInvoiceUnits units =
         at != invoices.end() ? at->second : InvoiceUnits(shop.Db(), type == 6 ? 5 : 7, store, invoice);
+    // What the invoice charged, its total as the firm's rounding left it (InvoiceUnits).
     out.charged = std::max(Currency(), units.charge + units.extra);
+    out.unitValue = units.unitValue;
     out.bought = units.bought;
     out.cutLeft = std::max(Currency(), units.charge - units.valued);
+    out.goodsCharge = units.charge;
+    out.lineGross = units.gross;
     return out;
+}
+
+bool TInvoiceCredits::WithinUnitsBack(Currency goods, const std::map<int32_t, Currency>& back) const {
+    Currency units;
+    for (const auto& [row, qty] : back) units += qty;
+    if (bought <= Currency() || units >= bought) return true;
+    Currency items;
+    for (const auto& [row, line] : lineGross) items += line.second;
+    // Each unit back at its line's gross per unit, times the goods charge's share of the
+    // items, uncut: the cut values' rest is owed only once every paid unit is back.
+    long double charged = 0;
+    for (const auto& [row, qty] : back) {
+        const auto at = lineGross.find(row);
+        if (at == lineGross.end() || at->second.first <= Currency()) continue;
+        charged += qty.ToDouble() * (long double)at->second.second.ToDouble() / at->second.first.ToDouble();
+    }
+    if (items > Currency()) charged = charged * goodsCharge.ToDouble() / items.ToDouble();
+    return goods.ToDouble() <= charged + 0.00005L;
 }
 
 Currency TInvoiceCredits::CreditOf(Currency paid, Currency unitValue, Currency paidBackBesides) const {

@@ -7,6 +7,7 @@
 // yet given back is refused, and a saved return retyped or deleted moves what it moved
 // back.
 #include <algorithm>
+#include <optional>
 
 #include "sales/Sales_Invoice.h"
 #include "sales/Sales_Reject.h"
@@ -67,9 +68,13 @@ bool AsSold(db::Connection& db, const TLineKey& k, const TSoldLine& line) {
         "b.Trans_id Where a.Deleted = 0 And b.Deleted = 0 And b.Trans_type = 7 And b.Store_id = ? And b.Trans_id = ? "
         "And b.Row_id = ?",
         {std::get<0>(k), std::get<1>(k), std::get<2>(k)});
-    return !rs.Empty() && Amount(rs.Value(0, 0)) == line.qty && Amount(rs.Value(0, 1)) == line.price &&
+    if (rs.Empty()) return false;
+    // Its net is its items as the firm's rounding left them when they were written.
+    const Currency items = Amount(rs.Value(0, 4));
+    const int rounding = ModelInUse() ? RoundingOf(*ModelInUse(), 7, std::get<0>(k), std::get<1>(k), items) : 0;
+    return Amount(rs.Value(0, 0)) == line.qty && Amount(rs.Value(0, 1)) == line.price &&
            Amount(rs.Value(0, 2)) == line.disc && FloatAmount(rs.Value(0, 3)) == line.tax &&
-           Amount(rs.Value(0, 4)) == Amount(rs.Value(0, 5)) && Amount(rs.Value(0, 6)) == line.returned;
+           RoundTotal(rounding, items) == Amount(rs.Value(0, 5)) && Amount(rs.Value(0, 6)) == line.returned;
 }
 
 // The items sold on terms: the taxed item, and A1 in pieces and in cartons of 12.
@@ -96,8 +101,10 @@ void CompareLine(TModel& m, db::Connection& db, const TLineKey& k, const TSoldLi
                                      values.first.ToString() + ", the shop says " + values.second.ToString());
 }
 
-// The header of a document against the net the simulator says it comes to.
-void CompareNet(TModel& m, db::Connection& db, int type, int32_t store, int32_t number, Currency want) {
+// The header of a document against what the simulator says its items come to, and its net
+// (the items' as the firm's rounding leaves them, when given).
+void CompareNet(TModel& m, db::Connection& db, int type, int32_t store, int32_t number, Currency want,
+                std::optional<Currency> rounded = std::nullopt) {
     const db::RecordSet rs = db.Query(
         "Select Items_cost, Net_cost From Trans_a Where Deleted = 0 And Store_id = ? And Trans_type = ? And "
         "Trans_ID = ?",
@@ -105,8 +112,10 @@ void CompareNet(TModel& m, db::Connection& db, int type, int32_t store, int32_t 
     if (rs.Empty()) return;
     const std::string what =
         (type == 7 ? "invoice " : "return ") + std::to_string(number) + " of store " + std::to_string(store);
-    if (Amount(rs.Value(0, 0)) != want || Amount(rs.Value(0, 1)) != want)
-        m.termBreaches.push_back(what + " should come to " + want.ToString() + ", the shop says " +
+    const Currency net = rounded.value_or(want);
+    if (Amount(rs.Value(0, 0)) != want || Amount(rs.Value(0, 1)) != net)
+        m.termBreaches.push_back(what + " should come to " + want.ToString() + " (" + net.ToString() +
+                                 " net), the shop says " +
                                  Amount(rs.Value(0, 0)).ToString() + " for its items and " +
                                  Amount(rs.Value(0, 1)).ToString() + " net");
 }
@@ -136,6 +145,13 @@ void MoveStock(TModel& m, int32_t store, const TSoldLine& line, Currency units) 
 void Remember(TModel& m, const TSoldLine& line, const TLineRef& ref) {
     if (!line.parts.empty()) m.kitLines[line.item].push_back(ref);
     if (line.item == kPackItem && line.unit == kPackUnit) m.pack.lines.push_back(ref);
+}
+
+// What the invoice charged for each unit of the line: its share of the invoice's total as
+// the firm's rounding left it, else what the line itself charged.
+Currency UnitValueOf(const TInvoiceCredits& credits, const TLineKey& key, const TSoldLine& line) {
+    const auto at = credits.unitValue.find(std::get<2>(key));
+    return at != credits.unitValue.end() ? at->second : line.UnitValue();
 }
 
 int32_t LastRow(db::Connection& db, int type, int32_t store, int32_t number) {
@@ -228,9 +244,10 @@ TOutcome SellOnTerms(TShop& shop, TActor& a, TDraw& d, const std::vector<TItemCh
     }
     Leave(ui, f, out);
     if (!out.accepted) return out;
-    CompareNet(m, db, 7, store, number, charged);
+    const Currency net = RoundTotal(m.totalsRounding, charged);
+    CompareNet(m, db, 7, store, number, charged, net);
     m.stepDate = DocumentDate(db, 7, store, number);
-    m.money.customers[kClassCustomer] += charged;
+    m.money.customers[kClassCustomer] += net;
     return out;
 }
 
@@ -266,39 +283,56 @@ TOutcome ReturnOnTerms(TShop& shop, TActor& a, TDraw& d) {
     }
     const Currency left = line.qty - line.returned;
     const std::string qty = d.Of(std::vector<std::string>{"1", "2", Whole(left), Whole(left + Currency(1))});
+    out.accepted = GiveBackOnTerms(shop, a, key, qty, out) != 0;
+    return out;
+}
+
+int32_t GiveBackOnTerms(TShop& shop, TActor& a, const std::tuple<int32_t, int32_t, int32_t>& key,
+                        const std::string& qty, TOutcome& out) {
+    TModel& m = shop.Model();
+    db::Connection& db = shop.Db();
+    TSoldLine& line = m.soldLines.at(key);
+    const Currency left = line.qty - line.returned;
     TUiTester& ui = a.session->Ui();
     auto& f = a.session->Open<TSalesReject>();
     // Another return of the invoice may carry an extra cost: the shop refuses what would
     // credit more than the invoice charged.
     const TInvoiceCredits credits = InvoiceCredits(shop, 8, std::get<0>(key), std::get<1>(key));
+    const size_t told = out.messages.size();
     const std::optional<bool> saved = ReturnSoldUnits(m, ui, db, f, f.xSerial_id, std::get<1>(key), "SalesSelectItem",
                                                       std::get<2>(key), "Trans_b", qty, left, Whole(left), out,
                                                       line.factor);
-    if (!saved) return out;
+    if (!saved) return 0;
     const bool taken = *saved;
     const Currency q = Qty(qty);
-    const Currency credit = credits.CreditOf(q, line.UnitValue(), credits.paidBack);
-    const bool within = q >= Currency(1) && q <= left && credits.credited + credit <= credits.charged;
+    // A line sold in whole units comes back in whole units.
+    const bool whole = q.Raw() % Currency(1).Raw() == 0;
+    const Currency credit = credits.CreditOf(q, UnitValueOf(credits, key, line), credits.paidBack);
+    const Currency net = ReturnNet(m, credits, credit);
+    const bool within = whole && q >= Currency(1) && q <= left && credits.credited + net <= credits.charged;
     out.text += ": " + qty + " of " + line.item + " with " + Whole(left) + " left" + (taken ? "" : " refused");
     if (taken != within)
-        m.termBreaches.push_back(out.text + (taken ? ", taken though more than is left"
+        m.termBreaches.push_back(out.text + (taken ? ", taken though " + std::string(whole ? "more than is left"
+                                                                                           : "the line was sold whole")
                                                    : ", though nothing refuses it (" +
                                                          (out.messages.empty() ? "" : out.messages.back()) + ")"));
+    // Refused aloud: the user is told why.
+    if (!taken && !whole && out.messages.size() == told)
+        m.termBreaches.push_back(out.text + " without telling the user why");
     if (!taken) {
         Leave(ui, f, out);
-        return out;
+        return 0;
     }
-    out.accepted = true;
     const int32_t store = StoreOf(f), number = f.CurrentNumber();
     Leave(ui, f, out);
-    CompareNet(m, db, 8, store, number, credit);
+    CompareNet(m, db, 8, store, number, credit, net);
     m.stepDate = DocumentDate(db, 8, store, number);
     MoveStock(m, store, line, q);
     Remember(m, line, {"Trans_b", store, 8, number, LastRow(db, 8, store, number)});
-    m.money.customers[kClassCustomer] -= credit;
+    m.money.customers[kClassCustomer] -= net;
     line.returned += q;
     m.returnsMade[{store, number}] = {key, q};
-    return out;
+    return number;
 }
 
 namespace {
@@ -359,11 +393,25 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     const TInvoiceCredits credits = InvoiceCredits(shop, 8, store, std::get<1>(r.line));
     // What the return credits now, as the model figured it when it was saved, and what it
     // would credit with q units, beside what the invoice's other returns brought back.
-    const Currency creditBefore = m.returnCredits[{8, store, number, 0}].credit;
+    const TModel::TReturnCredit kept = m.returnCredits[{8, store, number, 0}];
+    const Currency creditBefore = kept.credit;
     const auto creditWith = [&](Currency q) {
-        return credits.CreditOf(q, line.UnitValue(), credits.paidBack - r.qty);
+        return credits.CreditOf(q, UnitValueOf(credits, r.line, line), credits.paidBack - r.qty);
     };
-    const auto fits = [&](Currency q) { return credits.credited - creditBefore + creditWith(q) <= credits.charged; };
+    // Rounded with the invoice's other returns; a deleted return credits nothing.
+    const auto netWith = [&](Currency q) {
+        return q <= Currency() ? Currency() : ReturnNet(m, credits, creditWith(q), &kept);
+    };
+    // Within the invoice's charge, and within what the units left back were charged while
+    // another return holds the cut's rest.
+    const auto fits = [&](Currency q) {
+        std::map<int32_t, Currency> back = credits.paidBackByRow;
+        back[std::get<2>(r.line)] += q - r.qty;
+        const auto self = credits.goodsOf.find(number);
+        const Currency goods = credits.goodsCredited - (self == credits.goodsOf.end() ? Currency() : self->second) +
+                               creditWith(q);
+        return credits.credited - creditBefore + netWith(q) <= credits.charged && credits.WithinUnitsBack(goods, back);
+    };
     Currency now = r.qty;
     if (d.Chance(60)) {
         // Another number than the return holds: the same one would change nothing.
@@ -394,7 +442,7 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
             "Select Deleted From Trans_a Where Store_id = ? And Trans_type = 8 And Trans_ID = ?", {store, number});
         now = deleted.IsNothing() || deleted.AsInt() != 0 ? Currency() : r.qty;
         out.text += now == Currency() ? ": deleted" : ": its deletion refused";
-        if (now != Currency() && !shortOf(Currency()))
+        if (now != Currency() && !shortOf(Currency()) && fits(Currency()))
             m.termBreaches.push_back(out.text + " though nothing refuses it");
     }
     if (now == r.qty) return out;
@@ -405,15 +453,15 @@ TOutcome ReturnChange(TShop& shop, TActor& a, TDraw& d) {
     MoveStock(m, store, line, now - r.qty);
     // Figured while the return still counts its units as they were: the units the invoice's
     // other returns brought back are what decides whether this one takes the cut's rest.
-    const Currency creditNow = creditWith(now);
-    m.money.customers[kClassCustomer] -= creditNow - creditBefore;
+    const Currency creditNow = creditWith(now), netNow = netWith(now);
+    m.money.customers[kClassCustomer] -= netNow - creditBefore;
     line.returned += now - r.qty;
     if (now == Currency()) {
         m.returnsMade.erase({store, number});
         return out;
     }
     r.qty = now;
-    CompareNet(m, db, 8, store, number, creditNow);
+    CompareNet(m, db, 8, store, number, creditNow, netNow);
     return out;
 }
 

@@ -515,6 +515,29 @@ void SourceGivenBack(TShop& shop, int32_t store, int32_t invoice) {
     }
 }
 
+namespace {
+
+// The receiving line just saved keeps the batch and expiry date typed while the firm keeps
+// them, and neither while it does not.
+void KeptAsDated(TModel& m, db::Connection& db, TDocumentForm& f, const std::string& batch, const std::string& expiry) {
+    const int32_t day = std::stoi(expiry.substr(6, 4)) * 10000 + std::stoi(expiry.substr(3, 2)) * 100 +
+                        std::stoi(expiry.substr(0, 2));
+    const db::RecordSet rs = db.Query(
+        "Select Batch_id, Exp_date From Trans_b Where Store_id = ? And Trans_type = 1 And Trans_id = ? Order By Row_id "
+        "Desc Limit 1",
+        {StoreOf(f), f.CurrentNumber()});
+    if (rs.Empty()) return;
+    const auto whole = [&](int c) { return rs.Value(0, c).IsNothing() ? 0 : rs.Value(0, c).AsInt(); };
+    const int32_t wantBatch = m.expiryTracked ? std::stoi(batch) : 0, wantDay = m.expiryTracked ? day : 0;
+    if (whole(0) != wantBatch || whole(1) != wantDay)
+        m.shownWrong.push_back(std::string("a receiving line of ") + kDatedItem + " typed in batch " + batch + " to " +
+                               expiry + " keeps batch " + std::to_string(whole(0)) + " to " +
+                               std::to_string(whole(1)) + " while the firm " +
+                               (m.expiryTracked ? "keeps" : "does not keep") + " batches and expiry dates");
+}
+
+}  // namespace
+
 // A7 received into two batches on the receiving voucher (a few pieces each), then an offer
 // of it, mostly in cartons of 12, converted on the offer posting list: a carton the batches
 // hold only together converts, in pieces from each.
@@ -536,6 +559,7 @@ TOutcome OfferAcrossBatches(TShop& shop, TActor& a, TDraw& d) {
             TypeCell(ui, in, "Exp_date", expiry);
         });
         out.text += " " + qty + " in batch " + batch + " to " + expiry + (line.taken ? ";" : " refused;");
+        if (line.taken) KeptAsDated(shop.Model(), db, in, batch, expiry);
         if (line.taken) {
             out.accepted = true;
             shop.Model().stock[{store, kDatedItem}] += Qty(qty);

@@ -348,6 +348,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
     // The shop opens on its first step's day; the machine's day comes back after the run.
     TLivedDay lived(steps.empty() ? 0 : steps.front().day);
     TShop shop(engine);
+    const TModelInUse inUse(shop.Model());
     shop.Model().forgedStores = options.Allows("forged-store");
     shop.Model().hijriDates = options.Allows("hijri-dates");
     shop.Model().money = EngineMoney(shop.Db());
@@ -380,6 +381,7 @@ TSimulation RunSteps(EngineParam engine, const std::vector<TStep>& steps, const 
         TOutcome outcome;
         try {
             outcome = RunOperation(shop, step);
+            NoteRoundedTotals(shop);
             DateTheStock(model, stockBefore, outcome.documentDate);
             NoteBookedToday(model);
             model.custodyStep = std::make_tuple(model.custodyByDate, model.custodyChequesByDate,

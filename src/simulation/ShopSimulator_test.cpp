@@ -823,6 +823,31 @@ TEST_P(ShopSimulation, FirmSettingsSavedAsTheDaysGoOnStaySound) {
             << "never reached: " << shape;
 }
 
+// The firm's rounding of totals and its batches drawn per seed and changed as the days go
+// on, beside the invoices, the returns taken in pieces and retyped, and the batches received
+// that figure with them. Every check holds after each step; the days reach each rounding
+// and invoices with every unit back.
+TEST_P(ShopSimulation, TotalsRoundedAndReturnsInPiecesFollowTheFirmsSettings) {
+    TDrawOptions options;
+    const std::set<std::string> kept{"firm-settings",   "receive",         "sale-on-terms",    "return-pieces",
+                                     "return-on-terms", "return-change",   "purchase-invoice", "purchase-return",
+                                     "sales-invoice",   "offer-across-batches"};
+    for (const TOperationSpec& op : Operations())
+        if (!kept.count(op.kind)) options.excluded.insert(op.kind);
+    std::vector<std::string> described;
+    for (uint64_t seed : {3u, 4u, 5u}) {
+        const TSimulation sim = Simulate(GetParam(), seed, 60, options);
+        EXPECT_FALSE(sim.failure) << Report(GetParam(), sim, options);
+        EXPECT_GT(sim.stats.taken.count("return-pieces"), 0u) << "seed " << seed;
+        described.insert(described.end(), sim.described.begin(), sim.described.end());
+    }
+    for (const char* shape :
+         {"totals rounded to whole units", "totals rounded up to the next half", "every unit back", "refused"})
+        EXPECT_TRUE(std::any_of(described.begin(), described.end(),
+                                [&](const std::string& line) { return line.find(shape) != std::string::npos; }))
+            << "never reached: " << shape;
+}
+
 // The model's own Hijri calendar names the days the shop's calendar is documented with, and
 // turns every day of some years there and back to itself.
 TEST(ShopSimulationHijri, TheModelsCalendarNamesTheDocumentedDays) {

@@ -99,6 +99,10 @@ TMoneyModel EngineMoney(db::Connection& db);
 void MoveBySums(std::map<int32_t, Currency>& balances, const std::map<int32_t, Currency>& before,
                 const std::map<int32_t, Currency>& after, int sign);
 
+// A document's total as the firm's rounding leaves it, by the simulator's own arithmetic
+// (TotalsRounding.cpp): 0 leaves it, 1 takes it to whole units (halves up), 2 up to the next
+// half; a total of nothing or less is left as it is.
+Currency RoundTotal(int rounding, Currency amount);
 // What a live invoice charges by the simulator's own arithmetic from what its users typed
 // or were given (each line's quantity, unit amount, discount and tax, the header's extra
 // cost, discount and paid amount), beside what its header says.
@@ -107,8 +111,9 @@ struct TOwnCharge {
     Currency items;                  // the sum of each line's LineCharge (its tax in where it counts)
     Currency extra, discount, paid;  // the header's, as given
     Currency itemsSaid, netSaid;     // what the header says, to compare
-    Currency Net() const { return items + extra - discount; }
+    Currency Net() const { return RoundTotal(rounding, items + extra - discount); }
     int32_t date = 0;  // the document's date, as typed or given
+    int rounding = 0;  // the firm's rounding its total was written under (RoundTotal)
 };
 // Which documents: the header and line tables, the lines' unit amount (Cost or Price), the
 // party column, the key's extra join (a till's lines by their terminal), the type, whether
@@ -472,6 +477,7 @@ struct TModel {
         std::string shape;
         int32_t party = 0, date = 0;
         Currency credit;
+        Currency value;  // what it credits before the firm's rounding of the invoice's returns together
     };
     std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, TReturnCredit> returnCredits;
     std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, Currency> returnPrices;
@@ -493,6 +499,14 @@ struct TModel {
     // yet.
     std::map<int32_t, std::map<int32_t, Currency>> tillDays;
     Currency TillMayPay(int32_t till, int32_t day) const;
+    // The firm's rounding of document totals as its settings were last saved (RoundTotal: a
+    // fresh installation rounds none), and whether batches and expiry dates are kept (they
+    // are). The shop rounds a credit or purchase invoice's total as its figures are written
+    // and keeps it so: each live one's total before rounding, by type, store and number, with
+    // the rounding in force when it last changed (TotalsRounding.cpp).
+    int totalsRounding = 0;
+    bool expiryTracked = true;
+    std::map<std::tuple<int32_t, int32_t, int32_t>, std::pair<Currency, int>> roundedTotals;
 };
 // Base units of an item (a kit's parts by its recipe) moved in a store by a document
 // dated `date`: the stock and its month.
@@ -538,7 +552,22 @@ struct TInvoiceCredits {
     // values leave of its goods charge: the return that brings back its last paid unit takes
     // that too (CreditOf).
     Currency bought, paidBack, cutLeft;
+    // What the live returns credit before the firm's rounding (credited is after it).
+    Currency valued;
+    // What the invoice charged for each paid unit of each line, by row: its total as the
+    // firm's rounding left it shared over its units.
+    std::map<int32_t, Currency> unitValue;
     Currency CreditOf(Currency paid, Currency unitValue, Currency paidBackBesides) const;
+    // What the live returns' lines credit (the cut's rest in; extra costs, discounts and the
+    // firm's rounding left out), in all and by return number, and their paid units by invoice
+    // row; the invoice's goods charge and each line's paid units and gross, by row.
+    Currency goodsCredited, goodsCharge;
+    std::map<int32_t, Currency> goodsOf, paidBackByRow;
+    std::map<int32_t, std::pair<Currency, Currency>> lineGross;
+    // Whether returns whose lines credit `goods`, giving back `back` paid units by invoice
+    // row, stay within what the invoice charged for those units, until every paid unit is
+    // back: a return that took the cut's rest holds it only while all of them are.
+    bool WithinUnitsBack(Currency goods, const std::map<int32_t, Currency>& back) const;
 };
 TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t invoice);
 // A saved document as the shop keeps it (DocumentChanges.cpp): its header's date, figures
@@ -1089,6 +1118,46 @@ TOutcome ItemTermsChangedUnderSale(TShop& shop, TActor& a, TDraw& d);
 // A till's sale left unpaid, the other till's payment and return of it refused, its own
 // till's taken (TwoTillOperations.cpp).
 TOutcome TwoTillsOnOneSale(TShop& shop, TActor& a, TDraw& d);
+}  // namespace tallyra::simulation
+
+namespace tallyra::simulation {
+// ---- the firm's rounding of totals (TotalsRounding.cpp) ----------------------------------
+
+// The rounding an invoice of the type (5 purchase, 7 credit sale) comes to with that total
+// before rounding: the one it was last written under while its total stays, else the one in
+// force now (its figures changed in this step).
+int RoundingOf(const TModel& m, int type, int32_t store, int32_t number, Currency total);
+// The model whose rounding OwnCharges reads while a run keeps it.
+const TModel* ModelInUse();
+class TModelInUse {
+public:
+    explicit TModelInUse(const TModel& m);
+    ~TModelInUse();
+    TModelInUse(const TModelInUse&) = delete;
+    TModelInUse& operator=(const TModelInUse&) = delete;
+};
+// After each step: each live rounded invoice noted with the rounding it was written under,
+// and the returns' credits figured under the rounding the step saved them with (nothing to
+// do while none was ever in force, unless asked to even so).
+void NoteRoundedTotals(TShop& shop, bool evenWithoutRounding = false);
+// What a return crediting `value` before rounding comes to: the rounding of every live
+// return of its invoice together, less what the others already credit. `self` is the
+// return's own kept figure when it is saved again (it is not among the others).
+Currency ReturnNet(const TModel& m, const TInvoiceCredits& credits, Currency value,
+                   const TModel::TReturnCredit* self = nullptr);
+}  // namespace tallyra::simulation
+
+namespace tallyra::simulation {
+// ---- returns on terms (ReturnOperations.cpp, ReturnPiecesOperations.cpp) -------------------
+
+// `qty` (as typed) of a line sold on terms given back on a new return in the actor's store,
+// judged by the model (whole units of a line sold whole, within what is left and what the
+// invoice charged) and followed when taken: the return's number, 0 when the shop refused it.
+int32_t GiveBackOnTerms(TShop& shop, TActor& a, const std::tuple<int32_t, int32_t, int32_t>& key,
+                        const std::string& qty, TOutcome& out);
+// A line sold on terms given back in pieces, in whole units and in fractions, one of its
+// returns deleted and what is left given back again.
+TOutcome ReturnInPieces(TShop& shop, TActor& a, TDraw& d);
 }  // namespace tallyra::simulation
 
 namespace tallyra::simulation {
