@@ -614,27 +614,32 @@ std::vector<TGateRule> MakeRules() {
          "COALESCE(k.was, 0) + 0.00005",
          {"سيصبح على العميل @1 مبلغ @2 وحد ائتمانه @3.", "Customer @1 would owe @2 against a credit limit of @3."},
          {false, true, true, false}});
-    // What an invoice's live vouchers pay towards it, read from the vouchers themselves.
+    // What an invoice's live vouchers pay towards it, read from the vouchers themselves. The
+    // rules that hold a sum of amounts to a total add them in ten-thousandths: added as
+    // binary fractions, parts of the largest amounts land a little beyond their whole.
     rules.push_back(
         {"invoice-paid-within-net",
          {"Trans_a", "Vouchers"},
-         "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, x.paid AS v3, x.Trans_type AS v4 FROM (SELECT a.Trans_type, "
-         "a.Trans_ID, a.Net_cost, (SELECT SUM(CASE WHEN a.Trans_type = 7 THEN COALESCE(v.Credits, 0) - "
-         "COALESCE(v.Debits, 0) ELSE COALESCE(v.Debits, 0) - COALESCE(v.Credits, 0) END) FROM Vouchers v WHERE "
-         "v.Deleted = 0 AND v.Source_id = a.Trans_ID AND ((a.Trans_type = 7 AND v.Trans_type IN (0, 1, 2)) OR "
-         "(a.Trans_type = 5 AND v.Trans_type IN (5, 6, 7)))) AS paid FROM gate_keys k JOIN Trans_a a ON "
-         "a.Trans_type = k.k1 AND a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND a.Deleted = 0) x WHERE x.paid > "
-         "COALESCE(x.Net_cost, 0) + 0.00005",
+         "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, ROUND(x.paid / 10000.0, 4) AS v3, x.Trans_type AS v4 FROM "
+         "(SELECT a.Trans_type, a.Trans_ID, a.Net_cost, (SELECT SUM(CASE WHEN a.Trans_type = 7 THEN " +
+             Raw("v.Credits") + " - " + Raw("v.Debits") + " ELSE " + Raw("v.Debits") + " - " + Raw("v.Credits") +
+             " END) FROM Vouchers v WHERE v.Deleted = 0 AND v.Source_id = a.Trans_ID AND ((a.Trans_type = 7 AND "
+             "v.Trans_type IN (0, 1, 2)) OR (a.Trans_type = 5 AND v.Trans_type IN (5, 6, 7)))) AS paid FROM "
+             "gate_keys k JOIN Trans_a a ON a.Trans_type = k.k1 AND a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND "
+             "a.Deleted = 0) x WHERE x.paid > " +
+             Raw("x.Net_cost"),
          {"ستصبح الفاتورة @1 مدفوعة @3 من صافيها @2.", "Invoice @1 would be paid @3 of its net @2."},
          {false, true, true, false}});
     rules.push_back(
         {"purchase-return-within-charge",
          {"Trans_a"},
-         "SELECT x.Trans_ID AS v1, x.charged AS v2, x.credited AS v3, NULL AS v4 FROM (SELECT a.Trans_ID, COALESCE(a.Net_cost, "
-         "0) - COALESCE(a.Extra_cost, 0) AS charged, (SELECT SUM(ra.Items_cost) FROM Trans_a ra WHERE ra.Trans_type = "
-         "6 AND ra.Deleted = 0 AND ra.Store_id = a.Store_id AND ra.Serial_id = a.Trans_ID) AS credited FROM "
-         "gate_keys k JOIN Trans_a a ON a.Trans_type = 5 AND a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND k.k1 = 5 "
-         "AND a.Deleted = 0) x WHERE x.credited > x.charged + 0.00005",
+         "SELECT x.Trans_ID AS v1, ROUND(x.charged / 10000.0, 4) AS v2, ROUND(x.credited / 10000.0, 4) AS v3, NULL "
+         "AS v4 FROM (SELECT a.Trans_ID, " +
+             Raw("a.Net_cost") + " - " + Raw("a.Extra_cost") + " AS charged, (SELECT SUM(" + Raw("ra.Items_cost") +
+             ") FROM Trans_a ra WHERE ra.Trans_type = 6 AND ra.Deleted = 0 AND ra.Store_id = a.Store_id AND "
+             "ra.Serial_id = a.Trans_ID) AS credited FROM gate_keys k JOIN Trans_a a ON a.Trans_type = 5 AND "
+             "a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND k.k1 = 5 AND a.Deleted = 0) x WHERE x.credited > "
+             "x.charged",
          {"ستصبح مرتجعات فاتورة الشراء @1 بقيمة @3 من @2 حُسبت فيها.",
           "The returns of purchase invoice @1 would credit @3 of the @2 it charged."},
          {false, true, true, false}});
@@ -669,10 +674,13 @@ std::vector<TGateRule> MakeRules() {
     rules.push_back(
         {"sales-return-within-invoice",
          {"Trans_a"},
-         "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, x.credited AS v3, NULL AS v4 FROM (SELECT i.Trans_ID, i.Net_cost, (SELECT "
-         "SUM(h.Net_cost) FROM Trans_a h WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Store_id = i.Store_id AND "
-         "h.Serial_id = i.Trans_ID) AS credited FROM gate_keys k JOIN Trans_a i ON i.Trans_type = 7 AND i.Trans_ID = "
-         "k.k2 WHERE k.kind = 'inv' AND k.k1 = 7) x WHERE x.credited > COALESCE(x.Net_cost, 0) + 0.00005",
+         "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, ROUND(x.credited / 10000.0, 4) AS v3, NULL AS v4 FROM (SELECT "
+         "i.Trans_ID, i.Net_cost, (SELECT SUM(" +
+             Raw("h.Net_cost") +
+             ") FROM Trans_a h WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Store_id = i.Store_id AND h.Serial_id "
+             "= i.Trans_ID) AS credited FROM gate_keys k JOIN Trans_a i ON i.Trans_type = 7 AND i.Trans_ID = k.k2 "
+             "WHERE k.kind = 'inv' AND k.k1 = 7) x WHERE x.credited > " +
+             Raw("x.Net_cost"),
          {"ستصبح مرتجعات فاتورة المبيعات @1 بقيمة @3 من @2 حُسبت فيها.",
           "The returns of sales invoice @1 would credit @3 of the @2 it charged."},
          {false, true, true, false}});

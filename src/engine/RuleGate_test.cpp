@@ -386,6 +386,52 @@ TEST_P(RuleGate, APurchaseInvoiceOfTheLargestAmountsIsFiguredExactly) {
     EXPECT_TRUE(Audited(Conn()));
 }
 
+TEST_P(RuleGate, PartsOfTheLargestAmountsAddUpToTheirWholeExactly) {
+    // 800,000,000,000.00 in four parts whose sum as binary fractions lands a little above it.
+    const char* parts[] = {"159525906149.72", "35162114186.66", "460906740405.70", "144405239257.92"};
+    Header(1, 7, 5, Currency::FromDouble(800000000000));
+    Header(1, 5, 6, Currency::FromDouble(800000000000));
+    // Each part written as the named document, numbered 1 to 4; the last one a cent more
+    // when over.
+    const auto inParts = [&](const char* sql, bool over) {
+        return [=, &parts](db::Connection& c) {
+            for (int n = 1; n <= 4; ++n)
+                c.Execute(sql, {Variant(n), Variant(std::stod(parts[n - 1]) + (over && n == 4 ? 0.01 : 0))});
+        };
+    };
+    const char* paid = "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+                       "Deleted, Posted) VALUES (0, ?, 20240310, 12, 5, ?, 0, 0, 0)";
+    const char* purchaseReturns = "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, "
+                                  "Items_cost, Serial_id, Deleted) VALUES (1, 6, ?, 20240310, 0, ?, 6, 0)";
+    const char* salesReturns = "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Items_cost, "
+                               "Net_cost, Serial_id, Cust_id, Posted, Deleted) VALUES (1, 8, ?, 20240310, 0, ?, 5, "
+                               "12, 0, 0)";
+    const TCase cases[] = {
+        {"an invoice paid in full in four vouchers", inParts(paid, false), ""},
+        {"a purchase invoice returned whole in four returns", inParts(purchaseReturns, false), ""},
+        {"a sales invoice returned whole in four returns", inParts(salesReturns, false), ""},
+        {"an invoice paid a cent beyond its net", inParts(paid, true),
+         "invoice-paid-within-net: Invoice 5 would be paid 800,000,000,000.01 of its net 800,000,000,000.00."},
+        {"a purchase invoice's returns crediting a cent beyond its charge", inParts(purchaseReturns, true),
+         "purchase-return-within-charge: The returns of purchase invoice 6 would credit 800,000,000,000.01 of the "
+         "800,000,000,000.00 it charged."},
+        {"a sales invoice's returns crediting a cent beyond its net", inParts(salesReturns, true),
+         "sales-return-within-invoice: The returns of sales invoice 5 would credit 800,000,000,000.01 of the "
+         "800,000,000,000.00 it charged."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+        // The audit takes what the gate let through.
+        EXPECT_TRUE(RulesAudited(Conn()));
+        Conn().Execute("DELETE FROM Vouchers");
+        Conn().Execute("DELETE FROM Trans_a WHERE Trans_type IN (6, 8)");
+    }
+    // The invoices were written bare, without the stock and ledgers the audits read them against.
+    Conn().Execute("DELETE FROM Trans_a");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, AReleasedPurchaseInvoiceTakesItsVouchersWithIt) {
     // Postponed invoice 12 of 40, paid by vendor voucher 1.
     Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted) VALUES (1, 10, "
