@@ -117,6 +117,10 @@ std::string DescribeBreaches(const std::vector<TBusinessRuleBreach>& breaches) {
 
 namespace rules {
 
+std::string TenThousandths(const std::string& amount) {
+    return "Cast(Round(Coalesce(" + amount + ", 0) * 10000) As Numeric)";
+}
+
 bool HasTables(db::Connection& conn, const std::vector<std::string>& tables) {
     const TPass* p = PassOf(conn);
     for (const std::string& t : tables)

@@ -61,6 +61,10 @@ bool HasTables(db::Connection& conn, const std::vector<std::string>& tables);
 // then put where they would have gone.
 void BreachesOf(db::Connection& conn, const std::string& rule, const std::vector<std::string>& tables,
                 const std::string& sql, std::vector<TBusinessRuleBreach>& out);
+// An amount in ten-thousandths, a whole number on both engines. Rules that hold a sum of
+// amounts to a total add them so: added as binary fractions on the file database, parts of
+// the largest amounts land a little beyond their whole.
+std::string TenThousandths(const std::string& amount);
 // Paid and free units go back apart, over every live return of an invoice line: neither the
 // paid units (Qty) nor the free ones (Bonus_Qty) that the live return lines of returnType
 // took back pass what the line of invoiceType had. Sales and purchases keep the same rule.

@@ -19,17 +19,17 @@ void AddMoneyRules(std::vector<TBusinessRule>& rules) {
     // invoice's Amount, which its returns raise too.
     rules.push_back(
         {"invoice-paid-within-net", "money", [](db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
-             const std::string paid =
-                 "Sum(Case When a.Trans_type = 7 Then Coalesce(v.Credits, 0) - Coalesce(v.Debits, 0) Else "
-                 "Coalesce(v.Debits, 0) - Coalesce(v.Credits, 0) End)";
+             const std::string credits = rules::TenThousandths("v.Credits"), debits = rules::TenThousandths("v.Debits");
+             const std::string paid = "Sum(Case When a.Trans_type = 7 Then " + credits + " - " + debits + " Else " +
+                                      debits + " - " + credits + " End)";
              rules::BreachesOf(
                  conn, "invoice-paid-within-net", {"Trans_a", "Vouchers"},
-                 "SELECT a.Trans_type, a.Trans_ID, a.Store_id, a.Net_cost, " + paid +
-                     " AS paid FROM Trans_a a JOIN Vouchers v ON v.Deleted = 0 AND v.Source_id = a.Trans_ID AND "
+                 "SELECT a.Trans_type, a.Trans_ID, a.Store_id, a.Net_cost, Round(" + paid +
+                     " / 10000.0, 4) AS paid FROM Trans_a a JOIN Vouchers v ON v.Deleted = 0 AND v.Source_id = a.Trans_ID AND "
                      "((a.Trans_type = 7 AND v.Trans_type IN (0, 1, 2)) OR (a.Trans_type = 5 AND v.Trans_type IN (5, "
                      "6, 7))) WHERE a.Trans_type IN (5, 7) AND a.Deleted = 0 GROUP BY a.Trans_type, a.Trans_ID, "
                      "a.Store_id, a.Net_cost HAVING " +
-                     paid + " > 0.00005 + Coalesce(a.Net_cost, 0) ORDER BY a.Trans_type, a.Trans_ID, a.Store_id",
+                     paid + " > " + rules::TenThousandths("a.Net_cost") + " ORDER BY a.Trans_type, a.Trans_ID, a.Store_id",
                  out);
          }});
     rules.push_back(

@@ -8,10 +8,6 @@ namespace tallyra {
 
 namespace {
 
-// Amounts and quantities are compared a little above their last decimal: SQLite keeps them
-// as REAL, and fractions summed there carry a tail past the fourth decimal.
-constexpr const char* kAbove = " > 0.00005 + ";
-
 // What each live bought or postponed invoice's lines add up to, figured here apart from the
 // screens, each figure on the whole line and rounded once, halves to even: the goods are the
 // quantity times the cost; the discount the percent of the goods where the unit's amount is
@@ -96,9 +92,10 @@ void AddPurchasingRules(std::vector<TBusinessRule>& rules) {
                                          "Trans_a a Join Trans_a ra On ra.Trans_type = 6 And ra.Deleted = 0 And "
                                          "ra.Store_id = a.Store_id And ra.Serial_id = a.Trans_ID Where a.Trans_type = "
                                          "5 And a.Deleted = 0 Group By a.Store_id, a.Trans_ID, a.Net_cost, "
-                                         "a.Extra_cost Having Sum(ra.Items_cost)") +
-                                 kAbove +
-                                 "Coalesce(a.Net_cost, 0) - Coalesce(a.Extra_cost, 0) Order By a.Store_id, a.Trans_ID",
+                                         "a.Extra_cost Having Sum(") +
+                                 rules::TenThousandths("ra.Items_cost") + ") > " +
+                                 rules::TenThousandths("a.Net_cost") + " - " + rules::TenThousandths("a.Extra_cost") +
+                                 " Order By a.Store_id, a.Trans_ID",
                              out);
                      }});
     rules.push_back({"purchase-invoice-header-equals-lines", "purchasing", HeadersEqualTheirLines});

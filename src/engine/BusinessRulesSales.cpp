@@ -25,8 +25,9 @@ void ReturnsWithinInvoice(db::Connection& conn, std::vector<TBusinessRuleBreach>
                       std::string("Select i.Store_id, i.Trans_ID As invoice, i.Net_cost As charged, Sum(h.Net_cost) "
                                   "As credited From Trans_a h Join Trans_a i On i.Store_id = h.Store_id And "
                                   "i.Trans_type = 7 And i.Trans_ID = h.Serial_id Where h.Trans_type = 8 And h.Deleted "
-                                  "= 0 Group By i.Store_id, i.Trans_ID, i.Net_cost Having Sum(h.Net_cost)") +
-                          kAbove + "Coalesce(i.Net_cost, 0) Order By 1, 2",
+                                  "= 0 Group By i.Store_id, i.Trans_ID, i.Net_cost Having Sum(") +
+                          rules::TenThousandths("h.Net_cost") + ") > " + rules::TenThousandths("i.Net_cost") +
+                          " Order By 1, 2",
                       out);
 }
 

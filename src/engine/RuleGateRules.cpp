@@ -254,13 +254,37 @@ std::string ShownDate(const std::string& date) {
 // An amount in ten-thousandths, a whole number on both engines.
 std::string Raw(const std::string& amount) { return "CAST(ROUND(COALESCE(" + amount + ", 0) * 10000) AS NUMERIC)"; }
 
-// n / d for a positive d, both whole, rounded once to the nearest whole, halves to even:
-// figured over whole numbers so that both engines round alike.
-std::string DivRound(const std::string& n, const std::string& d) {
-    const std::string quotient = "(((" + n + ") - (" + n + ") % " + d + ") / " + d + ")";
-    const std::string twiceRest = "(2 * ABS((" + n + ") % " + d + "))";
+// A whole quotient and the rest it leaves of a positive divisor d (the rest of the
+// dividend's sign), rounded once to the nearest whole, halves to even.
+std::string RoundedQuotient(const std::string& quotient, const std::string& rest, const std::string& d) {
+    const std::string twiceRest = "(2 * ABS(" + rest + "))";
     return "(" + quotient + " + CASE WHEN " + twiceRest + " > " + d + " OR (" + twiceRest + " = " + d + " AND " +
-           quotient + " % 2 <> 0) THEN CASE WHEN (" + n + ") < 0 THEN -1 ELSE 1 END ELSE 0 END)";
+           quotient + " % 2 <> 0) THEN CASE WHEN " + rest + " < 0 THEN -1 ELSE 1 END ELSE 0 END)";
+}
+
+// a x b / d for whole a and b and a power of ten d, rounded once to the nearest whole, halves
+// to even: figured over whole numbers so that both engines round alike. The product of the
+// largest amounts in ten-thousandths runs past a 64-bit whole number, which the file
+// database turns into a binary fraction, so each factor is split at d into its high and low
+// parts and no part figured is larger than the result or d squared.
+std::string MulDivRound(const std::string& a, const std::string& b, const std::string& d) {
+    const auto high = [&](const std::string& x) { return "((" + x + " - " + x + " % " + d + ") / " + d + ")"; };
+    const auto low = [&](const std::string& x) { return "(" + x + " % " + d + ")"; };
+    const std::string lows = "(" + low(a) + " * " + low(b) + ")";
+    const std::string quotient = "(" + high(a) + " * " + high(b) + " * " + d + " + " + high(a) + " * " + low(b) +
+                                 " + " + low(a) + " * " + high(b) + " + " + high(lows) + ")";
+    return RoundedQuotient(quotient, "(" + lows + " % " + d + ")", d);
+}
+
+// Whether a unit discount d of a cost c, both in ten-thousandths and d the percent p (in
+// ten-thousandths of a percent) of c rounded, gives p back: d x 1,000,000 / c rounded once,
+// halves to even, is p when c x p - d x 1,000,000 lies within half of c. That difference is
+// small, so it is figured from c's parts at 1,000,000 without the large products.
+std::string GivesPercentBack(const std::string& d, const std::string& c, const std::string& p) {
+    const std::string cHigh = "((" + c + " - " + c + " % 1000000) / 1000000)";
+    const std::string apart = "ABS((" + cHigh + " * " + p + " - " + d + ") * 1000000 + (" + c + " % 1000000) * " + p +
+                              ")";
+    return "(2 * " + apart + " < " + c + " OR (2 * " + apart + " = " + c + " AND " + p + " % 2 = 0))";
 }
 
 // What the lines (b, over the condition) of bought and postponed invoices add up to, in
@@ -277,13 +301,13 @@ std::string PurchaseLineSums(const std::string& lines) {
         "WHERE b.Trans_type IN (5, 10) AND " +
         lines;
     const std::string figured =
-        "SELECT r.Store_id, r.Trans_type, r.Trans_id, r.p, " + DivRound("r.q * r.c", "10000") +
-        " AS goods, CASE WHEN r.p > 0 AND r.c > 0 THEN CASE WHEN " + DivRound("r.c * r.p", "1000000") + " = r.d AND " +
-        DivRound("r.d * 1000000", "r.c") + " <> r.p THEN 1 ELSE 0 END ELSE 0 END AS by_percent, " +
-        DivRound("r.q * (r.c - r.d)", "10000") + " AS plain, " + DivRound("r.q * r.te", "100000000") +
+        "SELECT r.Store_id, r.Trans_type, r.Trans_id, r.p, " + MulDivRound("r.q", "r.c", "10000") +
+        " AS goods, CASE WHEN r.p > 0 AND r.c > 0 THEN CASE WHEN " + MulDivRound("r.c", "r.p", "1000000") +
+        " = r.d AND NOT " + GivesPercentBack("r.d", "r.c", "r.p") + " THEN 1 ELSE 0 END ELSE 0 END AS by_percent, " +
+        MulDivRound("r.q", "(r.c - r.d)", "10000") + " AS plain, " + MulDivRound("r.q", "r.te", "100000000") +
         " AS tax FROM (" + raw + ") r";
     return "SELECT f.Store_id, f.Trans_type, f.Trans_id, SUM(CASE WHEN f.by_percent = 1 THEN f.goods - " +
-           DivRound("f.goods * f.p", "1000000") +
+           MulDivRound("f.goods", "f.p", "1000000") +
            " ELSE f.plain END + f.tax) AS items, SUM(f.tax) AS tax FROM (" + figured +
            ") f GROUP BY f.Store_id, f.Trans_type, f.Trans_id";
 }
@@ -590,27 +614,32 @@ std::vector<TGateRule> MakeRules() {
          "COALESCE(k.was, 0) + 0.00005",
          {"سيصبح على العميل @1 مبلغ @2 وحد ائتمانه @3.", "Customer @1 would owe @2 against a credit limit of @3."},
          {false, true, true, false}});
-    // What an invoice's live vouchers pay towards it, read from the vouchers themselves.
+    // What an invoice's live vouchers pay towards it, read from the vouchers themselves. The
+    // rules that hold a sum of amounts to a total add them in ten-thousandths: added as
+    // binary fractions, parts of the largest amounts land a little beyond their whole.
     rules.push_back(
         {"invoice-paid-within-net",
          {"Trans_a", "Vouchers"},
-         "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, x.paid AS v3, x.Trans_type AS v4 FROM (SELECT a.Trans_type, "
-         "a.Trans_ID, a.Net_cost, (SELECT SUM(CASE WHEN a.Trans_type = 7 THEN COALESCE(v.Credits, 0) - "
-         "COALESCE(v.Debits, 0) ELSE COALESCE(v.Debits, 0) - COALESCE(v.Credits, 0) END) FROM Vouchers v WHERE "
-         "v.Deleted = 0 AND v.Source_id = a.Trans_ID AND ((a.Trans_type = 7 AND v.Trans_type IN (0, 1, 2)) OR "
-         "(a.Trans_type = 5 AND v.Trans_type IN (5, 6, 7)))) AS paid FROM gate_keys k JOIN Trans_a a ON "
-         "a.Trans_type = k.k1 AND a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND a.Deleted = 0) x WHERE x.paid > "
-         "COALESCE(x.Net_cost, 0) + 0.00005",
+         "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, ROUND(x.paid / 10000.0, 4) AS v3, x.Trans_type AS v4 FROM "
+         "(SELECT a.Trans_type, a.Trans_ID, a.Net_cost, (SELECT SUM(CASE WHEN a.Trans_type = 7 THEN " +
+             Raw("v.Credits") + " - " + Raw("v.Debits") + " ELSE " + Raw("v.Debits") + " - " + Raw("v.Credits") +
+             " END) FROM Vouchers v WHERE v.Deleted = 0 AND v.Source_id = a.Trans_ID AND ((a.Trans_type = 7 AND "
+             "v.Trans_type IN (0, 1, 2)) OR (a.Trans_type = 5 AND v.Trans_type IN (5, 6, 7)))) AS paid FROM "
+             "gate_keys k JOIN Trans_a a ON a.Trans_type = k.k1 AND a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND "
+             "a.Deleted = 0) x WHERE x.paid > " +
+             Raw("x.Net_cost"),
          {"ستصبح الفاتورة @1 مدفوعة @3 من صافيها @2.", "Invoice @1 would be paid @3 of its net @2."},
          {false, true, true, false}});
     rules.push_back(
         {"purchase-return-within-charge",
          {"Trans_a"},
-         "SELECT x.Trans_ID AS v1, x.charged AS v2, x.credited AS v3, NULL AS v4 FROM (SELECT a.Trans_ID, COALESCE(a.Net_cost, "
-         "0) - COALESCE(a.Extra_cost, 0) AS charged, (SELECT SUM(ra.Items_cost) FROM Trans_a ra WHERE ra.Trans_type = "
-         "6 AND ra.Deleted = 0 AND ra.Store_id = a.Store_id AND ra.Serial_id = a.Trans_ID) AS credited FROM "
-         "gate_keys k JOIN Trans_a a ON a.Trans_type = 5 AND a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND k.k1 = 5 "
-         "AND a.Deleted = 0) x WHERE x.credited > x.charged + 0.00005",
+         "SELECT x.Trans_ID AS v1, ROUND(x.charged / 10000.0, 4) AS v2, ROUND(x.credited / 10000.0, 4) AS v3, NULL "
+         "AS v4 FROM (SELECT a.Trans_ID, " +
+             Raw("a.Net_cost") + " - " + Raw("a.Extra_cost") + " AS charged, (SELECT SUM(" + Raw("ra.Items_cost") +
+             ") FROM Trans_a ra WHERE ra.Trans_type = 6 AND ra.Deleted = 0 AND ra.Store_id = a.Store_id AND "
+             "ra.Serial_id = a.Trans_ID) AS credited FROM gate_keys k JOIN Trans_a a ON a.Trans_type = 5 AND "
+             "a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND k.k1 = 5 AND a.Deleted = 0) x WHERE x.credited > "
+             "x.charged",
          {"ستصبح مرتجعات فاتورة الشراء @1 بقيمة @3 من @2 حُسبت فيها.",
           "The returns of purchase invoice @1 would credit @3 of the @2 it charged."},
          {false, true, true, false}});
@@ -645,10 +674,13 @@ std::vector<TGateRule> MakeRules() {
     rules.push_back(
         {"sales-return-within-invoice",
          {"Trans_a"},
-         "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, x.credited AS v3, NULL AS v4 FROM (SELECT i.Trans_ID, i.Net_cost, (SELECT "
-         "SUM(h.Net_cost) FROM Trans_a h WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Store_id = i.Store_id AND "
-         "h.Serial_id = i.Trans_ID) AS credited FROM gate_keys k JOIN Trans_a i ON i.Trans_type = 7 AND i.Trans_ID = "
-         "k.k2 WHERE k.kind = 'inv' AND k.k1 = 7) x WHERE x.credited > COALESCE(x.Net_cost, 0) + 0.00005",
+         "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, ROUND(x.credited / 10000.0, 4) AS v3, NULL AS v4 FROM (SELECT "
+         "i.Trans_ID, i.Net_cost, (SELECT SUM(" +
+             Raw("h.Net_cost") +
+             ") FROM Trans_a h WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Store_id = i.Store_id AND h.Serial_id "
+             "= i.Trans_ID) AS credited FROM gate_keys k JOIN Trans_a i ON i.Trans_type = 7 AND i.Trans_ID = k.k2 "
+             "WHERE k.kind = 'inv' AND k.k1 = 7) x WHERE x.credited > " +
+             Raw("x.Net_cost"),
          {"ستصبح مرتجعات فاتورة المبيعات @1 بقيمة @3 من @2 حُسبت فيها.",
           "The returns of sales invoice @1 would credit @3 of the @2 it charged."},
          {false, true, true, false}});

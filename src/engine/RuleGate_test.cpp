@@ -338,6 +338,100 @@ TEST_P(RuleGate, APurchaseInvoicesHeaderStatesWhatItsLinesComeToEachLineRoundedO
     EXPECT_TRUE(Audited(Conn()));
 }
 
+TEST_P(RuleGate, APurchaseInvoiceOfTheLargestAmountsIsFiguredExactly) {
+    // Each line's figures run past what a 64-bit whole number holds in ten-thousandths of
+    // ten-thousandths before they are divided back down. A line is its quantity, bonus,
+    // cost, unit discount, discount percent and unit tax.
+    const auto invoice = [](const char* items, const char* tax, const char* line) {
+        return [=](db::Connection& c) {
+            c.Execute(std::string("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, "
+                                  "Items_cost, TaxAmount, Deleted) VALUES (1, 5, 6, 20240310, ") +
+                      items + ", " + items + ", " + tax + ", 0)");
+            c.Execute(std::string("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, "
+                                  "Trans_date, Exp_date, Unit_id, Unit_qty, Qty_in, Qty_out, Deleted, Qty, Bonus_Qty, "
+                                  "Cost, Disc_a, Disc_b, TaxAmount) VALUES (1, 5, 6, 1, 'A1', 0, 20240310, 0, 1, 1, "
+                                  "0, 0, 0, ") +
+                      line + ")");
+        };
+    };
+    const char* drifting =
+        "purchase-invoice-header-equals-lines: Purchase invoice 6 would total 800,000,000,000.01 where its lines "
+        "come to 800,000,000,000.00, its tax stated 0.00 beyond theirs.";
+    const struct {
+        const char* name;
+        const char* items;
+        const char* tax;
+        const char* line;
+        const char* refusal;
+    } cases[] = {
+        {"two at 400,000,000,000", "800000000000", "0", "2, 0, 400000000000, 0, 0, 0", ""},
+        {"two at 400,000,000,000 with a bonus", "800000000000", "0", "2, 1, 400000000000, 0, 0, 0", ""},
+        {"800,000,000 at 1,000 with a bonus", "800000000000", "0", "800000000, 5, 1000, 0, 0, 0", ""},
+        {"two at 500,000,000,000 less 20%", "800000000000", "0", "2, 0, 500000000000, 100000000000, 20, 0", ""},
+        {"800,000,000 at 1,000 taxed 0.12345678 each", "800098765424", "98765424",
+         "800000000, 0, 1000, 0, 0, 0.12345678", ""},
+        {"a header a cent over two at 400,000,000,000", "800000000000.01", "0", "2, 0, 400000000000, 0, 0, 0",
+         drifting},
+        {"a header a cent over 800,000,000 at 1,000", "800000000000.01", "0", "800000000, 0, 1000, 0, 0, 0",
+         drifting},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(invoice(c.items, c.tax, c.line)), c.refusal);
+        // The audit, figuring the lines its own way, takes what the gate let through.
+        EXPECT_TRUE(RulesAudited(Conn()));
+        for (const char* table : {"Trans_a", "Trans_b"}) Conn().Execute(std::string("DELETE FROM ") + table);
+    }
+    // The invoices were written bare, without the stock and ledgers the audits read them against.
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TEST_P(RuleGate, PartsOfTheLargestAmountsAddUpToTheirWholeExactly) {
+    // 800,000,000,000.00 in four parts whose sum as binary fractions lands a little above it.
+    const char* parts[] = {"159525906149.72", "35162114186.66", "460906740405.70", "144405239257.92"};
+    Header(1, 7, 5, Currency::FromDouble(800000000000));
+    Header(1, 5, 6, Currency::FromDouble(800000000000));
+    // Each part written as the named document, numbered 1 to 4; the last one a cent more
+    // when over.
+    const auto inParts = [&](const char* sql, bool over) {
+        return [=, &parts](db::Connection& c) {
+            for (int n = 1; n <= 4; ++n)
+                c.Execute(sql, {Variant(n), Variant(std::stod(parts[n - 1]) + (over && n == 4 ? 0.01 : 0))});
+        };
+    };
+    const char* paid = "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+                       "Deleted, Posted) VALUES (0, ?, 20240310, 12, 5, ?, 0, 0, 0)";
+    const char* purchaseReturns = "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, "
+                                  "Items_cost, Serial_id, Deleted) VALUES (1, 6, ?, 20240310, 0, ?, 6, 0)";
+    const char* salesReturns = "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Items_cost, "
+                               "Net_cost, Serial_id, Cust_id, Posted, Deleted) VALUES (1, 8, ?, 20240310, 0, ?, 5, "
+                               "12, 0, 0)";
+    const TCase cases[] = {
+        {"an invoice paid in full in four vouchers", inParts(paid, false), ""},
+        {"a purchase invoice returned whole in four returns", inParts(purchaseReturns, false), ""},
+        {"a sales invoice returned whole in four returns", inParts(salesReturns, false), ""},
+        {"an invoice paid a cent beyond its net", inParts(paid, true),
+         "invoice-paid-within-net: Invoice 5 would be paid 800,000,000,000.01 of its net 800,000,000,000.00."},
+        {"a purchase invoice's returns crediting a cent beyond its charge", inParts(purchaseReturns, true),
+         "purchase-return-within-charge: The returns of purchase invoice 6 would credit 800,000,000,000.01 of the "
+         "800,000,000,000.00 it charged."},
+        {"a sales invoice's returns crediting a cent beyond its net", inParts(salesReturns, true),
+         "sales-return-within-invoice: The returns of sales invoice 5 would credit 800,000,000,000.01 of the "
+         "800,000,000,000.00 it charged."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+        // The audit takes what the gate let through.
+        EXPECT_TRUE(RulesAudited(Conn()));
+        Conn().Execute("DELETE FROM Vouchers");
+        Conn().Execute("DELETE FROM Trans_a WHERE Trans_type IN (6, 8)");
+    }
+    // The invoices were written bare, without the stock and ledgers the audits read them against.
+    Conn().Execute("DELETE FROM Trans_a");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, AReleasedPurchaseInvoiceTakesItsVouchersWithIt) {
     // Postponed invoice 12 of 40, paid by vendor voucher 1.
     Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted) VALUES (1, 10, "
