@@ -259,6 +259,21 @@ public:
             InstallInFile(conn);
     }
 
+    // On the server the unit starts from no keys, in the round trip of its BEGIN. The table
+    // is not emptied at each commit by the server (ON COMMIT DELETE ROWS rebuilds its key's
+    // index, and every rule's plan made on it is made again at the next check): a DELETE
+    // keeps the plans, and now and then the table is made anew from its dead rows and its
+    // figures read again, so that the planner goes on taking it for the few rows it holds.
+    void AfterBegin(db::Connection& conn) override {
+        if (conn.Engine() != db::EngineType::Postgres || !serverReady_) return;
+        if (++serverUnits_ % kUnitsBetweenFreshKeys != 0) {
+            conn.ExecuteLater("DELETE FROM pg_temp.gate_keys");
+            return;
+        }
+        conn.ExecuteLater("TRUNCATE pg_temp.gate_keys");
+        conn.ExecuteLater("ANALYZE pg_temp.gate_keys");
+    }
+
     void AtCommit(db::Connection& conn) override {
         if (off_ > 0 || checkSql_.empty()) return;
         if (conn.Engine() == db::EngineType::Postgres) {
@@ -363,8 +378,11 @@ private:
                 return;
             }
         }
-        conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns +
-                           ") ON COMMIT DELETE ROWS");
+        conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns + ")");
+        // Never read for figures by the server's own upkeep (it passes over temporary tables),
+        // the table would be planned as one of thousands of rows: every rule joined from it
+        // would read whole tables. Its figures say it is small.
+        conn.ExecuteDirect("ANALYZE pg_temp.gate_keys");
         conn.ExecuteDirect("SET tallyra.gate = 'on'");
         checkSql_ = CheckSql(tables);
         conn.ExecuteDirect(ServerCheckFunction(tables));
@@ -374,6 +392,8 @@ private:
     std::string checkSql_;
     int64_t fileSchema_ = -1;
     bool serverReady_ = false;
+    static constexpr int64_t kUnitsBetweenFreshKeys = 1000;
+    int64_t serverUnits_ = 0;
 };
 
 TRuleGate* GateOf(db::Connection& conn) { return dynamic_cast<TRuleGate*>(db::UnitGateOf(conn)); }

@@ -197,13 +197,16 @@ void Connection::Refuse(const std::string& message) {
 }
 
 void Connection::BeginUnit(TxMode mode) {
-    if (depth_ == 0) {
-        if (const auto gate = GateOfUnit(this, &mode)) gate->BeforeBegin(*this);
-        BeginOutermost(mode);
-    } else {
+    if (depth_ > 0) {
         BeginNested("tallyra_unit_" + std::to_string(depth_));
+        ++depth_;
+        return;
     }
+    const auto gate = GateOfUnit(this, &mode);
+    if (gate) gate->BeforeBegin(*this);
+    BeginOutermost(mode);
     ++depth_;
+    if (gate) gate->AfterBegin(*this);
 }
 
 void Connection::CommitUnit() { EndUnit(nullptr); }

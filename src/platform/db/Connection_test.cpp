@@ -775,6 +775,29 @@ TEST(SqliteDatabase, IsDurableAndWaitsForLocks) {
     second.Commit();
 }
 
+// A file whose tables carry figures (ANALYZE run on it) plans a lookup from a list it cannot
+// size as the file without figures does, by the index alone: a Bloom filter there reads the
+// whole table at every statement.
+TEST(SqliteDatabase, AFileWithFiguresReadsALookupByItsIndexAlone) {
+    tallyra::testing::TestDatabase database(tallyra::testing::EngineParam::Sqlite);
+    auto conn = database.Connect();
+    conn->ExecuteDirect(
+        "CREATE TABLE Lines (Id INTEGER PRIMARY KEY, Item VARCHAR(15), Batch INTEGER, Qty NUMERIC); "
+        "CREATE INDEX ix_Lines ON Lines (Item, Batch); "
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO Lines (Item, Batch, Qty) SELECT 'I' || (i % 500), 0, 1 FROM n; ANALYZE");
+    const std::string lookup =
+        "WITH RECURSIVE holders (item, depth) AS (SELECT 'I7', 0 UNION ALL SELECT h.item, h.depth + 1 FROM holders "
+        "h WHERE h.depth < 0) SELECT SUM(l.Qty) FROM holders h CROSS JOIN Lines l WHERE l.Item = h.item AND "
+        "l.Batch = 0";
+    const RecordSet plan = conn->Query("EXPLAIN QUERY PLAN " + lookup);
+    std::string steps;
+    for (size_t r = 0; r < plan.RowCount(); ++r) steps += plan.Value(r, 3).AsString() + "\n";
+    EXPECT_EQ(steps.find("BLOOM"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("USING INDEX ix_Lines"), std::string::npos) << steps;
+    EXPECT_EQ(conn->Scalar(lookup).AsInt(), 40);
+}
+
 // A column without a declared type may hold values of several storage classes on the file
 // database: it takes the type that holds all of its values (whole numbers, then fractions,
 // then texts), whichever row comes first, and no value is rounded or lost on the way.

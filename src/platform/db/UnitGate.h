@@ -2,10 +2,11 @@
 // What a connection runs around every outermost unit that writes, for the business's rules
 // that must hold whatever statement of the unit broke them: the engine installs a gate on
 // the connections the program works on (this layer knows no rule). BeforeBegin runs before
-// the unit's BEGIN, outside any transaction; AtCommit once everything the unit wrote is in
-// place, before its COMMIT (it may throw to refuse the unit, which then rolls back);
-// CommitFailed when the engine refused the COMMIT's round trip and the unit rolled back: it
-// may throw a clearer error in place of the engine's own words.
+// the unit's BEGIN, outside any transaction; AfterBegin once the unit is open, before its
+// first statement (on PostgreSQL what it holds back goes with the BEGIN); AtCommit once
+// everything the unit wrote is in place, before its COMMIT (it may throw to refuse the unit,
+// which then rolls back); CommitFailed when the engine refused the COMMIT's round trip and
+// the unit rolled back: it may throw a clearer error in place of the engine's own words.
 //
 // The program's connections are those its sessions open through the library's connection
 // (lib/Tx11AdoConnection), which arms each one it opens or borrows with the armer the
@@ -20,6 +21,7 @@ class UnitGate {
 public:
     virtual ~UnitGate() = default;
     virtual void BeforeBegin(Connection& conn) = 0;
+    virtual void AfterBegin(Connection& conn) { (void)conn; }
     virtual void AtCommit(Connection& conn) = 0;
     virtual void CommitFailed(const DbError& error) = 0;
 };

@@ -21,6 +21,9 @@ static_assert(int(SqliteReadAs::Blob) == int(FieldType::Blob) && int(SqliteReadA
 namespace {
 
 constexpr size_t kCacheCapacity = 256;
+// The library's own bits for its Bloom filters and their push-down, as its test interface
+// takes them (optimizations turned off).
+constexpr unsigned kNoBloomFilters = 0x00080000u | 0x00100000u;
 // The most values a query reserves room for from the statement's previous run (about 4 MB).
 constexpr size_t kReserveAtMost = 100000;
 
@@ -173,6 +176,12 @@ SqliteConnection::SqliteConnection(const ConnectParams& params)
         Fail(message + ": " + params.path);
     }
     sqlite3_busy_timeout(db_, params.busyTimeoutMs);
+    // A file whose tables carry figures (ANALYZE run on it by some tool: the program gathers
+    // none) leads the planner to put a Bloom filter over a whole table before lookups it
+    // expects many of, and a list it cannot size (a kit's parts, the keys a unit touched) is
+    // one: the later-day stock check and the rule gate then read every line of a table at
+    // each posting. Without figures it never plans one; with them, it is kept from it too.
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db_, kNoBloomFilters);
     busyTimeoutMs_ = params.busyTimeoutMs;
     if (params.queueWriters) writers_ = WriterQueue::ForFile(params.path);
     try {
