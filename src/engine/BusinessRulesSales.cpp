@@ -39,12 +39,14 @@ constexpr const char* kReturnedSaleLines =
     "r.Return_id Join Trans_a i On i.Store_id = s.Store_id And i.Trans_type = 7 And i.Trans_ID = s.Trans_id Where "
     "r.Trans_type = 8 And r.Deleted = 0 And h.Deleted = 0";
 
-// What the invoice charges now for one paid unit of the line: its price with its tax (to four
-// decimals) less its discount, times the share of the items cost that the invoice's goods
-// charge (net cost less extra cost) is.
+// What the invoice charges now for one paid unit of the line: the line's gross over its paid
+// units, times the share of the items cost that the invoice's goods charge (net cost less
+// extra cost) is. The gross is its units at the price less the discount, and the line's tax,
+// each rounded once on the whole line to four decimals, as the invoice added them up.
 constexpr const char* kChargedEach =
-    "(s.Price + Round(Cast(Coalesce(s.TaxAmount, 0) As Numeric), 4) - Coalesce(s.Disc_a, 0)) * Case When "
-    "i.Items_cost > 0 Then (Coalesce(i.Net_cost, 0) - Coalesce(i.Extra_cost, 0)) * 1.0 / i.Items_cost Else 1 End";
+    "Case When s.Qty > 0 Then (Round(Cast(s.Qty * (s.Price - Coalesce(s.Disc_a, 0)) As Numeric), 4) + "
+    "Round(Cast(s.Qty * Coalesce(s.TaxAmount, 0) As Numeric), 4)) / s.Qty Else 0 End * Case When i.Items_cost > 0 "
+    "Then (Coalesce(i.Net_cost, 0) - Coalesce(i.Extra_cost, 0)) * 1.0 / i.Items_cost Else 1 End";
 
 // The paid units a line's returns took back credit at most what the invoice charges for them,
 // tax included.

@@ -69,12 +69,15 @@ std::string ReturnedSaleLines() {
            kTouchedSalesInvoices;
 }
 
-// What the invoice charges now for one paid unit of line s: its price with its tax (to four
-// decimals) less its discount, times the share of the items cost that the invoice's goods
-// charge (net cost less extra cost) is.
+// What the invoice charges now for one paid unit of line s: the line's gross over its paid
+// units, times the share of the items cost that the invoice's goods charge (net cost less
+// extra cost) is. The gross is its units at the price less the discount, and the line's tax,
+// each rounded once on the whole line to four decimals as the invoice added them up: a unit
+// tax rounded before it is multiplied leaves up to half a hundredth short on every unit.
 constexpr const char* kChargedEach =
-    "(s.Price + ROUND(CAST(COALESCE(s.TaxAmount, 0) AS NUMERIC), 4) - COALESCE(s.Disc_a, 0)) * CASE WHEN "
-    "i.Items_cost > 0 THEN (COALESCE(i.Net_cost, 0) - COALESCE(i.Extra_cost, 0)) * 1.0 / i.Items_cost ELSE 1 END";
+    "CASE WHEN s.Qty > 0 THEN (ROUND(CAST(s.Qty * (s.Price - COALESCE(s.Disc_a, 0)) AS NUMERIC), 4) + "
+    "ROUND(CAST(s.Qty * COALESCE(s.TaxAmount, 0) AS NUMERIC), 4)) / s.Qty ELSE 0 END * CASE WHEN i.Items_cost > 0 "
+    "THEN (COALESCE(i.Net_cost, 0) - COALESCE(i.Extra_cost, 0)) * 1.0 / i.Items_cost ELSE 1 END";
 
 std::string Over(const char* sql, const std::string& row) {
     std::string text = sql;

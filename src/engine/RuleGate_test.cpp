@@ -247,6 +247,52 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// Invoice 6 sold two at 3.3333 less 0.1 with a unit tax of 0.33333: the line's tax is
+// 0.6667, rounded once on the line, so its gross is 7.1333, and the firm's rounding up to
+// the next half charges 7.50 for it, 3.75 a unit. A return of those units at 3.75 credits
+// what the invoice took; a cent more a unit does not pass.
+TEST_P(RuleGate, AReturnOfATaxedLineIsHeldToTheLinesTaxRoundedOnceNotEachUnits) {
+    Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, Serial_id, "
+                   "Cust_id, Posted, Deleted) VALUES (1, 7, 6, 20240310, 7.5, 7.1333, 0, 12, 0, 0)");
+    Conn().Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+                   "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, TaxAmount, Return_id, Deleted) "
+                   "VALUES (1, 7, 6, 1, 'A1', 0, 20240310, 0, 1, 1, 2, 0, 0, 3.3333, 0.1, 0.33333, 0, 0)");
+    // Return 9 of invoice 6: its header's credit and its line's units and unit value.
+    const auto returned = [](const char* credited, const char* qty, const char* price) {
+        return [=](db::Connection& c) {
+            c.Execute(std::string("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, "
+                                  "Items_cost, Serial_id, Cust_id, Posted, Deleted) VALUES (1, 8, 9, 20240310, ") +
+                      credited + ", " + credited + ", 6, 12, 0, 0)");
+            c.Execute(std::string("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, "
+                                  "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Return_id, "
+                                  "Deleted) VALUES (1, 8, 9, 1, 'A1', 0, 20240310, 0, 1, 1, ") +
+                      qty + ", 0, 0, " + price + ", 1, 0)");
+        };
+    };
+    const TCase cases[] = {
+        {"one unit back at its share", returned("3.75", "1", "3.75"), ""},
+        {"one unit back a cent over", returned("3.76", "1", "3.76"),
+         "sales-return-credit-within-charge: The returns of line 1 of sales invoice 6 would credit 3.76 where the "
+         "invoice charges 3.75 for them."},
+        {"one unit back, the header a cent over", returned("3.76", "1", "3.75"),
+         "sales-invoice-with-return-keeps-header: The returns of sales invoice 6 would credit 3.76 for goods the "
+         "invoice now charges 3.75 for."},
+        {"both units back, the line a cent over", returned("7.5", "2", "3.755"),
+         "sales-return-credit-within-charge: The returns of line 1 of sales invoice 6 would credit 7.51 where the "
+         "invoice charges 7.50 for them."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+        Conn().Execute("DELETE FROM Trans_b WHERE Trans_type = 8");
+        Conn().Execute("DELETE FROM Trans_a WHERE Trans_type = 8");
+    }
+    // Every unit back at its share stands, and the audits find the books whole.
+    EXPECT_EQ(Refusal(returned("7.5", "2", "3.75")), "");
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty * Price) FROM Trans_b WHERE Trans_type = 8").AsFloat(), 7.5);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, AConvertedInvoiceKeepsItsSourcesTaxAndAMovedVoucherIsHeldOnBothInvoices) {
     // A booking without tax became invoice 5; the invoice's lines are taxed afterwards.
     Header(1, 9, 4, Currency(100), 5);
