@@ -305,7 +305,13 @@ void TPurchaseReject::ValidateHeader() {
     // Goods go back to the vendor after they came from him.
     if (date < source.Value(0, 1).AsInt()) Refuse(203);
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) Refuse(7);
-    F1("Net_cost").SetValue(NetCost());
+    // A save that changes none of the figures the net cost comes from moves no money: the
+    // return keeps the net it was saved with, under the rounding the firm kept then.
+    const bool figuresKept = stored && !sourceChanged &&
+                             FieldAsCurr(F1("Items_cost")) == FieldAsCurr(F1("Items_cost"), true) &&
+                             FieldAsCurr(F1("Extra_cost")) == FieldAsCurr(F1("Extra_cost"), true) &&
+                             !F1("Net_cost").OldValue().IsNothing();
+    F1("Net_cost").SetValue(figuresKept ? F1("Net_cost").OldValue() : Variant(NetCost()));
 }
 
 Currency TPurchaseReject::NetCost() {

@@ -316,6 +316,32 @@ TEST_P(PurchaseRejectTest, TheNetCostIsRoundedByTheSettings) {
     }
 }
 
+// A saved return keeps what it is debited while nothing it is figured from changes: a unit
+// of 4 x 2 with an extra cost of 0.20 saved at 2.50 under half-unit rounding, saved again
+// (its remarks alone typed) after the firm stopped rounding, stays at 2.50 on the vendor and
+// the invoice; its extra cost retyped, it is figured afresh under the rounding of now.
+TEST_P(PurchaseRejectTest, AReturnSavedAgainWithItsFiguresUnchangedKeepsItsNetCost) {
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", true);
+    auto& f = NewReturn(21);
+    ASSERT_EQ(AddLine(f, 1, "1"), "");
+    Type(Ui(), f.xExtra_cost, "0.2");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    ASSERT_EQ(Settled(21), *Currency::Parse("2.5"));
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", false);
+    Type(Ui(), f.xRemarks, "checked");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(f.db1.FieldByName("Remarks").AsString(), "checked");
+    EXPECT_EQ(f.db1.FieldByName("Net_cost").AsCurrency(), *Currency::Parse("2.5"));
+    EXPECT_EQ(Settled(21), *Currency::Parse("2.5"));
+    Type(Ui(), f.xExtra_cost, "0.3");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Settled(21), *Currency::Parse("2.3"));
+    ExpectSound();
+}
+
 // Returns taken a unit at a time credit in all what the invoice charged under the firm's
 // rounding of totals: 4 x 2.25 charged 9; each unit back alone would round to 2, 8 in all,
 // but each return is rounded with the invoice's other returns: 2, 3, 2 and 2.

@@ -213,6 +213,37 @@ TEST_P(SalesRejectTest, AReturnSavedAgainIsRoundedWithEveryOtherReturnOfItsInvoi
     ExpectSound();
 }
 
+// A saved return keeps what it credits while nothing it is figured from changes: saved
+// again after the firm stopped rounding totals (its remarks alone typed), the unit of
+// 3 x 3.30 (10 charged) it gives back still credits the 3.50 the half-unit rounding gave it
+// (not 3.3333), and its customer and its invoice's paid amount stay as they were. A line
+// retyped is figured afresh, under the rounding the firm keeps now.
+TEST_P(SalesRejectTest, AReturnSavedAgainWithItsFiguresUnchangedKeepsWhatItCredits) {
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", true);
+    const int invoice = Sell({{"A6", "3", "", "3.3"}});
+    ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), Currency(10));
+    const Currency before = CustomerCredits();
+    auto& f = NewReturn(invoice);
+    ASSERT_EQ(ReturnLine(f, 1, "1"), "");
+    const int number = f.CurrentNumber();
+    ASSERT_EQ(Header("Net_cost", number, 8).AsCurrency(), *Currency::Parse("3.5"));
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", false);
+    Type(Ui(), f.xRemarks, "checked");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Remarks", number, 8).AsString(), "checked");
+    EXPECT_EQ(Header("Net_cost", number, 8).AsCurrency(), *Currency::Parse("3.5"));
+    EXPECT_EQ(CustomerCredits() - before, *Currency::Parse("3.5"));
+    EXPECT_EQ(Paid(invoice), *Currency::Parse("3.5"));
+    Ui().Run([&] { f.db2.First(); });
+    TypeCell(Ui(), f, "Qty", "2");
+    EXPECT_EQ(SaveLine(f), "");
+    EXPECT_EQ(Header("Net_cost", number, 8).AsCurrency(), *Currency::Parse("6.6666"));
+    EXPECT_EQ(CustomerCredits() - before, *Currency::Parse("6.6666"));
+    EXPECT_EQ(Paid(invoice), *Currency::Parse("6.6666"));
+    ExpectSound();
+}
+
 // A line sold in whole units comes back in whole units: "1.5" (or half a free unit) of a
 // line of 3 is refused, nothing put back nor credited; a whole one is taken.
 TEST_P(SalesRejectTest, AWholeUnitLineComesBackInWholeUnits) {

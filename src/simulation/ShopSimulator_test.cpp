@@ -358,6 +358,17 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"converted-invoice-delete", 0, {2982162943u, 1519041861u, 3185219038u, 3661236049u, 2221420208u, 3128270189u, 47965188u, 1217399208u}, 20250218},
          },
          TFoundFault::Taken},
+        // Seed 2, living through the days: a return of a unit at 0.0001 with an extra cost of 1
+        // saved while the firm rounded no totals, then saved again, unchanged, once totals are
+        // rounded to whole units; it keeps crediting the 1.0001 it was saved with.
+        {"a return saved again unchanged after the firm's rounding changed keeps what it credits",
+         {
+            {"offer-across-batches", 1, {2388285047u, 2898813099u, 1737564220u, 1456235589u, 4145068826u, 1342497193u, 3217595878u, 3018482357u}, 20241109},
+            {"sales-return-change", 1, {2901964398u, 3833532700u, 1861627830u, 1037244400u, 2470561550u, 1611316621u, 134753293u, 3707963845u}, 20241110},
+            {"firm-settings", 0, {3689835603u, 2282668653u, 847015105u, 685882744u, 3493875273u, 3503029725u, 3700768486u, 135752231u}, 20241117},
+            {"sales-return-change", 1, {3848219358u, 175939658u, 2609830361u, 659175926u, 3396118429u, 3553343185u, 497874642u, 2003801848u}, 20250103},
+         },
+         TFoundFault::Taken},
     };
     return faults;
 }
