@@ -411,12 +411,13 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     // header is written once a scan, for its totals: its claim only holds it. Before the
     // next line's right is tested, one read of the accounts' version, sent with the commit:
     // a right an administrator took away meanwhile is not granted. The business rules over
-    // what the scan touched are checked as it commits: on the server one statement sent with
-    // the commit, no trip of its own; on the file three (the gate's schema read and emptied
-    // table before the unit, its check). The stock the scan took is held on the days after
-    // today by one more statement: on the server taken with the commit, on the file one trip.
+    // what the scan touched are checked as it commits: on the server two statements, no trip
+    // of their own (its keys emptied with the BEGIN, the check sent with the commit); on the
+    // file three (the gate's schema read and emptied table before the unit, its check). The
+    // stock the scan took is held on the days after today by one more statement: on the
+    // server taken with the commit, on the file one trip.
     const bool server = Db().Engine() == db::EngineType::Postgres;
-    const uint64_t scanStatements = server ? 13 : 17, scanTrips = server ? 2 : 17;
+    const uint64_t scanStatements = server ? 14 : 17, scanTrips = server ? 2 : 17;
     Receive("A1", 10);
     Receive("A4", 10);
     tallyra::testing::RowWrites headerWrites(Db(), "Trans_pos_a");

@@ -815,14 +815,21 @@ protected:
         return number;
     }
 
-    // A purchase order of vendor 1 for the same items, each at the price as its cost.
-    int SaveOrder(const std::vector<TQuoteLine>& lines) {
-        auto& f = Open<TPurchaseOrder>();
+    // A vendor's document screen on a new header of vendor 1, saved.
+    template <class F>
+    F& NewHeaderOfTheVendor() {
+        F& f = Open<F>();
         if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Ui().Key(f.xVendor_Code, "Space");
         ChooseInPicker(Ui(), "FormSelectVendor", "Vendor_id", kVendor);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "");
+        return f;
+    }
+
+    // A purchase order of vendor 1 for the same items, each at the price as its cost.
+    int SaveOrder(const std::vector<TQuoteLine>& lines) {
+        auto& f = NewHeaderOfTheVendor<TPurchaseOrder>();
         for (const TQuoteLine& l : lines) {
             Ui().Click(f.btnAdd2);
             TypeCell(Ui(), f, "Item_id", l.item);
@@ -839,12 +846,7 @@ protected:
     // A price offer of vendor 1 for the same lines, each at the price as its cost with its
     // discount percent and one unit more as bonus; its number.
     int SaveVendorOffer(const std::vector<TQuoteLine>& lines) {
-        auto& f = Open<TOfferPurchaseEdit>();
-        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
-        Ui().Key(f.xVendor_Code, "Space");
-        ChooseInPicker(Ui(), "FormSelectVendor", "Vendor_id", kVendor);
-        Ui().Click(f.btnSave);
-        EXPECT_EQ(TakeMessage(), "");
+        auto& f = NewHeaderOfTheVendor<TOfferPurchaseEdit>();
         for (const TQuoteLine& l : lines) {
             Ui().Click(f.btnAdd2);
             TypeCell(Ui(), f, "Item_id", l.item);

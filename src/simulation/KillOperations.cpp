@@ -58,8 +58,9 @@ TOutcome KillMidSave(TShop& shop, TActor& a, TDraw& d) {
     const TItemChoice& i = d.Of(items);
     const std::string qty = d.Of(std::vector<std::string>{"1", "2", "5", "12"});
     // A received line's save gives four writing statements inside its unit (the store's row,
-    // the month's, the later months', the line's); a kill past the last lets the save end.
-    const int killAt = 1 + d.Below(6);
+    // the month's, the later months', the line's) and the rule gate's own (on the server the
+    // keys emptied at the BEGIN, and the check); a kill past the last lets the save end.
+    const int killAt = 1 + d.Below(8);
     out.text = "a second program receives " + Describe(i, qty) + ", killed at the " + std::to_string(killAt) +
                "th writing statement of a unit:";
     const TActorSpec& spec = *a.spec;
