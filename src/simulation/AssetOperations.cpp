@@ -12,9 +12,21 @@
 #include "custody/assets/Asset_sell.h"
 #include "custody/assets/Depreciation.h"
 #include "custody/assets/Loc_change.h"
+#include "simulation/ListSteps.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
+
+bool OnRow(ui::TUiTester& ui, TMasterListForm& f, const char* key, int32_t value) {
+    bool found = false;
+    ui.Run([&] { found = f.DataSet().Locate(key, Variant(value)); });
+    return found;
+}
+
+void ChooseIndex(ui::TUiTester& ui, ui::TUniDBLookupComboBox& combo, int index) {
+    ui.SetItemIndex(combo, index);
+    ui.Change(combo);
+}
 
 namespace {
 
@@ -55,18 +67,6 @@ bool SaveRow(TUiTester& ui, TMasterListForm& f, TOutcome& out, const std::string
 }
 
 void Close(TUiTester& ui, ui::TUniForm& f, TOutcome& out) { CloseIfShown(ui, f, out.messages); }
-
-// The list's row of that key made current, as a click on its grid row does.
-bool OnRow(TUiTester& ui, TMasterListForm& f, const char* key, int32_t value) {
-    bool found = false;
-    ui.Run([&] { found = f.DataSet().Locate(key, Variant(value)); });
-    return found;
-}
-
-void ChooseIndex(TUiTester& ui, ui::TUniDBLookupComboBox& combo, int index) {
-    ui.SetItemIndex(combo, index);
-    ui.Change(combo);
-}
 
 // A date as the actor types it into a date box, across month and year ends.
 std::string DrawnDate(TShop& shop, TActor& a, TDraw& d) { return TypedDate(shop, a, d, d.Of(DrawnDates())); }

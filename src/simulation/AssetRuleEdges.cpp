@@ -9,6 +9,7 @@
 #include "custody/assets/Asset_Edit.h"
 #include "custody/assets/Asset_checkout.h"
 #include "custody/assets/Asset_sell.h"
+#include "simulation/ListSteps.h"
 #include "simulation/ShopWorld.h"
 
 namespace tallyra::simulation {
@@ -41,17 +42,6 @@ bool Saved(TUiTester& ui, TMasterListForm& f, TOutcome& out) {
     if (simulation::Editing(f.DataSet())) ui.Click(f.btnCancel);
     TakeMessages(ui, out);
     return kept;
-}
-
-bool OnRow(TUiTester& ui, TMasterListForm& f, const char* key, int32_t value) {
-    bool found = false;
-    ui.Run([&] { found = f.DataSet().Locate(key, Variant(value)); });
-    return found;
-}
-
-void ChooseIndex(TUiTester& ui, ui::TUniDBLookupComboBox& combo, int index) {
-    ui.SetItemIndex(combo, index);
-    ui.Change(combo);
 }
 
 // The step's answer against the model's; a step the model refuses must be refused in words,
