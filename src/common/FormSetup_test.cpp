@@ -10,6 +10,7 @@
 #include "lib/Tx60MsgHolder.h"
 #include "platform/ui/UiTester.h"
 #include "testing/TempDir.h"
+#include "testing/ShippedResources.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -67,7 +68,7 @@ TEST(FormSetup, ButtonPictures) {
 }
 
 TEST(ButtonPictures, EveryNameHasAShippedPicture) {
-    const std::filesystem::path imgs = std::filesystem::path(TALLYRA_RESOURCES) / "imgs";
+    const std::filesystem::path imgs = tallyra::testing::ShippedResources() / "imgs";
     const std::vector<std::string> names = ButtonPictureNames();
     EXPECT_EQ(names.size(), 21u);
     for (const std::string& name : names) {

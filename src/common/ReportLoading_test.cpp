@@ -18,6 +18,7 @@
 #include "platform/ui/UiTester.h"
 #include "testing/PdfText.h"
 #include "testing/TempDir.h"
+#include "testing/ShippedResources.h"
 
 namespace tallyra {
 namespace {
@@ -27,7 +28,7 @@ using report::Value;
 using namespace tallyra::ui;
 namespace fs = std::filesystem;
 
-const fs::path kResources = TALLYRA_RESOURCES;
+const fs::path kResources = tallyra::testing::ShippedResources();
 
 struct TReportTestSession : TUniSession {
     TReportTestSession(TSessionStart s, bool arabic) : TUniSession(std::move(s)) { SetRTL(arabic); }

@@ -29,6 +29,7 @@
 #include "shell/SessionConfig.h"
 #include "testing/ChildProcess.h"
 #include "testing/ProgramFolderScope.h"
+#include "testing/ShippedResources.h"
 
 namespace tallyra {
 namespace {
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, Killed, ::testing::Values(EngineParam::Sqlite,
 // The Access file's working copy and the new file of a migration killed while reading it
 // are removed when the wizard next opens.
 TEST(KilledReading, TheWizardsStartRemovesTheWorkingCopy) {
-    const std::filesystem::path sample = TALLYRA_SAMPLE_MDB;
+    const std::filesystem::path sample = tallyra::testing::SampleAccessDatabase();
     ASSERT_TRUE(std::filesystem::exists(sample)) << "scripts/setup.sh unpacks " << sample;
     ConnectionSandbox box;
     Tx11AdoConnection session;

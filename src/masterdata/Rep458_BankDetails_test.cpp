@@ -11,6 +11,7 @@
 #include "masterdata/Bank_Edit.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "testing/PdfText.h"
+#include "testing/ShippedResources.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -32,7 +33,7 @@ protected:
     static void ShipLayouts(const TScreenSession& session) {
         std::filesystem::create_directories(session.ProgramFolder() / "Reports");
         for (const char* file : {"458.fr3", "458e.fr3"})
-            std::filesystem::copy_file(std::filesystem::path(TALLYRA_RESOURCES) / "Reports" / file,
+            std::filesystem::copy_file(tallyra::testing::ShippedResources() / "Reports" / file,
                                        session.ProgramFolder() / "Reports" / file);
     }
     static std::filesystem::path LastPdf(TScreenSession& session) {

@@ -12,6 +12,7 @@
 #include "masterdata/Rep418_VendorDetails.h"
 #include "platform/rtl/BiTextError.h"
 #include "testing/PdfText.h"
+#include "testing/ShippedResources.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -130,7 +131,7 @@ TEST_P(VendorEditTest, VendorCardPrintsTheVendor) {
     // The layouts shipped with the program.
     std::filesystem::create_directories(Session().ProgramFolder() / "Reports");
     for (const char* file : {"418.fr3", "418e.fr3"})
-        std::filesystem::copy_file(std::filesystem::path(TALLYRA_RESOURCES) / "Reports" / file,
+        std::filesystem::copy_file(tallyra::testing::ShippedResources() / "Reports" / file,
                                    Session().ProgramFolder() / "Reports" / file);
     bool printed = false;
     std::filesystem::path pdf;

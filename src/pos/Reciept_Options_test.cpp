@@ -10,13 +10,14 @@
 #include "platform/report/Layout.h"
 #include "platform/report/LayoutFile.h"
 #include "pos/PosTestSupport.h"
+#include "testing/ShippedResources.h"
 
 using namespace tallyra;
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kShipped = fs::path(TALLYRA_RESOURCES) / "Reports";
+const fs::path kShipped = tallyra::testing::ShippedResources() / "Reports";
 
 report::Rect BoundsOf(const report::Layout& layout, const std::string& name) {
     for (const report::Band& band : layout.pages.front().bands)

@@ -42,6 +42,7 @@
 #include "reports/DocumentPrint.h"
 #include "testing/PdfText.h"
 #include "testing/ScreenFixture.h"
+#include "testing/ShippedResources.h"
 
 namespace tallyra::testing {
 
@@ -68,7 +69,7 @@ inline std::string ShownPdfText(ui::TUiTester& ui, const std::function<void()>& 
 inline void InstallShippedLayouts(TScreenSession& session) {
     const std::filesystem::path folder = session.ProgramFolder() / "Reports";
     if (!std::filesystem::exists(folder))
-        std::filesystem::create_directory_symlink(std::filesystem::path(TALLYRA_RESOURCES) / "Reports", folder);
+        std::filesystem::create_directory_symlink(tallyra::testing::ShippedResources() / "Reports", folder);
 }
 
 inline TPrintRun ClickPrintIn(TScreenSession& session, ui::TUniControl& button);

@@ -18,6 +18,7 @@
 #include "shell/OrvinAdoConnection.h"
 #include "shell/PasswordHash.h"
 #include "shell/SchemaUpgrade.h"
+#include "testing/ShippedResources.h"
 
 namespace tallyra {
 namespace {
@@ -318,7 +319,7 @@ TEST_P(Migration, UnreadableOldDatabaseIsNamed) {
 }
 
 TEST_P(Migration, AccessFileThroughLibmdb) {
-    const std::filesystem::path sample = TALLYRA_SAMPLE_MDB;
+    const std::filesystem::path sample = tallyra::testing::SampleAccessDatabase();
     ASSERT_TRUE(std::filesystem::exists(sample)) << "scripts/setup.sh unpacks " << sample;
     TMigrationSource from;
     from.file = box.dir.path() / "Sample.mdb";
@@ -461,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, Migration, ::testing::Values(EngineParam::Sqli
                          testing::EngineParamName);
 
 TEST(AccessSource, SampleTablesArriveWithTheirValues) {
-    const std::filesystem::path sample = TALLYRA_SAMPLE_MDB;
+    const std::filesystem::path sample = tallyra::testing::SampleAccessDatabase();
     ASSERT_TRUE(std::filesystem::exists(sample));
     testing::TempDir dir;
     ConvertAccessFile(sample, dir.path() / "copy.db");

@@ -14,6 +14,7 @@
 #include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
 #include "webshop/DynamicUnit.h"
+#include "testing/ShippedResources.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -31,7 +32,7 @@ protected:
         // The program folder's pictures, as the build lays them out.
         const std::filesystem::path imgs = std::filesystem::path(Module().ServerPath) / "imgs";
         std::filesystem::create_directories(imgs);
-        std::filesystem::copy_file(std::filesystem::path(TALLYRA_RESOURCES) / "imgs" / "Logo.png", imgs / "Logo.png",
+        std::filesystem::copy_file(tallyra::testing::ShippedResources() / "imgs" / "Logo.png", imgs / "Logo.png",
                                    std::filesystem::copy_options::overwrite_existing);
         Seed();
         Ui().Run([&] {

@@ -7,6 +7,7 @@
 #include "shell/AskForRange.h"
 #include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
+#include "testing/ShippedResources.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -129,7 +130,7 @@ TEST_P(UserLogTest, PrintLoadsTheEnglishLayoutAndShowsAReport) {
     const std::filesystem::path reports = Session().ProgramFolder() / "files" / "Reports";
     std::filesystem::create_directories(reports);
     for (const char* name : {"UserLog.fr3", "eUserLog.fr3"})
-        std::filesystem::copy_file(std::filesystem::path(TALLYRA_RESOURCES) / "Reports" / name, reports / name);
+        std::filesystem::copy_file(tallyra::testing::ShippedResources() / "Reports" / name, reports / name);
     TUserLog& f = Open(5);
     Ui().Click(f.btnPrint);
     ASSERT_TRUE(Ui().Dialogs().empty()) << Ui().Dialogs().back().Text;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/RecordSet.h"
+#include "testing/ShippedResources.h"
 
 namespace tallyra::report::testing {
 
@@ -29,7 +30,7 @@ inline db::RecordSet Rows(const std::vector<std::pair<std::string, db::FieldType
 }
 
 inline std::filesystem::path TestData(const std::string& name) {
-    return std::filesystem::path(TALLYRA_REPORT_TESTDATA) / name;
+    return tallyra::testing::CheckoutFolder() / TALLYRA_REPORT_TESTDATA / name;
 }
 
 inline std::string ReadFile(const std::filesystem::path& file) {

@@ -1,0 +1,7 @@
+#include "testing/ShippedResources.h"
+
+namespace tallyra::testing {
+
+std::filesystem::path CheckoutFolder() { return TALLYRA_CHECKOUT; }
+
+}  // namespace tallyra::testing
