@@ -1012,6 +1012,24 @@ TEST_P(RuleGate, AToolMayCommitWhatTheGateRefusesOnlyWithTheGateOff) {
     EXPECT_EQ(Debt(12), Currency(50));
 }
 
+// The server's keys table is made anew every so many units, in that unit's BEGIN: the
+// units around it, sound or breaking a rule, are judged as every other.
+TEST_P(RuleGate, UnitsPastTheKeysTablesRenewalAreJudgedAsBefore) {
+    Conn().Execute("UPDATE Customers SET Max_credits = 299.85 WHERE Cust_id = 12");
+    int sound = 0, refused = 0;
+    for (int unit = 0; unit < 1100; unit += 2) {
+        sound += Refusal([&](db::Connection& c) {
+            c.Execute("UPDATE Customers SET Max_credits = Max_credits WHERE Cust_id = 12");
+        }).empty();
+        refused += !Refusal([&](db::Connection& c) { PostCustomer(c, Currency::FromDouble(999.85), Currency()); })
+                        .empty();
+    }
+    EXPECT_EQ(sound, 550);
+    EXPECT_EQ(refused, 550);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Cust_ledger").AsInt(), 0);
+    EXPECT_TRUE(StockAudited(Conn()));
+}
+
 TALLYRA_DB_ENGINES(RuleGate);
 
 }  // namespace
