@@ -104,11 +104,11 @@ struct TBoxMonth {
 std::vector<TBoxMonth> BoxMonthsFrom(db::Connection& conn, int32_t period) {
     const TLedgerAccount box = CashBoxAccount();
     const SqlCondition where = MonthsWhere(box, ">=", period);
-    const db::RecordSet rs =
-        conn.Query("SELECT Year_id * 100 + Month_id, Start_debits, Start_credits, End_debits, End_credits, "
-                   "Trans_credits FROM " +
-                       box.table + " WHERE " + where.text + " ORDER BY Year_id, Month_id",
-                   where.params);
+    const db::RecordSet rs = conn.Query(
+        "SELECT Year_id * 100 + Month_id, Start_debits, Start_credits, End_debits, End_credits, "
+        "Trans_credits FROM " +
+            box.table + " WHERE " + where.text + " ORDER BY Year_id, Month_id",
+        where.params);
     std::vector<TBoxMonth> months;
     for (size_t r = 0; r < rs.RowCount(); ++r) {
         auto money = [&](size_t c) { return rs.Value(r, c).AsCurrency(); };
@@ -116,7 +116,6 @@ std::vector<TBoxMonth> BoxMonthsFrom(db::Connection& conn, int32_t period) {
     }
     return months;
 }
-
 
 }  // namespace
 

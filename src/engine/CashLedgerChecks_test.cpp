@@ -210,37 +210,37 @@ private:
 };
 
 TEST_P(CashBoxDays, AVoucherKeepsEveryLaterDayCovered) {
-    Expect(months,
-           {
-               {"a draw on a month's first day taking what its 10th needs", 0, 0, 20240301, -6, false},
-               {"a draw on a month's first day leaving its 10th at nothing", 0, 0, 20240301, -5, true},
-               {"a draw taking more than its own day holds", 0, 0, 20240301, -21, false},
-               {"a draw before a day of its month lower than the month's close", 0, 0, 20240305, -10, false},
-               {"a draw on a month's last day a later month's day cannot spare", 0, 0, 20240331, -6, false},
-               {"a draw on a month's last day leaving a later month's day at nothing", 0, 0, 20240331, -5, true},
-               {"a draw in a month with no row a later month cannot spare", 0, 0, 20240215, -6, false},
-               {"a draw in a month with no row", 0, 0, 20240215, -5, true},
-               {"a draw after the last month taking more than it closed at", 0, 0, 20240810, -101, false},
-               {"a draw after the last month of all it closed at", 0, 0, 20240810, -100, true},
-               {"a deposit", 0, 0, 20240101, 1, true},
-               {"a draw raised on its day beyond what a later day spares", 20240310, -15, 20240310, -21, false},
-               {"a draw raised on its day, later days left at nothing", 20240310, -15, 20240310, -20, true},
-               {"a draw put off within its month", 20240310, -15, 20240331, -15, true},
-               {"a draw brought forward past a month's low day", 20240510, -45, 20240301, -45, false},
-               {"a deposit moved into a month with no row", 20240320, 45, 20240415, 45, true},
-               {"a deposit moved and lowered so that a later month's day cannot spare", 20240320, 45, 20240415, 34,
-                false},
-               {"a deposit moved and lowered, a later month's day left at nothing", 20240320, 45, 20240415, 40, true},
-               {"a deposit moved past a later month's low day", 20240320, 45, 20240515, 45, false},
-               {"a deposit moved to a later month's last day", 20240520, 100, 20240630, 100, true},
-               {"a deposit moved past the last month", 20240520, 100, 20240705, 100, true},
-               {"a deposit made a draw and moved past the last month", 20240520, 100, 20240705, -1, false},
-               {"a deposit made nothing and moved past the last month", 20240520, 100, 20240705, 0, true},
-               {"a draw moved past the last month and raised beyond its close", 20240630, -5, 20240810, -106, false},
-               {"a draw moved past the last month and raised to its close", 20240630, -5, 20240810, -105, true},
-               {"a deposit deleted that a later month's day needs", 20240320, 45, 0, 0, false},
-               {"a draw deleted", 20240310, -15, 0, 0, true},
-           });
+    Expect(
+        months,
+        {
+            {"a draw on a month's first day taking what its 10th needs", 0, 0, 20240301, -6, false},
+            {"a draw on a month's first day leaving its 10th at nothing", 0, 0, 20240301, -5, true},
+            {"a draw taking more than its own day holds", 0, 0, 20240301, -21, false},
+            {"a draw before a day of its month lower than the month's close", 0, 0, 20240305, -10, false},
+            {"a draw on a month's last day a later month's day cannot spare", 0, 0, 20240331, -6, false},
+            {"a draw on a month's last day leaving a later month's day at nothing", 0, 0, 20240331, -5, true},
+            {"a draw in a month with no row a later month cannot spare", 0, 0, 20240215, -6, false},
+            {"a draw in a month with no row", 0, 0, 20240215, -5, true},
+            {"a draw after the last month taking more than it closed at", 0, 0, 20240810, -101, false},
+            {"a draw after the last month of all it closed at", 0, 0, 20240810, -100, true},
+            {"a deposit", 0, 0, 20240101, 1, true},
+            {"a draw raised on its day beyond what a later day spares", 20240310, -15, 20240310, -21, false},
+            {"a draw raised on its day, later days left at nothing", 20240310, -15, 20240310, -20, true},
+            {"a draw put off within its month", 20240310, -15, 20240331, -15, true},
+            {"a draw brought forward past a month's low day", 20240510, -45, 20240301, -45, false},
+            {"a deposit moved into a month with no row", 20240320, 45, 20240415, 45, true},
+            {"a deposit moved and lowered so that a later month's day cannot spare", 20240320, 45, 20240415, 34, false},
+            {"a deposit moved and lowered, a later month's day left at nothing", 20240320, 45, 20240415, 40, true},
+            {"a deposit moved past a later month's low day", 20240320, 45, 20240515, 45, false},
+            {"a deposit moved to a later month's last day", 20240520, 100, 20240630, 100, true},
+            {"a deposit moved past the last month", 20240520, 100, 20240705, 100, true},
+            {"a deposit made a draw and moved past the last month", 20240520, 100, 20240705, -1, false},
+            {"a deposit made nothing and moved past the last month", 20240520, 100, 20240705, 0, true},
+            {"a draw moved past the last month and raised beyond its close", 20240630, -5, 20240810, -106, false},
+            {"a draw moved past the last month and raised to its close", 20240630, -5, 20240810, -105, true},
+            {"a deposit deleted that a later month's day needs", 20240320, 45, 0, 0, false},
+            {"a draw deleted", 20240310, -15, 0, 0, true},
+        });
 }
 
 TEST_P(CashBoxDays, ADayAlreadyBelowZeroBlocksOnlyWhatSinksItFurther) {
@@ -261,7 +261,9 @@ TEST_P(CashBoxDays, ADayAlreadyBelowZeroBlocksOnlyWhatSinksItFurther) {
 TEST_P(CashBoxDays, EveryDayAgreesWithTheDayByDayReckoning) {
     const Currency amounts[] = {Cur("-200"), Cur("-45.0001"), Cur("-5"), Cur("-0.0001"), Cur("40")};
     for (const auto& [vouchers, stored] :
-         {std::pair{months, std::vector<std::pair<int32_t, Currency>>{{0, 0}, {20240320, 45}, {20240510, -45}, {20240520, 100}}},
+         {std::pair{
+              months,
+              std::vector<std::pair<int32_t, Currency>>{{0, 0}, {20240320, 45}, {20240510, -45}, {20240520, 100}}},
           std::pair{belowZero, std::vector<std::pair<int32_t, Currency>>{{0, 0}, {20240210, -150}}}}) {
         Seed(vouchers);
         for (int32_t month = 202401; month <= 202408; ++month)
