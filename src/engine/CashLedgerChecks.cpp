@@ -1,10 +1,13 @@
 // The cash checks of the voucher screens and the point-of-sale cash ledger.
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "common/AppLog.h"
+#include "common/StoredDates.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
 #include "engine/CashVoucherRules.h"
@@ -70,6 +73,50 @@ bool KeepsCashPositive(const std::optional<TPair>& closing, bool paysOut, Curren
     }
 }
 
+// What one voucher's replacement changes the box by at the end of a day: storedNet out from
+// storedDate on, newNet in from newDate on (a date of 0: no such effect).
+struct TReplacement {
+    int32_t storedDate = 0, newDate = 0;
+    Currency storedNet, newNet;
+    Currency On(int32_t day) const {
+        Currency change;
+        if (storedDate != 0 && day >= storedDate) change -= storedNet;
+        if (newDate != 0 && day >= newDate) change += newNet;
+        return change;
+    }
+    // The voucher's dates, in order: the change is the same from one to the next.
+    std::vector<int32_t> Dates() const {
+        std::vector<int32_t> dates;
+        for (int32_t d : {storedDate, newDate})
+            if (d != 0 && std::find(dates.begin(), dates.end(), d) == dates.end()) dates.push_back(d);
+        std::sort(dates.begin(), dates.end());
+        return dates;
+    }
+};
+
+// A month of the box as its ledger row keeps it: the cash at its start and at its end, and
+// what its vouchers took out.
+struct TBoxMonth {
+    int32_t period = 0;
+    Currency start, end, out;
+};
+
+std::vector<TBoxMonth> BoxMonthsFrom(db::Connection& conn, int32_t period) {
+    const TLedgerAccount box = CashBoxAccount();
+    const SqlCondition where = MonthsWhere(box, ">=", period);
+    const db::RecordSet rs = conn.Query(
+        "SELECT Year_id * 100 + Month_id, Start_debits, Start_credits, End_debits, End_credits, "
+        "Trans_credits FROM " +
+            box.table + " WHERE " + where.text + " ORDER BY Year_id, Month_id",
+        where.params);
+    std::vector<TBoxMonth> months;
+    for (size_t r = 0; r < rs.RowCount(); ++r) {
+        auto money = [&](size_t c) { return rs.Value(r, c).AsCurrency(); };
+        months.push_back({rs.Value(r, 0).AsInt(), money(1) - money(2), money(3) - money(4), money(5)});
+    }
+    return months;
+}
+
 }  // namespace
 
 void TCashLedger::LockCashBox() { Db().LockForUnit(CashBoxAccount().lockKey); }
@@ -118,33 +165,83 @@ bool TCashLedger::ValidateCashLedger(Currency Credits, Currency Debits, Currency
     return KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld);
 }
 
+// The box's ledger gives the cash at the start and end of each month, and what went out in
+// it: a day's cash lies at or above the month's start less all it paid out. So only the
+// days after the voucher's own in its month are read (back from the month's end), and a
+// later month only when that bound leaves it in doubt; nothing before the voucher's month.
+// Every voucher path posts a cash voucher and its month together, with amounts of zero or
+// more, in the unit that asks this before either is written.
 bool CashBoxCoversEveryDay(TCashLedger& box, int32_t storedDate, Currency storedNet, int32_t newDate, Currency newNet) {
-    const int32_t from = storedDate == 0 ? newDate : newDate == 0 ? storedDate : std::min(storedDate, newDate);
-    if (from == 0) return true;
-    // The types VoucherMovesCashBox names, paid in cash.
-    const std::string types = box.PurchaseAffectCashBox() ? "0,1,3,4,5,6,8" : "0,1,3,4,8";
-    const std::string cash = " (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (" + types + ")";
-    db::Connection& conn = box.DBCashConn->Db();
-    Currency held =
-        conn.Scalar("SELECT SUM(Credits - Debits) FROM Vouchers WHERE Trans_date < ? AND" + cash, {from}).AsCurrency();
-    // What each day from the first changes the box by, the two voucher dates among them.
-    std::map<int32_t, Currency> days{{from, Currency()}};
-    if (storedDate != 0) days.try_emplace(storedDate);
-    if (newDate != 0) days.try_emplace(newDate);
-    const db::RecordSet rs = conn.Query(
-        "SELECT Trans_date, SUM(Credits - Debits) FROM Vouchers WHERE Trans_date >= ? "
-        "AND" +
-            cash + " GROUP BY Trans_date",
-        {from});
-    for (size_t r = 0; r < rs.RowCount(); ++r) days[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
+    const TReplacement change{StoredIntDate(storedDate), StoredIntDate(newDate), storedNet, newNet};
+    const std::vector<int32_t> dates = change.Dates();
     try {
-        for (const auto& [day, change] : days) {
-            held += change;
-            Currency replaced = held;
-            if (storedDate != 0 && day >= storedDate) replaced -= storedNet;
-            if (newDate != 0 && day >= newDate) replaced += newNet;
-            if (replaced < Currency() && replaced < held) return false;
+        // A day the replacement leaves as it was, or raises, blocks nothing.
+        auto first = std::find_if(dates.begin(), dates.end(), [&](int32_t d) { return change.On(d) < Currency(); });
+        if (first == dates.end()) return true;
+        const int32_t from = *first;
+        auto covered = [&](int32_t day, Currency held) {
+            const Currency c = change.On(day);
+            return c >= Currency() || held + c >= Currency();
+        };
+        // The types VoucherMovesCashBox names, paid in cash.
+        const std::string types = box.PurchaseAffectCashBox() ? "0,1,3,4,5,6,8" : "0,1,3,4,8";
+        const std::string cash =
+            " AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (" + types + ")";
+        db::Connection& conn = box.DBCashConn->Db();
+        // What each day after `after` up to `until` changes the box by, with the voucher's
+        // dates among them, where the change to the box may step down.
+        auto daysOf = [&](int32_t after, int32_t until) {
+            std::map<int32_t, Currency> days;
+            for (int32_t d : dates)
+                if (d > after && d <= until) days.try_emplace(d);
+            const db::RecordSet rs = conn.Query(
+                "SELECT Trans_date, SUM(Credits - Debits) FROM Vouchers WHERE Trans_date > ? AND Trans_date <= ?" +
+                    cash + " GROUP BY Trans_date",
+                {after, until});
+            for (size_t r = 0; r < rs.RowCount(); ++r) days[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
+            return days;
+        };
+        const int32_t firstMonth = MonthOfDate(from).Period();
+        const std::vector<TBoxMonth> months = BoxMonthsFrom(conn, firstMonth);
+        auto month = months.begin();
+        // The voucher's own month, back from its end: the cash at the end of the voucher's day
+        // is the month's closing less what the later days of the month moved.
+        Currency held;
+        if (month != months.end() && month->period == firstMonth)
+            held = (month++)->end;
+        else
+            held = ClosingBefore(conn, CashBoxAccount(), firstMonth);
+        std::map<int32_t, Currency> days = daysOf(from, firstMonth * 100 + 31);
+        for (const auto& [day, moved] : days) held -= moved;
+        if (!covered(from, held)) return false;
+        for (const auto& [day, moved] : days)
+            if (!covered(day, held += moved)) return false;
+        // Each later month: its start less all it paid out, at the lowest change the
+        // voucher's dates make in it, or else day by day. A voucher's date in a month with no
+        // row is a day of the cash the month before it closed at.
+        int32_t passed = firstMonth;
+        auto gapsBefore = [&](int32_t period) {
+            for (int32_t d : dates) {
+                const int32_t at = MonthOfDate(d).Period();
+                if (at > passed && at < period && !covered(d, held)) return false;
+            }
+            return true;
+        };
+        for (; month != months.end(); ++month) {
+            if (!gapsBefore(month->period)) return false;
+            const int32_t firstDay = month->period * 100 + 1, lastDay = month->period * 100 + 31;
+            Currency lowest = change.On(firstDay);
+            for (int32_t d : dates)
+                if (d > firstDay && d <= lastDay) lowest = std::min(lowest, change.On(d));
+            if (lowest < Currency() && month->start - month->out + lowest < Currency()) {
+                held = month->start;
+                for (const auto& [day, moved] : daysOf(firstDay - 1, lastDay))
+                    if (!covered(day, held += moved)) return false;
+            }
+            held = month->end;
+            passed = month->period;
         }
+        if (!gapsBefore(INT32_MAX)) return false;
     } catch (const std::overflow_error&) {
         return false;
     }

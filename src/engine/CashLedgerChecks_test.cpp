@@ -1,5 +1,8 @@
+#include <set>
+
 #include "engine/CashLedgerTestSupport.h"
 #include "engine/CashLedgerTexts.h"
+#include "engine/CashVoucherRules.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -128,6 +131,155 @@ TEST_P(CashLedgerChecks, TerminalMonthsArePostedAndCheckedPerTerminal) {
     ExpectSoundLedgers(Db());
 }
 
+// A cash box's vouchers, each posted to its month as a screen posts it, purchases keeping
+// off the box; beside it the rule reckoned day by day over the same vouchers.
+class CashBoxDays : public CashLedgerChecks {
+protected:
+    struct TCash {
+        int type, date;
+        Currency debits, credits;
+        std::optional<int> payMode = 0;
+    };
+    // January deposits 100; February has no month; March draws on its first day and the
+    // 10th (down to 5) and deposits on the 20th (50); April has no month; May draws 45 on
+    // the 10th (down to 5) and deposits 100 on the 20th; June draws 5 on its last day
+    // (100). A vendor's outlay and a cheque move no cash.
+    const std::vector<TCash> months{{3, 20240105, 0, 100}, {4, 20240301, 80, 0},   {4, 20240310, 15, 0},
+                                    {3, 20240320, 0, 45},  {4, 20240510, 45, 0},   {3, 20240520, 0, 100},
+                                    {4, 20240630, 5, 0},   {6, 20240311, 1000, 0}, {4, 20240312, 1000, 0, 1}};
+    // 100 in January; February draws 150 on the 10th, below zero until the 20th's deposit of
+    // 100 (50).
+    const std::vector<TCash> belowZero{{3, 20240105, 0, 100}, {3, 20240220, 0, 100}, {4, 20240210, 150, 0}};
+
+    void Seed(const std::vector<TCash>& vouchers) {
+        ClearData();
+        seeded_ = vouchers;
+        SetPurchaseAffectCashBox(false);
+        int id = 0;
+        for (const TCash& v : vouchers) {
+            TVoucherSeed seed;
+            seed.type = v.type, seed.id = ++id, seed.date = v.date, seed.debits = v.debits, seed.credits = v.credits;
+            seed.payMode = v.payMode;
+            AddVoucher(seed);
+            if (Moves(v)) {
+                ASSERT_TRUE(ledger.UpdateCashLedger(v.date, 0, v.credits, v.debits, false, false)) << ledger.ErrorMsg;
+            }
+        }
+    }
+    static bool Moves(const TCash& v) { return v.payMode == 0 && (v.type == 3 || v.type == 4); }
+
+    // From the earlier date on, no day may end below zero and below where it ended before.
+    bool Reckoned(int32_t storedDate, Currency storedNet, int32_t newDate, Currency newNet) const {
+        std::set<int32_t> days{storedDate, newDate};
+        days.erase(0);
+        const int32_t from = *days.begin();
+        for (const TCash& v : seeded_) days.insert(v.date);
+        for (int32_t day : days) {
+            if (day < from) continue;
+            Currency held;
+            for (const TCash& v : seeded_)
+                if (Moves(v) && v.date <= day) held += v.credits - v.debits;
+            Currency replaced = held;
+            if (storedDate != 0 && day >= storedDate) replaced -= storedNet;
+            if (newDate != 0 && day >= newDate) replaced += newNet;
+            if (replaced < Currency() && replaced < held) return false;
+        }
+        return true;
+    }
+
+    struct Case {
+        const char* name;
+        int32_t storedDate;
+        Currency storedNet;
+        int32_t newDate;
+        Currency newNet;
+        bool covered;
+    };
+    void Expect(const std::vector<TCash>& vouchers, const std::vector<Case>& cases) {
+        Seed(vouchers);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Reckoned(c.storedDate, c.storedNet, c.newDate, c.newNet), c.covered);  // the table itself
+            EXPECT_EQ(CashBoxCoversEveryDay(ledger, c.storedDate, c.storedNet, c.newDate, c.newNet), c.covered);
+        }
+        ExpectSoundLedgers(Db(), {.cashFromVouchersOnly = true, .purchaseAffectCashBox = false});
+    }
+
+private:
+    std::vector<TCash> seeded_;
+};
+
+TEST_P(CashBoxDays, AVoucherKeepsEveryLaterDayCovered) {
+    Expect(
+        months,
+        {
+            {"a draw on a month's first day taking what its 10th needs", 0, 0, 20240301, -6, false},
+            {"a draw on a month's first day leaving its 10th at nothing", 0, 0, 20240301, -5, true},
+            {"a draw taking more than its own day holds", 0, 0, 20240301, -21, false},
+            {"a draw before a day of its month lower than the month's close", 0, 0, 20240305, -10, false},
+            {"a draw on a month's last day a later month's day cannot spare", 0, 0, 20240331, -6, false},
+            {"a draw on a month's last day leaving a later month's day at nothing", 0, 0, 20240331, -5, true},
+            {"a draw in a month with no row a later month cannot spare", 0, 0, 20240215, -6, false},
+            {"a draw in a month with no row", 0, 0, 20240215, -5, true},
+            {"a draw after the last month taking more than it closed at", 0, 0, 20240810, -101, false},
+            {"a draw after the last month of all it closed at", 0, 0, 20240810, -100, true},
+            {"a deposit", 0, 0, 20240101, 1, true},
+            {"a draw raised on its day beyond what a later day spares", 20240310, -15, 20240310, -21, false},
+            {"a draw raised on its day, later days left at nothing", 20240310, -15, 20240310, -20, true},
+            {"a draw put off within its month", 20240310, -15, 20240331, -15, true},
+            {"a draw brought forward past a month's low day", 20240510, -45, 20240301, -45, false},
+            {"a deposit moved into a month with no row", 20240320, 45, 20240415, 45, true},
+            {"a deposit moved and lowered so that a later month's day cannot spare", 20240320, 45, 20240415, 34, false},
+            {"a deposit moved and lowered, a later month's day left at nothing", 20240320, 45, 20240415, 40, true},
+            {"a deposit moved past a later month's low day", 20240320, 45, 20240515, 45, false},
+            {"a deposit moved to a later month's last day", 20240520, 100, 20240630, 100, true},
+            {"a deposit moved past the last month", 20240520, 100, 20240705, 100, true},
+            {"a deposit made a draw and moved past the last month", 20240520, 100, 20240705, -1, false},
+            {"a deposit made nothing and moved past the last month", 20240520, 100, 20240705, 0, true},
+            {"a draw moved past the last month and raised beyond its close", 20240630, -5, 20240810, -106, false},
+            {"a draw moved past the last month and raised to its close", 20240630, -5, 20240810, -105, true},
+            {"a deposit deleted that a later month's day needs", 20240320, 45, 0, 0, false},
+            {"a draw deleted", 20240310, -15, 0, 0, true},
+        });
+}
+
+TEST_P(CashBoxDays, ADayAlreadyBelowZeroBlocksOnlyWhatSinksItFurther) {
+    Expect(belowZero, {
+                          {"a draw before it", 0, 0, 20240120, -1, false},
+                          {"a draw on it", 0, 0, 20240215, -1, false},
+                          {"a draw after it, leaving nothing", 0, 0, 20240225, -50, true},
+                          {"a deposit on it", 0, 0, 20240215, 1, true},
+                          {"its draw lowered", 20240210, -150, 20240210, -120, true},
+                          {"its draw put off", 20240210, -150, 20240212, -150, true},
+                          {"its draw brought forward", 20240210, -150, 20240205, -150, false},
+                          {"the deposit that ends it put off", 20240220, 100, 20240225, 100, false},
+                      });
+}
+
+// A draw and a deposit of a few sizes on every third day from January to August, new or in
+// place of a seeded voucher, agree with the day-by-day reckoning.
+TEST_P(CashBoxDays, EveryDayAgreesWithTheDayByDayReckoning) {
+    const Currency amounts[] = {Cur("-200"), Cur("-45.0001"), Cur("-5"), Cur("-0.0001"), Cur("40")};
+    for (const auto& [vouchers, stored] :
+         {std::pair{
+              months,
+              std::vector<std::pair<int32_t, Currency>>{{0, 0}, {20240320, 45}, {20240510, -45}, {20240520, 100}}},
+          std::pair{belowZero, std::vector<std::pair<int32_t, Currency>>{{0, 0}, {20240210, -150}}}}) {
+        Seed(vouchers);
+        for (int32_t month = 202401; month <= 202408; ++month)
+            for (int32_t day = 1; day <= 31; day += 3)
+                for (const Currency net : amounts)
+                    for (const auto& [storedDate, storedNet] : stored) {
+                        const int32_t date = month * 100 + day;
+                        SCOPED_TRACE(std::to_string(date) + " " + net.ToString() + " in place of " +
+                                     std::to_string(storedDate));
+                        ASSERT_EQ(CashBoxCoversEveryDay(ledger, storedDate, storedNet, date, net),
+                                  Reckoned(storedDate, storedNet, date, net));
+                    }
+    }
+}
+
 TALLYRA_DB_ENGINES(CashLedgerChecks);
+TALLYRA_DB_ENGINES(CashBoxDays);
 
 }  // namespace

@@ -28,7 +28,9 @@ std::string SettledByReturnsSql(int16_t invoiceType, std::string_view invoiceAli
 // Whether the cash box, its live cash vouchers read with one voucher's effect replaced
 // (storedNet put into the box on storedDate taken out, newNet on newDate put in; a date of
 // 0: no such effect), holds at the end of every day from the earlier date on, wherever it
-// held before: a back-dated draw may not take what a later day already paid out.
+// held before: a back-dated draw may not take what a later day already paid out. The box's
+// month rows give the cash a month starts and ends with: asked before the voucher or its
+// month is written, in the unit that writes both.
 bool CashBoxCoversEveryDay(TCashLedger& cash, int32_t storedDate, Currency storedNet, int32_t newDate, Currency newNet);
 
 }  // namespace tallyra
