@@ -291,6 +291,13 @@ TEST_P(AssetFigures, TheCardTheTableAndTheSaleReportStateWhatWasBooked) {
             const TPrintRun sale = SaleReport();
             ASSERT_TRUE(sale.printed) << sale.message;
             ExpectStated(sale.text, {price});
+            // The report and the card name the buyer in the print's language.
+            const std::string buyer = arabic ? "الحربي" : "Harbi";
+            EXPECT_TRUE(ReadPrintedPage(sale.pdf).Shows(buyer)) << sale.text;
+            const TPrintRun sold = RunPrint([&] { return RunDocumentPrint(C_Rep400Print(asset)); });
+            ASSERT_TRUE(sold.printed) << sold.message;
+            EXPECT_TRUE(ReadPrintedPage(sold.pdf).Shows(buyer)) << sold.text;
+            ExpectStated(sold.text, {price});
             // Sold, the van is worth nothing to the firm.
             const TPrintRun after = RunPrint([] { return RunDocumentPrint(C_Rep418Print(20250701)); });
             ASSERT_TRUE(after.printed) << after.message;
