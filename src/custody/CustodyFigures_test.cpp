@@ -32,6 +32,7 @@
 #include "custody/reports/C_Rep_414.h"
 #include "custody/reports/C_Rep_417.h"
 #include "custody/reports/C_Rep_Cards.h"
+#include "custody/reports/C_Rep_Lists.h"
 #include "custody/reports/CustodyRep_Generic.h"
 #include "custody/reports/Moneytransactions_CRI.h"
 #include "custody/assets/Asset_Remove.h"
@@ -380,6 +381,43 @@ TEST_P(AssetFigures, TheMovementVouchersAndThePeriodReportsStateWhatWasBooked) {
                 if (e.units) EXPECT_TRUE(StatesUnits(run.text, e.units)) << e.units << "\n" << laidOut;
             }
             EXPECT_TRUE(AssetsAudited(Db()));
+        }
+    }
+}
+
+TEST_P(AssetFigures, TheCustodyListsAndCardsStateWhatIsFiled) {
+    // What the lookups hold: two locations, two makers, two dealers, customers 0 and 5 and
+    // employees 7 and 8; a maker's card and a dealer's.
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        Ui().Run([&] { Module().SetRTL(arabic); });
+        const auto pick = [arabic](const char* a, const char* e) { return std::string(arabic ? a : e); };
+        struct TFiled {
+            const char* what;
+            std::function<TDocumentPrint()> print;
+            std::string countCaption;  // "" for a card
+            int count;
+            std::vector<std::vector<std::string>> lines;
+        };
+        const std::vector<TFiled> filed{
+            {"locations", C_Rep409Print, pick("عدد المواقع", "Locations"), 2, {{"building"}, {"office"}}},
+            {"makers", C_Rep410Print, pick("عدد المصنّعين", "Makers"), 2, {{"Dell", "Sam", "0111"}, {"النور"}}},
+            {"dealers", C_Rep411Print, pick("عدد الموردين", "Dealers"), 2, {{"Jarir", "Omar", "0333"}, {"العبيكان"}}},
+            {"customers", C_Rep412Print, pick("عدد العملاء", "Customers"), 2, {{pick("الحربي", "Harbi")}}},
+            {"employees", C_Rep413Print, pick("عدد الموظفين", "Employees"), 2,
+             {{pick("العتيبي", "Otaibi")}, {pick("منى", "Mona")}}},
+            {"maker's card", [] { return C_Rep402Print(1); }, "", 0, {{"Dell"}, {"Sam", "Lee"}, {"0111"}}},
+            {"dealer's card", [] { return C_Rep403Print(2); }, "", 0, {{"العبيكان"}, {"سعد"}, {"0444"}}},
+        };
+        for (const TFiled& f : filed) {
+            SCOPED_TRACE(f.what);
+            const TPrintRun run = RunPrint([&] { return RunDocumentPrint(f.print()); });
+            ASSERT_TRUE(run.printed) << run.message;
+            const TPrintedPage page = ReadPrintedPage(run.pdf);
+            std::string laidOut;
+            for (const std::string& line : page.Lines()) laidOut += line + "\n";
+            if (!f.countCaption.empty()) EXPECT_TRUE(page.ShowsCount(f.countCaption, f.count)) << laidOut;
+            for (const auto& line : f.lines) EXPECT_TRUE(page.ShowsTogether(line)) << line.front() << "\n" << laidOut;
         }
     }
 }
