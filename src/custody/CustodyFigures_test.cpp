@@ -162,6 +162,19 @@ TEST_P(CustodyFigures, EachSlipAndTheDaysCashBookStateWhatWasBooked) {
     }
 }
 
+TEST_P(CustodyFigures, ACustodianWithoutAnEnglishNameIsNamedAlikeOnHisSlipAndInTheMoneyTransactions) {
+    // Custodian 9 has only an Arabic name; an English session pays him an outlay out of a
+    // deposit.
+    Db().Execute("Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (9, 'E9', 'فهد الدوسري', '')");
+    SaveTyped<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(0); }, "100");
+    const std::string slip = SaveTyped<TVoucherOutlay>([] { ShowVoucherOutlay(0, 9); }, "75.25");
+    EXPECT_NE(slip.find("الدوسري"), std::string::npos) << slip;
+    const TPrintRun moves = MoneyTransactionsOfToday();
+    ASSERT_TRUE(moves.printed) << moves.message;
+    EXPECT_TRUE(ReadPrintedPage(moves.pdf).ShowsTogether({"الدوسري", "75.25"})) << moves.text;
+    ExpectSoundCustody();
+}
+
 TALLYRA_DB_ENGINES(CustodyFigures);
 
 namespace {
