@@ -14,30 +14,30 @@
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "custody/assets/AssetTestSupport.h"
+#include "custody/assets/Asset_Edit.h"
+#include "custody/assets/Asset_Remove.h"
+#include "custody/assets/Asset_Select.h"
+#include "custody/assets/Asset_checkin.h"
+#include "custody/assets/Asset_checkout.h"
+#include "custody/assets/Asset_sell.h"
+#include "custody/assets/Depreciation.h"
 #include "custody/cash/Cash_Book.h"
 #include "custody/cash/CustodyDeskTestSupport.h"
 #include "custody/cash/Custody_Cash_Deposit.h"
 #include "custody/cash/Custody_Cash_Draw.h"
 #include "custody/cash/Voucher_Collect.h"
 #include "custody/cash/Voucher_Outlay.h"
-#include "custody/assets/AssetTestSupport.h"
-#include "custody/assets/Asset_Edit.h"
-#include "custody/assets/Depreciation.h"
-#include "custody/assets/Asset_Select.h"
-#include "custody/assets/Asset_sell.h"
 #include "custody/reports/AssetReportsTestSupport.h"
 #include "custody/reports/C_Rep_400.h"
-#include "custody/reports/C_Rep_416.h"
-#include "custody/reports/C_Rep_418.h"
 #include "custody/reports/C_Rep_414.h"
+#include "custody/reports/C_Rep_416.h"
 #include "custody/reports/C_Rep_417.h"
+#include "custody/reports/C_Rep_418.h"
 #include "custody/reports/C_Rep_Cards.h"
 #include "custody/reports/C_Rep_Lists.h"
 #include "custody/reports/CustodyRep_Generic.h"
 #include "custody/reports/Moneytransactions_CRI.h"
-#include "custody/assets/Asset_Remove.h"
-#include "custody/assets/Asset_checkin.h"
-#include "custody/assets/Asset_checkout.h"
 #include "lib/IntDates.h"
 #include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/MasterListsTestSupport.h"
@@ -72,7 +72,6 @@ void ExpectStated(const std::string& text, std::initializer_list<Currency> amoun
     for (Currency amount : amounts) EXPECT_TRUE(StatesWhole(text, amount)) << AmountAsPrinted(amount) << "\n" << text;
 }
 
-
 // What was typed into the four slips.
 struct TTyped {
     const char *deposit, *outlay, *collected, *drawn;
@@ -97,7 +96,8 @@ protected:
         Ui().Run([] { ShowCustodyReports(kMoneyTransactionsKey); });
         auto& catalogue = Module().Form<TCustodyRepGenric>();
         Ui().Run([&] { catalogue.tv1DblClick(); });
-        auto* dialog = dynamic_cast<TMoneytransactionsCRI*>(tallyra::testing::ShownForm(Module(), "MoneytransactionsCRI"));
+        auto* dialog =
+            dynamic_cast<TMoneytransactionsCRI*>(tallyra::testing::ShownForm(Module(), "MoneytransactionsCRI"));
         if (!dialog) {
             TPrintRun none;
             none.message = "no criteria: " + TakeMessage();
@@ -347,10 +347,11 @@ TEST_P(AssetFigures, TheMovementVouchersAndThePeriodReportsStateWhatWasBooked) {
                 std::vector<std::vector<std::string>> lines;
                 std::vector<Currency> amounts{};
                 const char *countA = nullptr, *countE = nullptr;  // the caption of the count of 1
-                const char* units = nullptr;  // the pieces it states
+                const char* units = nullptr;                      // the pieces it states
             };
             const std::vector<TExpected> expected{
-                {"check-out voucher", [&] { return RunPrint([&] { return RunDocumentPrint(C_Rep406Print(moved)); }); },
+                {"check-out voucher",
+                 [&] { return RunPrint([&] { return RunDocumentPrint(C_Rep406Print(moved)); }); },
                  {{"Van"}, {employee}, {out}, {in}}},
                 {"check-outs",
                  [&] { return PeriodReport<TC_Rep414>(PrintRepC_414, hijriPeriod); },
@@ -374,7 +375,8 @@ TEST_P(AssetFigures, TheMovementVouchersAndThePeriodReportsStateWhatWasBooked) {
                  "عدد الاستبعادات",
                  "Removals",
                  "1.5"},
-                {"assets' list", [&] { return RunPrint([] { return RunDocumentPrint(C_Rep408Print()); }); },
+                {"assets' list",
+                 [&] { return RunPrint([] { return RunDocumentPrint(C_Rep408Print()); }); },
                  {{"Van"}},
                  {Cur(value)},
                  "عدد الأصول",
@@ -388,7 +390,8 @@ TEST_P(AssetFigures, TheMovementVouchersAndThePeriodReportsStateWhatWasBooked) {
                 const TPrintedPage page = ReadPrintedPage(run.pdf);
                 std::string laidOut;
                 for (const std::string& line : page.Lines()) laidOut += line + "\n";
-                for (const auto& line : e.lines) EXPECT_TRUE(page.ShowsTogether(line)) << line.front() << "\n" << laidOut;
+                for (const auto& line : e.lines)
+                    EXPECT_TRUE(page.ShowsTogether(line)) << line.front() << "\n" << laidOut;
                 for (Currency amount : e.amounts) ExpectStated(run.text, {amount});
                 if (e.countA) EXPECT_TRUE(page.ShowsCount(arabic ? e.countA : e.countE, 1)) << laidOut;
                 if (e.units) EXPECT_TRUE(StatesUnits(run.text, e.units)) << e.units << "\n" << laidOut;
@@ -417,7 +420,10 @@ TEST_P(AssetFigures, TheCustodyListsAndCardsStateWhatIsFiled) {
             {"makers", C_Rep410Print, pick("عدد المصنّعين", "Makers"), 2, {{"Dell", "Sam", "0111"}, {"النور"}}},
             {"dealers", C_Rep411Print, pick("عدد الموردين", "Dealers"), 2, {{"Jarir", "Omar", "0333"}, {"العبيكان"}}},
             {"customers", C_Rep412Print, pick("عدد العملاء", "Customers"), 2, {{pick("الحربي", "Harbi")}}},
-            {"employees", C_Rep413Print, pick("عدد الموظفين", "Employees"), 2,
+            {"employees",
+             C_Rep413Print,
+             pick("عدد الموظفين", "Employees"),
+             2,
              {{pick("العتيبي", "Otaibi")}, {pick("منى", "Mona")}}},
             {"maker's card", [] { return C_Rep402Print(1); }, "", 0, {{"Dell"}, {"Sam", "Lee"}, {"0111"}}},
             {"dealer's card", [] { return C_Rep403Print(2); }, "", 0, {{"العبيكان"}, {"سعد"}, {"0444"}}},

@@ -17,21 +17,21 @@ const TRegistrar registration([] {
 // the session's.
 std::string AssetSql() {
     return std::string(
-    "Select Assets.*, L04.Name_a As LocationNameA, L04.Name_e As LocationNameE, L05.Name_a As ClassNameA, "
-    "L05.Name_e As ClassNameE, Makers.Maker_name, Dealers.Dealer_name, ") +
+               "Select Assets.*, L04.Name_a As LocationNameA, L04.Name_e As LocationNameE, L05.Name_a As ClassNameA, "
+               "L05.Name_e As ClassNameE, Makers.Maker_name, Dealers.Dealer_name, ") +
            SessionNameSql("Customers.Cust_name", "Customers.Cust_nameE") +
            " As Cust_name, "
-    "L01.Name_a As LifeUnitNameA, L01.Name_e As LifeUnitNameE, L00.Name_a As DepMethodNameA, "
-    "L00.Name_e As DepMethodNameE, L03.Name_a As StatusnameA, L03.Name_e As StatusNameE "
-    "From Assets "
-    "Left Join L04 On L04.Item_id = Assets.Location_id "
-    "Left Join L05 On L05.Item_id = Assets.Class_id "
-    "Left Join Dealers On Dealers.Dealer_id = Assets.Dealer_id "
-    "Left Join Customers On Customers.Cust_id = Assets.Cust_id "
-    "Left Join Makers On Makers.Maker_id = Assets.Maker_id "
-    "Left Join L00 On L00.Item_id = Assets.Dep_method "
-    "Left Join L01 On L01.Item_id = Assets.Life_unit "
-    "Left Join L03 On L03.Item_id = Assets.Status_id";
+           "L01.Name_a As LifeUnitNameA, L01.Name_e As LifeUnitNameE, L00.Name_a As DepMethodNameA, "
+           "L00.Name_e As DepMethodNameE, L03.Name_a As StatusnameA, L03.Name_e As StatusNameE "
+           "From Assets "
+           "Left Join L04 On L04.Item_id = Assets.Location_id "
+           "Left Join L05 On L05.Item_id = Assets.Class_id "
+           "Left Join Dealers On Dealers.Dealer_id = Assets.Dealer_id "
+           "Left Join Customers On Customers.Cust_id = Assets.Cust_id "
+           "Left Join Makers On Makers.Maker_id = Assets.Maker_id "
+           "Left Join L00 On L00.Item_id = Assets.Dep_method "
+           "Left Join L01 On L01.Item_id = Assets.Life_unit "
+           "Left Join L03 On L03.Item_id = Assets.Status_id";
 }
 
 }  // namespace

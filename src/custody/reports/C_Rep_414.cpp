@@ -41,8 +41,7 @@ SqlCondition TC_Rep414::BuildCondition() {
 
 TPrintDataSet TC_Rep414::ReportQuery(const SqlCondition& where) {
     TPrintDataSet query = WhereQuery("Select Assets.Asset_name, Trans_3.Asset_id, Trans_3.Trans_id, " + dateColumn_ +
-                                         ", Trans_3.Emp_id, " +
-                                         SessionNameSql("Employees.Name_a", "Employees.Name_e") +
+                                         ", Trans_3.Emp_id, " + SessionNameSql("Employees.Name_a", "Employees.Name_e") +
                                          " As Emp_name From Trans_3 "
                                          "Inner Join Employees On Employees.Emp_id = Trans_3.Emp_id "
                                          "Inner Join Assets On Assets.Asset_id = Trans_3.Asset_id",
