@@ -53,6 +53,11 @@ bool IsArabicSession() {
     return s && s->RTL();
 }
 
+std::string SessionNameSql(std::string_view arabicColumn, std::string_view englishColumn) {
+    if (IsArabicSession()) return std::string(arabicColumn);
+    return "Coalesce(NullIf(" + std::string(englishColumn) + ", ''), " + std::string(arabicColumn) + ")";
+}
+
 std::string SessionBiText(std::string_view arabicText, std::string_view englishText) {
     return std::string(IsArabicSession() ? arabicText : englishText);
 }

@@ -17,6 +17,10 @@ class TUniForm;
 std::string SessionBiText(std::string_view arabicText, std::string_view englishText);
 // True on the thread of an Arabic session.
 bool IsArabicSession();
+// The SQL expression of a name kept in both languages, as the session prints it: the Arabic
+// column in an Arabic session, else the English one, or the Arabic one where no English
+// name was typed. A print and the report that lists the same row name it alike.
+std::string SessionNameSql(std::string_view arabicColumn, std::string_view englishColumn);
 // The engines' texts: like SessionBiText, so an Arabic cashier reads the engines'
 // refusals in Arabic too.
 std::string EngineBiText(std::string_view arabicText, std::string_view englishText);

@@ -8,24 +8,38 @@
 // printed whole on one line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <sstream>
 
+#include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "custody/assets/AssetTestSupport.h"
+#include "custody/assets/Asset_Edit.h"
+#include "custody/assets/Asset_Remove.h"
+#include "custody/assets/Asset_Select.h"
+#include "custody/assets/Asset_checkin.h"
+#include "custody/assets/Asset_checkout.h"
+#include "custody/assets/Asset_sell.h"
+#include "custody/assets/Depreciation.h"
 #include "custody/cash/Cash_Book.h"
 #include "custody/cash/CustodyDeskTestSupport.h"
 #include "custody/cash/Custody_Cash_Deposit.h"
 #include "custody/cash/Custody_Cash_Draw.h"
 #include "custody/cash/Voucher_Collect.h"
 #include "custody/cash/Voucher_Outlay.h"
-#include "custody/assets/AssetTestSupport.h"
-#include "custody/assets/Asset_Edit.h"
-#include "custody/assets/Depreciation.h"
-#include "custody/assets/Asset_Select.h"
-#include "custody/assets/Asset_sell.h"
 #include "custody/reports/AssetReportsTestSupport.h"
 #include "custody/reports/C_Rep_400.h"
+#include "custody/reports/C_Rep_414.h"
 #include "custody/reports/C_Rep_416.h"
+#include "custody/reports/C_Rep_417.h"
 #include "custody/reports/C_Rep_418.h"
+#include "custody/reports/C_Rep_Cards.h"
+#include "custody/reports/C_Rep_Lists.h"
+#include "custody/reports/CustodyRep_Generic.h"
+#include "custody/reports/Moneytransactions_CRI.h"
+#include "lib/IntDates.h"
+#include "masterdata/MasterDataTestSupport.h"
 #include "masterdata/MasterListsTestSupport.h"
 #include "testing/PrintedFigures.h"
 
@@ -40,6 +54,17 @@ bool StatesWhole(const std::string& text, Currency amount) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
         if (line.find(printed) != std::string::npos) return true;
+    return false;
+}
+
+// Whether the pieces are printed whole on a line: no digit, point or comma on either side (a
+// right-to-left column sets them hard against the words of the next).
+bool StatesUnits(const std::string& text, const std::string& units) {
+    const auto partOfNumber = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; };
+    for (size_t at = text.find(units); at != std::string::npos; at = text.find(units, at + 1)) {
+        const size_t end = at + units.size();
+        if ((at == 0 || !partOfNumber(text[at - 1])) && (end == text.size() || !partOfNumber(text[end]))) return true;
+    }
     return false;
 }
 
@@ -64,6 +89,29 @@ protected:
         const std::string text = ShownPdfText(Ui(), [&] { saved = Save(*f); });
         EXPECT_EQ(saved, "") << amount;
         return text;
+    }
+    // The money transactions through the custody catalogue, both days typed as today's
+    // Hijri date.
+    TPrintRun MoneyTransactionsOfToday() {
+        Ui().Run([] { ShowCustodyReports(kMoneyTransactionsKey); });
+        auto& catalogue = Module().Form<TCustodyRepGenric>();
+        Ui().Run([&] { catalogue.tv1DblClick(); });
+        auto* dialog =
+            dynamic_cast<TMoneytransactionsCRI*>(tallyra::testing::ShownForm(Module(), "MoneytransactionsCRI"));
+        if (!dialog) {
+            TPrintRun none;
+            none.message = "no criteria: " + TakeMessage();
+            return none;
+        }
+        const int32_t hijri = SwapCalendarIntDate(TodayIntDate());
+        char typed[11];
+        std::snprintf(typed, sizeof typed, "%02d/%02d/%04d", hijri % 100, hijri / 100 % 100, hijri / 10000);
+        Ui().SetText(dialog->FromDate, typed);
+        Ui().SetText(dialog->ToDate, typed);
+        TPrintRun run = ClickPrint(dialog->btnOk);
+        CloseReportWindows();
+        Ui().CloseForm(catalogue);
+        return run;
     }
     static void ExpectSlip(const std::string& what, const std::string& text, Currency amount) {
         SCOPED_TRACE(what);
@@ -103,9 +151,28 @@ TEST_P(CustodyFigures, EachSlipAndTheDaysCashBookStateWhatWasBooked) {
             const TPrintRun day = ClickPrint(book->btnPrint);
             ASSERT_TRUE(day.printed) << day.message;
             ExpectStated(day.text, {deposit + collected, outlay + drawn, deposit + collected - outlay - drawn});
+            // The money transactions of today, asked in Hijri: the four slips, what came in
+            // and what went out.
+            const TPrintRun moves = MoneyTransactionsOfToday();
+            ASSERT_TRUE(moves.printed) << moves.message;
+            ExpectStated(moves.text, {deposit, outlay, collected, drawn, deposit + collected, outlay + drawn});
+            EXPECT_TRUE(ReadPrintedPage(moves.pdf).ShowsCount(arabic ? "عدد السندات" : "Vouchers", 4)) << moves.text;
             ExpectSoundCustody();
         }
     }
+}
+
+TEST_P(CustodyFigures, ACustodianWithoutAnEnglishNameIsNamedAlikeOnHisSlipAndInTheMoneyTransactions) {
+    // Custodian 9 has only an Arabic name; an English session pays him an outlay out of a
+    // deposit.
+    Db().Execute("Insert Into Employees (Emp_id, Emp_Code, Name_a, Name_e) Values (9, 'E9', 'فهد الدوسري', '')");
+    SaveTyped<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(0); }, "100");
+    const std::string slip = SaveTyped<TVoucherOutlay>([] { ShowVoucherOutlay(0, 9); }, "75.25");
+    EXPECT_NE(slip.find("الدوسري"), std::string::npos) << slip;
+    const TPrintRun moves = MoneyTransactionsOfToday();
+    ASSERT_TRUE(moves.printed) << moves.message;
+    EXPECT_TRUE(ReadPrintedPage(moves.pdf).ShowsTogether({"الدوسري", "75.25"})) << moves.text;
+    ExpectSoundCustody();
 }
 
 TALLYRA_DB_ENGINES(CustodyFigures);
@@ -134,7 +201,7 @@ protected:
     }
     // A straight-line asset of a three-year life from its purchase on 15 January 2024, saved
     // through the asset screen.
-    void SaveAsset(const char* value) {
+    void SaveAsset(const char* value, const char* qty = nullptr) {
         auto& f = Show<TAssetEdit>(ShowAssetEdit);
         if (f.DataSet().State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
         Type(f.xAsset_name, "Van");
@@ -146,6 +213,7 @@ protected:
         Type(f.xLife_count, "3");
         Ui().ChooseTab(f.Pages, f.pgPurchase);
         Type(f.xPurchase_date, "20240115");
+        if (qty) Type(f.xQty, qty);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "");
         Ui().CloseForm(f);
@@ -162,14 +230,48 @@ protected:
         Ui().CloseForm(f);
     }
     // The sale report over every sale.
-    TPrintRun SaleReport() {
-        Ui().Run([] { PrintRepC_416(); });
-        auto& f = Module().Form<TC_Rep416>();
-        Ui().SetChecked(f.Dates.C, false);
+    TPrintRun SaleReport() { return PeriodReport<TC_Rep416>(PrintRepC_416); }
+    // A report of a period: its form from its entry, the period as picked (none: every day).
+    template <class F>
+    TPrintRun PeriodReport(void (*entry)(), std::optional<std::pair<int32_t, int32_t>> period = {}) {
+        Ui().Run([entry] { entry(); });
+        auto& f = Module().Form<F>();
+        Ui().SetChecked(f.Dates.C, period.has_value());
+        if (period) Ui().Run([&] { f.Dates.SetRange(period->first, period->second); });
         TPrintRun run = ClickPrint(f.btnOk);
         CloseReportWindows();
         Ui().CloseForm(f);
         return run;
+    }
+    // The asset checked out to employee 7 and back, each date typed in Hijri.
+    int CheckOutAndIn(int asset, const char* out, const char* in) {
+        auto& o = Show<TAssetcheckout>(ShowAssetcheckout);
+        Type(o.xAsset_id, std::to_string(asset));
+        Type(o.xEmp_id, "7");
+        Type(o.xDate_out, out);
+        Ui().Click(o.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().CloseForm(o);
+        const int number = Db().Scalar("Select Max(Trans_id) From Trans_3").AsInt();
+        auto& i = Show<TAssetcheckin>(ShowAssetcheckin);
+        Type(i.xDate_in, in);
+        Ui().Click(i.btnSave);
+        TakeMessage();  // the check-in's question, answered yes
+        Ui().CloseForm(i);
+        return number;
+    }
+    // Pieces of the asset written off, the question answered yes; the removal's number.
+    int Remove(int asset, const char* qty, const char* date) {
+        auto& f = Show<TAssetRemove>(ShowAssetRemove);
+        Type(f.xAsset_id, std::to_string(asset));
+        Type(f.xRemoved_Qty, qty);
+        Type(f.xTrans_Date, date);
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(Ui().Dialogs().size(), 1u);
+        Ui().Answer(ui::mrYes);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().CloseForm(f);
+        return Db().Scalar("Select Max(Trans_id) From Trans_4").AsInt();
     }
 };
 
@@ -203,11 +305,138 @@ TEST_P(AssetFigures, TheCardTheTableAndTheSaleReportStateWhatWasBooked) {
             const TPrintRun sale = SaleReport();
             ASSERT_TRUE(sale.printed) << sale.message;
             ExpectStated(sale.text, {price});
+            // The report and the card name the buyer in the print's language.
+            const std::string buyer = arabic ? "الحربي" : "Harbi";
+            EXPECT_TRUE(ReadPrintedPage(sale.pdf).Shows(buyer)) << sale.text;
+            const TPrintRun sold = RunPrint([&] { return RunDocumentPrint(C_Rep400Print(asset)); });
+            ASSERT_TRUE(sold.printed) << sold.message;
+            EXPECT_TRUE(ReadPrintedPage(sold.pdf).Shows(buyer)) << sold.text;
+            ExpectStated(sold.text, {price});
             // Sold, the van is worth nothing to the firm.
             const TPrintRun after = RunPrint([] { return RunDocumentPrint(C_Rep418Print(20250701)); });
             ASSERT_TRUE(after.printed) << after.message;
             EXPECT_FALSE(StatesWhole(after.text, value - yearly)) << after.text;
             EXPECT_TRUE(AssetsAudited(Db()));
+        }
+    }
+}
+
+TEST_P(AssetFigures, TheMovementVouchersAndThePeriodReportsStateWhatWasBooked) {
+    // Four pieces of a van, checked out on 21 Shaban 1445 (1 March 2024) and in on the 25th
+    // (5 March), and 1.5 pieces written off on 1 March 2025; the reports asked over a Hijri
+    // period that holds them all.
+    const std::pair<int32_t, int32_t> hijriPeriod{14450801, 14461229};
+    for (const char* value : {"1200", "900000000000"}) {
+        for (bool arabic : {false, true}) {
+            SCOPED_TRACE(std::string(value) + (arabic ? " Arabic" : " English"));
+            for (const char* table : {"Assets", "Trans_1", "Trans_3", "Trans_4"})
+                Db().Execute(std::string("Delete From ") + table);
+            Ui().Run([&] { Module().SetRTL(arabic); });
+            SaveAsset(value, "4");
+            const int asset = Db().Scalar("Select Max(Asset_id) From Assets").AsInt();
+            const int moved = CheckOutAndIn(asset, "14450821", "14450825");
+            const int removed = Remove(asset, "1.5", "20250301");
+            // A number column sets its digits hard against the name beside it: the surname is
+            // read as a word of its own.
+            const std::string employee = arabic ? "العتيبي" : "Otaibi";
+            const std::string out = DateAsPrinted(20240301, arabic), in = DateAsPrinted(20240305, arabic),
+                              off = DateAsPrinted(20250301, arabic);
+            struct TExpected {
+                const char* what;
+                std::function<TPrintRun()> print;
+                std::vector<std::vector<std::string>> lines;
+                std::vector<Currency> amounts{};
+                const char *countA = nullptr, *countE = nullptr;  // the caption of the count of 1
+                const char* units = nullptr;                      // the pieces it states
+            };
+            const std::vector<TExpected> expected{
+                {"check-out voucher",
+                 [&] { return RunPrint([&] { return RunDocumentPrint(C_Rep406Print(moved)); }); },
+                 {{"Van"}, {employee}, {out}, {in}}},
+                {"check-outs",
+                 [&] { return PeriodReport<TC_Rep414>(PrintRepC_414, hijriPeriod); },
+                 {{"Van", employee, out}},
+                 {},
+                 "عدد الحركات",
+                 "Movements"},
+                {"check-ins",
+                 [&] { return PeriodReport<TC_Rep415>(PrintRepC_415, hijriPeriod); },
+                 {{"Van", employee, in}},
+                 {},
+                 "عدد الحركات",
+                 "Movements"},
+                {"removal voucher",
+                 [&] { return RunPrint([&] { return RunDocumentPrint(C_Rep407Print(removed)); }); },
+                 {{"Van"}, {"1.5"}, {off}}},
+                {"removals",
+                 [&] { return PeriodReport<TC_Rep417>(PrintRepC_417, hijriPeriod); },
+                 {{"Van", off}},
+                 {},
+                 "عدد الاستبعادات",
+                 "Removals",
+                 "1.5"},
+                {"assets' list",
+                 [&] { return RunPrint([] { return RunDocumentPrint(C_Rep408Print()); }); },
+                 {{"Van"}},
+                 {Cur(value)},
+                 "عدد الأصول",
+                 "Assets",
+                 "2.5"},
+            };
+            for (const TExpected& e : expected) {
+                SCOPED_TRACE(e.what);
+                const TPrintRun run = e.print();
+                ASSERT_TRUE(run.printed) << run.message;
+                const TPrintedPage page = ReadPrintedPage(run.pdf);
+                std::string laidOut;
+                for (const std::string& line : page.Lines()) laidOut += line + "\n";
+                for (const auto& line : e.lines)
+                    EXPECT_TRUE(page.ShowsTogether(line)) << line.front() << "\n" << laidOut;
+                for (Currency amount : e.amounts) ExpectStated(run.text, {amount});
+                if (e.countA) EXPECT_TRUE(page.ShowsCount(arabic ? e.countA : e.countE, 1)) << laidOut;
+                if (e.units) EXPECT_TRUE(StatesUnits(run.text, e.units)) << e.units << "\n" << laidOut;
+            }
+            EXPECT_TRUE(AssetsAudited(Db()));
+        }
+    }
+}
+
+TEST_P(AssetFigures, TheCustodyListsAndCardsStateWhatIsFiled) {
+    // What the lookups hold: two locations, two makers, two dealers, customers 0 and 5 and
+    // employees 7 and 8; a maker's card and a dealer's.
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        Ui().Run([&] { Module().SetRTL(arabic); });
+        const auto pick = [arabic](const char* a, const char* e) { return std::string(arabic ? a : e); };
+        struct TFiled {
+            const char* what;
+            std::function<TDocumentPrint()> print;
+            std::string countCaption;  // "" for a card
+            int count;
+            std::vector<std::vector<std::string>> lines;
+        };
+        const std::vector<TFiled> filed{
+            {"locations", C_Rep409Print, pick("عدد المواقع", "Locations"), 2, {{"building"}, {"office"}}},
+            {"makers", C_Rep410Print, pick("عدد المصنّعين", "Makers"), 2, {{"Dell", "Sam", "0111"}, {"النور"}}},
+            {"dealers", C_Rep411Print, pick("عدد الموردين", "Dealers"), 2, {{"Jarir", "Omar", "0333"}, {"العبيكان"}}},
+            {"customers", C_Rep412Print, pick("عدد العملاء", "Customers"), 2, {{pick("الحربي", "Harbi")}}},
+            {"employees",
+             C_Rep413Print,
+             pick("عدد الموظفين", "Employees"),
+             2,
+             {{pick("العتيبي", "Otaibi")}, {pick("منى", "Mona")}}},
+            {"maker's card", [] { return C_Rep402Print(1); }, "", 0, {{"Dell"}, {"Sam", "Lee"}, {"0111"}}},
+            {"dealer's card", [] { return C_Rep403Print(2); }, "", 0, {{"العبيكان"}, {"سعد"}, {"0444"}}},
+        };
+        for (const TFiled& f : filed) {
+            SCOPED_TRACE(f.what);
+            const TPrintRun run = RunPrint([&] { return RunDocumentPrint(f.print()); });
+            ASSERT_TRUE(run.printed) << run.message;
+            const TPrintedPage page = ReadPrintedPage(run.pdf);
+            std::string laidOut;
+            for (const std::string& line : page.Lines()) laidOut += line + "\n";
+            if (!f.countCaption.empty()) EXPECT_TRUE(page.ShowsCount(f.countCaption, f.count)) << laidOut;
+            for (const auto& line : f.lines) EXPECT_TRUE(page.ShowsTogether(line)) << line.front() << "\n" << laidOut;
         }
     }
 }

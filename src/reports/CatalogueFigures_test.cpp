@@ -99,6 +99,23 @@
 #include "sales/SalesTestSupport.h"
 #include "sales/Sales_Reject.h"
 #include "sales/Sales_Invoice.h"
+#include "reports/Rep455_Sales_postponed.h"
+#include "reports/Rep456_Purchase_postponed.h"
+#include "reports/Rep462_Purchase_Price_Offer_Order.h"
+#include "purchasing/Purchase_Order_Price_Request.h"
+#include "reports/Rep400_AreaTree.h"
+#include "reports/Rep411_ItemsTrans.h"
+#include "reports/Rep417_VendorsList.h"
+#include "reports/Rep427_DriversList.h"
+#include "reports/Rep428_CustomersList.h"
+#include "reports/Rep438_CustomerDetails.h"
+#include "masterdata/Bank_Edit.h"
+#include "masterdata/Cust_Edit.h"
+#include "masterdata/Driver_Edit.h"
+#include "masterdata/Rep418_VendorDetails.h"
+#include "masterdata/Rep458_BankDetails.h"
+#include "masterdata/Vendor_Edit.h"
+#include "lib/IntDates.h"
 #include "testing/PrintedFigures.h"
 
 using namespace tallyra;
@@ -201,6 +218,13 @@ struct TStated {
     bool leftOutWhenNought = false;  // a captioned line the print leaves out when it is 0
 };
 
+// Texts a print states together on one line (a list's row: its number, name, date and
+// quantities), each as whole words, in any order the layout sets them.
+struct TTogether {
+    const char* what;
+    std::vector<std::string> texts;
+};
+
 // A captioned line printed only when its amount is not 0.
 TStated OnlyWhenSome(const char* what, Currency amount, TCaption caption) {
     return {what, amount, caption, {}, true};
@@ -295,12 +319,20 @@ protected:
 
     // The firm's one representative, typed on its screen with a target and a rate.
     void SaveRep(const char* target, const char* rate) {
-        auto& f = Open<TCommEdit>();
+        SaveMaster<TCommEdit>([&](TCommEdit& f) {
+            Type(Ui(), f.xComm_id, std::to_string(kRep));
+            Type(Ui(), f.xComm_name, "Rep one");
+            Type(Ui(), f.xAmount, target);
+            Type(Ui(), f.xRate, rate);
+        });
+    }
+
+    // A new row typed on a master data screen and saved.
+    template <class F>
+    void SaveMaster(const std::function<void(F&)>& type) {
+        auto& f = Open<F>();
         if (f.DataSet().State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
-        Type(Ui(), f.xComm_id, std::to_string(kRep));
-        Type(Ui(), f.xComm_name, "Rep one");
-        Type(Ui(), f.xAmount, target);
-        Type(Ui(), f.xRate, rate);
+        type(f);
         Ui().Click(f.btnSave);
         EXPECT_EQ(TakeMessage(), "");
         Ui().CloseForm(f);
@@ -498,6 +530,8 @@ protected:
         std::function<TPrintRun()> print;
         std::vector<TStated> stated;
         std::optional<Currency> inWords{};  // the amount its "ONLY ..." line names
+        std::vector<TTogether> together{};
+        std::optional<std::pair<TCaption, int>> count{};  // a list's count beside its caption
     };
 
     // The catalogue's rows over the documents Post saved.
@@ -633,6 +667,15 @@ protected:
                 }
                 if (row.inWords) {
                     EXPECT_EQ(AmountNamedInWords(run.text), *row.inWords) << run.text;
+                }
+                if (row.count) {
+                    const auto& [caption, n] = *row.count;
+                    EXPECT_TRUE(page.ShowsCount(arabic ? caption.arabic : caption.english, n)) << n << "\n" << run.text;
+                }
+                for (const TTogether& t : row.together) {
+                    std::string lines;
+                    for (const std::string& line : page.Lines()) lines += line + "\n";
+                    EXPECT_TRUE(page.ShowsTogether(t.texts)) << t.what << "\n" << lines;
                 }
             }
         }
@@ -1278,6 +1321,183 @@ TEST_P(CatalogueFigures, StockOfABatchExpiredByTheDayIsValuedAtTheBatchsPrices) 
         };
         ExpectRowsState([&] { return rows; });
     }
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, PriceRequestStatesTheStockAndSalesItTookAtEntry) {
+    // Out of a million of each: 3 of A1 and 2 of A6 sold today; 4 of A6 bought and 1 sent
+    // back. A request of store 1 then asks for both, one of them in a quantity with a half.
+    const TBooks books = Post({"15", {{"A1", "3", "100"}, {"A6", "2", "2.5"}}, "0"});
+    struct TAsked {
+        const char *item, *qty;
+        Currency sold;
+    };
+    const std::vector<TAsked> asked{{"A1", "5", Currency(3)}, {"A6", "1234567.5", Currency(2)}};
+    auto& f = Open<TPurchaseOrderPriceRequest>();
+    if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    for (const TAsked& a : asked) {
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", a.item);
+        TypeCell(Ui(), f, "Qty", a.qty);
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "") << a.item;
+    }
+    Ui().Click(f.btnAdd3);
+    Ui().Key(f.G3, "Space");
+    ChooseInPicker(Ui(), "FormSelectVendor", "Vendor_id", kVendor);
+    Ui().Click(f.btnSave3);
+    EXPECT_EQ(TakeMessage(), "");
+    const int request = f.CurrentNumber();
+    Ui().CloseForm(f);
+    // Each line: the item, the units asked, what the store held and what it sold.
+    std::vector<TTogether> lines{{"vendor", {"V" + std::to_string(kVendor)}}};
+    for (const TAsked& a : asked)
+        lines.push_back({a.item,
+                         {a.item, AsPrintedQuantity(Amount(a.qty)), AsPrintedQuantity(books.stock.at(a.item)),
+                          AsPrintedQuantity(a.sold)}});
+    ExpectRowsState([&] {
+        return std::vector<TRow>{
+            {"462 price request", [=, this] { return RunPrint([=] { return PrintRep462(1, request); }); }, {}, {},
+             lines}};
+    });
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, PostponedBillsStateWhatIsStillDue) {
+    // No screen marks a bill postponed; the release of one reads a bill of a kind that moves
+    // no stock, flagged postponed, on the credit pay method, nothing paid, and its lines.
+    // Two such bills of each side dated today, one of them near the largest amount a file
+    // database holds to the halala; the reports asked for today's Hijri day.
+    struct TBill {
+        int number;
+        const char *qty, *price;
+    };
+    const std::vector<TBill> bills{{41, "5", "250.15"}, {42, "1", "800000000000.05"}};
+    const int32_t today = TodayIntDate();
+    Currency total;
+    for (const TBill& b : bills) {
+        const Currency net = Amount(b.qty) * Amount(b.price);
+        total += net;
+        for (const auto& [type, party] : {std::pair{11, "Cust_id"}, std::pair{10, "Vendor_id"}}) {
+            Db().Execute(std::string("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, ") + party +
+                             ", Pay_Method_no, Postponed, Deleted, Items_cost, Net_cost, Amount, User_id) "
+                             "Values (1, ?, ?, ?, 1, 1, 1, 0, ?, ?, 0, 2)",
+                         {type, b.number, today, net, net});
+            Db().Execute(
+                "Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+                "Qty, Price, Cost) Values (1, ?, ?, 1, 'A1', ?, 1, 1, ?, ?, ?)",
+                {type, b.number, today, Amount(b.qty), Amount(b.price), Amount(b.price)});
+        }
+    }
+    const int32_t hijri = SwapCalendarIntDate(today);
+    const auto todayInHijri = [this, hijri](auto& f) {
+        Ui().SetText(f.Store.F1, "1");
+        Ui().SetChecked(f.Dates.C, true);
+        Ui().Run([&] { f.Dates.SetRange(hijri, hijri); });
+    };
+    ExpectRowsState([&] {
+        const bool arabic = Module().RTL();
+        std::vector<TTogether> listed{{"total", {arabic ? "الإجمالي" : "Total", AmountAsPrinted(total)}}};
+        for (const TBill& b : bills)
+            listed.push_back({"bill",
+                              {std::to_string(b.number), DateAsPrinted(today, arabic),
+                               AmountAsPrinted(Amount(b.qty) * Amount(b.price)), "0.00"}});
+        std::vector<TTogether> customers = listed, vendors = listed;
+        for (TTogether& t : customers)
+            if (t.what == std::string("bill")) t.texts.push_back("C" + std::to_string(kCustomer));
+        for (TTogether& t : vendors)
+            if (t.what == std::string("bill")) t.texts.push_back("V" + std::to_string(kVendor));
+        const std::pair<TCaption, int> count{{"عدد الفواتير", "Bills"}, int(bills.size())};
+        return std::vector<TRow>{
+            {"455 postponed sales", [=, this] { return RunReport<TRep455>(todayInHijri); }, {}, {}, customers, count},
+            {"456 postponed purchases", [=, this] { return RunReport<TRep456>(todayInHijri); }, {}, {}, vendors,
+             count}};
+    });
+    ExpectSound();
+}
+
+TEST_P(CatalogueFigures, ListsStateWhatWasSaved) {
+    // A vendor, a customer with a credit limit as large as its box takes (14 characters), a
+    // driver and a bank, each typed on its screen, and two areas; and today an outlay, an
+    // adjustment and a transfer out of store 1.
+    SaveMaster<TVendorEdit>([&](TVendorEdit& f) {
+        Type(Ui(), f.xVendor_id, "7");
+        Type(Ui(), f.xVendor_Code, "V7");
+        Type(Ui(), f.xVendor_name, "مؤسسة الندى");
+        Type(Ui(), f.xVendor_nameE, "Nada Est");
+        Type(Ui(), f.Contacts.xContact, "Huda");
+        Type(Ui(), f.Contacts.xPhone_1, "0115550007");
+    });
+    SaveMaster<TCustEdit>([&](TCustEdit& f) {
+        Type(Ui(), f.xCust_name, "سلمى");
+        Type(Ui(), f.xCust_nameE, "Salma");
+        Type(Ui(), f.xMax_credits, "99999999999.95");
+        Type(Ui(), f.Contacts.xMobile, "0555000009");
+    });
+    const int32_t customer = Db().Scalar("Select Cust_id From Customers Where Cust_nameE = 'Salma'").AsInt();
+    SaveMaster<TDriverEdit>([&](TDriverEdit& f) {
+        Type(Ui(), f.xDriver_id, "4");
+        Type(Ui(), f.xDriver_name, "Saeed");
+    });
+    SaveMaster<TBankEdit>([&](TBankEdit& f) {
+        Type(Ui(), f.xBank_id, "3");
+        Type(Ui(), f.xBank_Code, "B3");
+        Type(Ui(), f.xBank_name, "بنك الرياض");
+        Type(Ui(), f.xBank_nameE, "Riyad Bank");
+        Type(Ui(), f.Contacts.xPhone_1, "0114010000");
+    });
+    // The areas as the zones tree writes them: a top area has no parent.
+    Db().Execute("Insert Into Areas (Area_id, Area_name, Parent_id) Values (1, 'Riyadh', Null), (2, 'Olaya', 1)");
+    Receive("A1", 1000000);
+    const int32_t today = TodayIntDate(), hijri = SwapCalendarIntDate(today);
+    const int issued = SaveStockVoucher<TStockOut>("A1", "Qty", "3");
+    const int adjusted = SaveStockVoucher<TStockAdjust>("A1", "Qty_in", "2");
+    const int moved = SaveTransfer("A1", "1.5");
+    // Vendors 0 to 2 and customers 0 to 3 were there before.
+    ExpectRowsState([&] {
+        const bool arabic = Module().RTL();
+        const auto pick = [arabic](const char* a, const char* e) { return std::string(arabic ? a : e); };
+        const std::string day = DateAsPrinted(today, arabic);
+        return std::vector<TRow>{
+            {"411 stock vouchers of today's Hijri day",
+             [=, this] {
+                 return RunReport<TRep411>([=, this](TRep411& f) {
+                     Ui().SetText(f.Store.F1, "1");
+                     Ui().SetChecked(f.Dates.C, true);
+                     Ui().Run([&] { f.Dates.SetRange(hijri, hijri); });
+                 });
+             },
+             {},
+             {},
+             // A right-to-left row sets the store's number hard against the voucher's kind.
+             {{"outlay", {day, arabic ? "1صرف" : "Outlay", std::to_string(issued)}},
+              {"adjustment", {day, arabic ? "1تسوية" : "Adjustment", std::to_string(adjusted)}},
+              {"transfer", {day, arabic ? "1تحويل" : "Transfer", std::to_string(moved)}}},
+             std::pair<TCaption, int>{{"عدد السندات", "Vouchers"}, 3}},
+            {"417 vendors' list", [this] { return RunReport<TRep417>([](TRep417&) {}); }, {}, {},
+             {{"vendor", {"V7", pick("مؤسسة الندى", "Nada Est"), "Huda", "0115550007"}}},
+             std::pair<TCaption, int>{{"العدد", "Vendors"}, 4}},
+            {"428 customers' list", [this] { return RunReport<TRep428>([](TRep428&) {}); }, {}, {},
+             {{"customer", {pick("سلمى", "Salma"), "0555000009"}}},
+             std::pair<TCaption, int>{{"العدد", "Customers"}, 5}},
+            {"427 drivers' list", [this] { return RunPrint([] { return PrintRep427(); }); }, {}, {},
+             {{"driver", {"4", "Saeed"}}},
+             std::pair<TCaption, int>{{"عدد السائقين", "Drivers"}, 1}},
+            {"400 areas", [this] { return RunPrint([] { return PrintRep400(); }); }, {}, {},
+             {{"area", {"Riyadh"}}, {"area", {"Olaya"}}},
+             std::pair<TCaption, int>{{"عدد المناطق", "Areas"}, 2}},
+            {"418 vendor's card", [this] { return RunPrint([] { return PrintRep418(7); }); }, {}, {},
+             {{"code", {"V7"}}, {"name", {"مؤسسة الندى"}}, {"name", {"Nada Est"}}, {"phone", {"0115550007"}}}},
+            {"438 customer's card", [=, this] { return RunPrint([=] { return PrintRep438(customer); }); },
+             {{"credit limit", Amount("99999999999.95"), {"حد الائتمان", "Credit limit"}}},
+             {},
+             {{"name", {"سلمى"}}, {"name", {"Salma"}}, {"mobile", {"0555000009"}}}},
+            {"458 bank's card", [this] { return RunPrint([] { return PrintRep458(3); }); }, {}, {},
+             {{"code", {"B3"}}, {"name", {"بنك الرياض"}}, {"name", {"Riyad Bank"}}, {"phone", {"0114010000"}}}},
+        };
+    });
     ExpectSound();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -126,6 +127,45 @@ std::optional<Currency> TPrintedPage::Figure(std::string_view wanted) const {
 bool TPrintedPage::Shows(std::string_view text) const {
     return std::any_of(folded_.begin(), folded_.end(),
                        [&](const std::string& line) { return FindWords(line, Folded(text)) != std::string::npos; });
+}
+
+bool TPrintedPage::ShowsTogether(const std::vector<std::string>& texts) const {
+    return std::any_of(folded_.begin(), folded_.end(), [&](const std::string& line) {
+        return std::all_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return FindWords(line, Folded(t)) != std::string::npos; });
+    });
+}
+
+bool TPrintedPage::ShowsCount(std::string_view caption, int count) const {
+    const auto bare = [](std::string_view text) {
+        std::string out;
+        for (char c : text)
+            if (c != ' ' && c != ':') out += c;
+        return out;
+    };
+    const std::string name = bare(Folded(caption)), number = std::to_string(count);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (const std::string& line : folded_) {
+        const std::string text = bare(line);
+        // The number is whole where it meets no other digit: after the caption, or before it.
+        for (size_t at = text.find(name + number); at != std::string::npos; at = text.find(name + number, at + 1)) {
+            const size_t end = at + name.size() + number.size();
+            if (end == text.size() || !isDigit(text[end])) return true;
+        }
+        for (size_t at = text.find(number + name); at != std::string::npos; at = text.find(number + name, at + 1))
+            if (at == 0 || !isDigit(text[at - 1])) return true;
+    }
+    return false;
+}
+
+std::string DateAsPrinted(int32_t day, bool rightToLeft) {
+    char text[16];
+    const int year = day / 10000, month = day / 100 % 100, dayOfMonth = day % 100;
+    if (rightToLeft)
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d", year, month, dayOfMonth);
+    else
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", dayOfMonth, month, year);
+    return text;
 }
 
 TPrintedPage ReadPrintedPage(const std::filesystem::path& pdf) { return TPrintedPage(PdfLayoutLines(pdf)); }

@@ -8,6 +8,7 @@
 //     const TPrintedPage page = ReadPrintedPage(pdf);
 //     EXPECT_EQ(page.Figure("Items total") - page.Figure("Discounts") + ..., page.Figure("Net"));
 //     EXPECT_EQ(AmountNamedInWords(PdfText(pdf)), Currency(2345) + ...);
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,6 +32,13 @@ public:
     std::optional<Currency> Figure(std::string_view caption) const;
     // Whether the text is printed, as whole words, on one line.
     bool Shows(std::string_view text) const;
+    // Whether one line holds every one of the texts as whole words, in any order (a list's
+    // row: its number, name, date and quantities, wherever the layout sets them).
+    bool ShowsTogether(const std::vector<std::string>& texts) const;
+    // Whether a line states the count after its caption ("Bills: 2"); blanks and the colon
+    // are left out of the comparison, as a right-to-left line comes out of the PDF with the
+    // number set against the caption's other end.
+    bool ShowsCount(std::string_view caption, int count) const;
     const std::vector<std::string>& Lines() const { return lines_; }
 
 private:
@@ -44,6 +52,10 @@ std::optional<Currency> PrintedAmount(std::string_view text);
 // And the other way: the text a reader expects printed for an amount, written here, not
 // borrowed from the formatter the prints use.
 std::string AmountAsPrinted(Currency amount);
+
+// A day (yyyymmdd) as a print writes it: "31/12/2024", year first on a right-to-left
+// page ("2024/12/31").
+std::string DateAsPrinted(int32_t day, bool rightToLeft);
 
 // The amount named in words after the first "ONLY" (Arabic "فقط") of the text, in English
 // or Arabic: the whole units with or without the riyal's name and, after it, the halalas

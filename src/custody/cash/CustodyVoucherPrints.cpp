@@ -185,7 +185,7 @@ std::string VouchersSql(TExpenseNames expense) {
                     "IntToDateStr(cVouchers.Check_date, @0) As Checkdate, "
                     "IntToDateStr(cVouchers.Check_dateH, @0) As CheckdateH, "
                     "sp_IntToTimeStr(cVouchers.Voucher_time, @8, @9) As Vouchertime, ") +
-        (arabic ? "Employees.Name_a" : "Coalesce(NullIf(Employees.Name_e, ''), Employees.Name_a)") +
+        SessionNameSql("Employees.Name_a", "Employees.Name_e") +
         " As Cust_name, secUsers.User_name, CreditCards.Name_a As CreditCardNameA, "
         "CreditCards.Name_e As CreditCardNameE, cVoucherTypes.Name_a As VoucherTypeNameA, "
         "cVoucherTypes.Name_e As VoucherTypeNameE, "

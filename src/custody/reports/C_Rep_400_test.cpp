@@ -26,7 +26,7 @@ TEST_P(AssetCard, ReadsTheAssetItsInformationAndItsScheduleAsStored) {
                                 {"ClassNameE", "Computers"},
                                 {"Maker_name", "Dell"},
                                 {"Dealer_name", "Jarir"},
-                                {"Cust_name", "عميل نقدي"},
+                                {"Cust_name", "Cash customer"},  // in the session's language
                                 {"LifeUnitNameE", "Year"},
                                 {"DepMethodNameE", "Straight-line"},
                                 {"StatusNameE", "Available"},
@@ -46,7 +46,7 @@ TEST_P(AssetCard, ReadsTheAssetItsInformationAndItsScheduleAsStored) {
     // Each state by its name; the sold one with its buyer; no schedule, no rows.
     for (auto [asset, state] : {std::pair{2, "Checked out"}, {3, "Sold"}, {4, "Suspended"}})
         EXPECT_EQ(Column(Read([asset] { return C_Rep400Print(asset); }), "db1", "StatusNameE"), Texts{state});
-    EXPECT_EQ(Column(Read([] { return C_Rep400Print(3); }), "db1", "Cust_name"), Texts{"عمر الحربي"});
+    EXPECT_EQ(Column(Read([] { return C_Rep400Print(3); }), "db1", "Cust_name"), Texts{"Omar Al Harbi"});
     const TPrintData chair = Read([] { return C_Rep400Print(4); });
     EXPECT_TRUE(chair.Rows("db2").Empty());
     EXPECT_TRUE(chair.Rows("db3").Empty());

@@ -1,5 +1,6 @@
 #include "custody/reports/C_Rep_414.h"
 
+#include "common/Messages.h"
 #include "common/Registries.h"
 
 namespace tallyra {
@@ -40,7 +41,8 @@ SqlCondition TC_Rep414::BuildCondition() {
 
 TPrintDataSet TC_Rep414::ReportQuery(const SqlCondition& where) {
     TPrintDataSet query = WhereQuery("Select Assets.Asset_name, Trans_3.Asset_id, Trans_3.Trans_id, " + dateColumn_ +
-                                         ", Trans_3.Emp_id, Employees.Name_a As Emp_name From Trans_3 "
+                                         ", Trans_3.Emp_id, " + SessionNameSql("Employees.Name_a", "Employees.Name_e") +
+                                         " As Emp_name From Trans_3 "
                                          "Inner Join Employees On Employees.Emp_id = Trans_3.Emp_id "
                                          "Inner Join Assets On Assets.Asset_id = Trans_3.Asset_id",
                                      where, " Order By Trans_3.Trans_id");

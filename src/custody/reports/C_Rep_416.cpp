@@ -1,5 +1,6 @@
 #include "custody/reports/C_Rep_416.h"
 
+#include "common/Messages.h"
 #include "common/Registries.h"
 
 namespace tallyra {
@@ -36,11 +37,11 @@ SqlCondition TC_Rep416::BuildCondition() {
 }
 
 TPrintDataSet TC_Rep416::ReportQuery(const SqlCondition& where) {
-    TPrintDataSet query = WhereQuery(
-        "Select Assets.Asset_id, Assets.Asset_name, Assets.Invoice_2, Assets.Cust_id, Customers.Cust_name, "
-        "Assets.Status_id, Assets.Price, Assets.Sell_date From Assets "
-        "Inner Join Customers On Customers.Cust_id = Assets.Cust_id",
-        where, " Order By Assets.Asset_id");
+    TPrintDataSet query = WhereQuery("Select Assets.Asset_id, Assets.Asset_name, Assets.Invoice_2, Assets.Cust_id, " +
+                                         SessionNameSql("Customers.Cust_name", "Customers.Cust_nameE") +
+                                         " As Cust_name, Assets.Status_id, Assets.Price, Assets.Sell_date From Assets "
+                                         "Inner Join Customers On Customers.Cust_id = Assets.Cust_id",
+                                     where, " Order By Assets.Asset_id");
     query.Name = "db";
     return query;
 }

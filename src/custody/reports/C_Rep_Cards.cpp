@@ -44,7 +44,7 @@ TDocumentPrint C_Rep406Print(int32_t transId) {
     return OneRecord("C_Rep_406", transId,
                      std::string("Select Trans_3.Trans_id, Trans_3.Emp_id, Trans_3.Date_out, Trans_3.Date_in, "
                                  "Assets.Asset_name, Assets.Asset_id, Assets.Status_id, ") +
-                         (IsArabicSession() ? "Employees.Name_a" : "Employees.Name_e") +
+                         SessionNameSql("Employees.Name_a", "Employees.Name_e") +
                          " As Emp_name From Trans_3 Inner Join Assets On Assets.Asset_id = Trans_3.Asset_id "
                          "Inner Join Employees On Employees.Emp_id = Trans_3.Emp_id Where Trans_3.Trans_id = ?",
                      "C_406");

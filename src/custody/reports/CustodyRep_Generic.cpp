@@ -148,8 +148,9 @@ TDocumentPrint MoneyTransactionsPrint(const SqlCondition& where, const std::stri
                       ") As Voucher_date, IntToDateStr(V.Voucher_dateH, " + order0 +
                       ") As Voucher_dateH, V.ExpenseType, cVoucherTypes.Name_a, cVoucherTypes.Name_e, V.Voucher_id, "
                       "V.Asset_name, V.Remarks, V.Debits, V.Credits, PayMethods.Name_a As PayMethod_a, "
-                      "PayMethods.Name_e As PayMethod_e, V.Cust_id, secUsers.User_id, secUsers.User_name, V.Bill_id, "
-                      "C.Name_a As Cust_Name, C.Name_e As Cust_Namee, Lists.Name_a As ExpenceTypeNameA, "
+                      "PayMethods.Name_e As PayMethod_e, V.Cust_id, secUsers.User_id, secUsers.User_name, V.Bill_id, " +
+                      SessionNameSql("C.Name_a", "C.Name_e") +
+                      " As Cust_Name, C.Name_e As Cust_Namee, Lists.Name_a As ExpenceTypeNameA, "
                       "Lists.Name_e As ExpenceTypeNameE "
                       "From cVouchers V "
                       "Left Join cVoucherTypes On cVoucherTypes.Voucher_type = V.Voucher_type "

@@ -74,8 +74,9 @@ private:
 void ShowCustodyReports(const std::string& key);
 
 // Silent right "CustodyRep_Generic". "db": the custody vouchers that meet Where with their
-// dates as texts in the session's order, type, pay method, user, custodian and expense
-// names, ordered by Order; variables DateStart, DateEnd and ShowHijriInReport; layout
+// dates as texts in the session's order, type, pay method, user, custodian (Cust_Name, in
+// the session's language as every custody print names him) and expense names, ordered by
+// Order; variables DateStart, DateEnd and ShowHijriInReport; layout
 // "CL_Money_transactions" in the session's language ("_e", then "e" for English). A
 // selection that matches nothing prints its empty pages.
 TDocumentPrint MoneyTransactionsPrint(const SqlCondition& where, const std::string& order, const std::string& dateStart,
