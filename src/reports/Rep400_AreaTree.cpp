@@ -26,7 +26,7 @@ constexpr const char* kAreasSql =
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
 db::RecordSet WithTreeOrder(db::RecordSet areas) {
-    TAreaTree tree = AreaTreeRows(areas);
+    TAreaTreeOrder tree = AreaTreeRows(areas);
     if (!tree.Loop.empty()) {
         std::string ids;
         for (int64_t id : tree.Loop) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
@@ -38,7 +38,7 @@ db::RecordSet WithTreeOrder(db::RecordSet areas) {
 
 }  // namespace
 
-TAreaTree AreaTreeRows(const db::RecordSet& areas) {
+TAreaTreeOrder AreaTreeRows(const db::RecordSet& areas) {
     const size_t n = areas.RowCount();
     const int idField = areas.FieldIndex("Area_id"), parentField = areas.FieldIndex("Parent_id");
     auto id = [&](size_t row) { return areas.Value(row, idField).AsInt64(); };
@@ -120,7 +120,7 @@ TAreaTree AreaTreeRows(const db::RecordSet& areas) {
     std::vector<Variant> values;
     values.reserve(n * size_t(width + 2));
 
-    TAreaTree tree;
+    TAreaTreeOrder tree;
     // Depth first from each start, the children pushed last to first so they print in order.
     std::vector<std::pair<size_t, int>> stack;
     auto walk = [&](size_t start) {

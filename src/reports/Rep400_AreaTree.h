@@ -15,12 +15,12 @@ namespace tallyra {
 // deeper). Areas whose parents run in a loop reach no top; each of those prints once,
 // after the tree at level 0, with what hangs below it, and is named in Loop. Linear in the
 // areas; no recursion, however deep the tree.
-struct TAreaTree {
+struct TAreaTreeOrder {
     db::RecordSet Rows;
     std::vector<int64_t> Loop;
 };
 // areas: the columns Area_id and Parent_id among others, ordered by parent, then number.
-TAreaTree AreaTreeRows(const db::RecordSet& areas);
+TAreaTreeOrder AreaTreeRows(const db::RecordSet& areas);
 
 // Silent right "Rep400_AreaTree"; the dataset "db": AreaTreeRows of every area (Area_id,
 // Parent_id, Area_name, CurLevel, HasItems), a loop written to the application log; layout
