@@ -77,7 +77,8 @@ std::string RecordStatements(const TRecordedTable& table, const std::string& row
     for (const TKeyRecord& record : table.records)
         if (!tables || std::all_of(record.reads.begin(), record.reads.end(),
                                    [&](const char* read) { return tables->count(Lower(read)) > 0; }))
-            body += RecordStatement(record, row, server) + " ";
+            body += (server ? gate::ForTheServer(RecordStatement(record, row, true))
+                            : RecordStatement(record, row, false)) + " ";
     return body;
 }
 
@@ -139,58 +140,91 @@ std::set<std::string> KindsRead(const std::string& sql) {
     return kinds;
 }
 
+// The bracket that closes the one at `open`, or the end of the text.
+size_t Closing(const std::string& sql, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < sql.size(); ++i) {
+        if (sql[i] == '(') ++depth;
+        if (sql[i] == ')' && --depth == 0) return i;
+    }
+    return sql.size();
+}
+
 // A rule as the file database runs it: from the unit's keys outward. Its planner keeps no
 // figures on the keys' table and would rather start from the documents of a type, so that a
 // rule over one touched invoice read every invoice of that type, and slowed as they grew.
-// A FROM that starts at the keys has its inner joins made CROSS JOINs, which the file
-// database takes in the order written: keys, then the rows they name (the server keeps
-// figures and chooses well). Joins inside brackets and LEFT JOINs are left as they are.
+// A FROM that starts at the keys (the table itself, or a subquery of them) has its inner
+// joins made CROSS JOINs, which the file database takes in the order written: keys, then
+// the rows they name (the server keeps figures and chooses well). LEFT JOINs are left as
+// they are; every subquery is taken the same way.
 std::string FromTheKeys(const std::string& sql) {
-    constexpr std::string_view start = "FROM gate_keys k JOIN ", join = " JOIN ";
+    constexpr std::string_view keys = "FROM gate_keys k JOIN ", join = " JOIN ";
     std::string out;
-    size_t done = 0;
-    for (size_t at = sql.find(start); at != std::string::npos; at = sql.find(start, done)) {
-        out.append(sql, done, at - done);
-        size_t i = at;
-        for (int depth = 0; i < sql.size(); ++i) {
-            const std::string_view rest = std::string_view(sql).substr(i);
-            if (sql[i] == '(') ++depth;
-            if (sql[i] == ')' && depth-- == 0) break;
-            if (depth == 0 && (rest.starts_with(" WHERE ") || rest.starts_with(" UNION ") ||
-                               rest.starts_with(" GROUP ")))
-                break;
-            if (depth == 0 && rest.starts_with(join) && !std::string_view(out).ends_with(" LEFT") &&
-                !std::string_view(out).ends_with(" CROSS")) {
-                out += " CROSS";
-            }
-            out += sql[i];
+    bool fromTheKeys = false;
+    for (size_t i = 0; i < sql.size();) {
+        const std::string_view rest = std::string_view(sql).substr(i);
+        if (sql[i] == '(') {
+            const size_t close = Closing(sql, i);
+            const std::string inner = sql.substr(i + 1, close - i - 1);
+            if (std::string_view(out).ends_with("FROM ")) fromTheKeys = inner.find("gate_keys") != std::string::npos;
+            out += "(" + FromTheKeys(inner) + (close < sql.size() ? ")" : "");
+            i = close + 1;
+            continue;
         }
-        done = i;
+        if (rest.starts_with(keys)) {
+            out += keys.substr(0, keys.size() - join.size());
+            i += keys.size() - join.size();
+            fromTheKeys = true;
+            continue;
+        }
+        if (rest.starts_with(" WHERE ") || rest.starts_with(" UNION ") || rest.starts_with(" GROUP ") ||
+            rest.starts_with("FROM "))
+            fromTheKeys = false;
+        if (fromTheKeys && rest.starts_with(join) && !std::string_view(out).ends_with(" LEFT") &&
+            !std::string_view(out).ends_with(" CROSS"))
+            out += " CROSS";
+        out += sql[i++];
     }
-    out.append(sql, done, std::string::npos);
     return out;
 }
+
+}  // namespace
+
+namespace gate {
+
+std::vector<TFileCheckPart> FileCheckParts(const std::set<std::string>& tables) {
+    std::vector<TFileCheckPart> parts;
+    for (const TGateRule& rule : GateRules()) {
+        if (!std::all_of(rule.tables.begin(), rule.tables.end(),
+                         [&](const char* t) { return tables.count(Lower(t)) > 0; }))
+            continue;
+        // Named apart from every table's alias in the rules, so that a plan's steps say which they read.
+        std::string sql = std::string("SELECT '") + rule.name +
+                          "' AS rule, CAST(breach.v1 AS VARCHAR(60)) AS v1, CAST(breach.v2 AS VARCHAR(60)) AS v2, "
+                          "CAST(breach.v3 AS VARCHAR(60)) AS v3, CAST(breach.v4 AS VARCHAR(60)) AS v4 FROM (" +
+                          FromTheKeys(rule.sql) + ") breach";
+        const std::set<std::string> kinds = KindsRead(rule.sql);
+        if (!kinds.empty()) {
+            std::string listed;
+            for (const std::string& kind : kinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
+            sql += " WHERE EXISTS (SELECT 1 FROM gate_keys WHERE kind IN (" + listed + "))";
+        }
+        parts.push_back({rule.name, std::move(sql)});
+    }
+    return parts;
+}
+
+}  // namespace gate
+
+namespace {
 
 // The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows. Each
 // rule runs only when the unit touched a kind of key it reads: the file database tests that
 // once per rule and passes over the rest.
 std::string CheckSql(const std::set<std::string>& tables) {
     std::string sql;
-    for (const TGateRule& rule : GateRules()) {
-        if (!std::all_of(rule.tables.begin(), rule.tables.end(),
-                         [&](const char* t) { return tables.count(Lower(t)) > 0; }))
-            continue;
-        if (!sql.empty()) sql += " UNION ALL ";
-        sql += std::string("SELECT '") + rule.name +
-               "' AS rule, CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, CAST(r.v3 AS "
-               "VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
-               FromTheKeys(rule.sql) + ") r";
-        const std::set<std::string> kinds = KindsRead(rule.sql);
-        if (kinds.empty()) continue;
-        std::string listed;
-        for (const std::string& kind : kinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
-        sql += " WHERE EXISTS (SELECT 1 FROM gate_keys WHERE kind IN (" + listed + "))";
-    }
+    for (const gate::TFileCheckPart& part : gate::FileCheckParts(tables))
+        sql += (sql.empty() ? "" : " UNION ALL ") + part.sql;
     return sql;
 }
 
@@ -212,7 +246,7 @@ std::string ServerCheckFunction(const std::set<std::string>& tables) {
             when += "]::VARCHAR[]";
         }
         body += "IF " + when + " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, "
-                "CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" + rule.sql +
+                "CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" + gate::ForTheServer(rule.sql) +
                 ") r LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) + rule.name +
                 "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || COALESCE(gate_breach.v3, '') || '|' || "
                 "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";

@@ -6,10 +6,22 @@
 
 #include <algorithm>
 #include <deque>
+#include <string_view>
 
 namespace tallyra::gate {
 
 namespace {
+
+// A lookup by a column that names another document (a return's invoice, a refund's sale,
+// a voucher's invoice): nearly every row holds the same nothing there, so a file's figures,
+// which average over all rows, make its index look useless, and the file database would
+// read the whole table for each key. The file database is told the lookup finds few rows;
+// the server, whose figures know the common value, is given the bare condition. A hinted
+// condition holds no hinted one.
+constexpr std::string_view kFew = "likelihood(", kFewEnd = ", 0.000001)";
+std::string Seek(const std::string& condition) {
+    return std::string(kFew) + condition + std::string(kFewEnd);
+}
 
 // The invoice a return, a booking or an offer made into an invoice belongs to.
 constexpr const char* kReturnedInvoiceType = "CASE {r}.Trans_type WHEN 6 THEN 5 ELSE 7 END";
@@ -42,8 +54,8 @@ std::string ReturnedUnitsSql(int invoiceType, int returnType) {
                ", 0)) FROM Trans_a ra JOIN Trans_b r ON r.Store_id = ra.Store_id AND r.Trans_type = ra.Trans_type "
                "AND r.Trans_id = ra.Trans_ID AND r.Deleted = 0 WHERE ra.Trans_type = " +
                back +
-               " AND ra.Deleted = 0 AND ra.Store_id = b.Store_id AND ra.Serial_id = b.Trans_id AND r.Return_id = "
-               "b.Row_id)";
+               " AND ra.Deleted = 0 AND ra.Store_id = b.Store_id AND " + Seek("ra.Serial_id = b.Trans_id") +
+               " AND r.Return_id = b.Row_id)";
     };
     return "SELECT y.Trans_id AS v1, y.Row_id AS v2, y.Qty AS v3, y.returned AS v4 FROM (SELECT b.Trans_id, "
            "b.Row_id, b.Qty, COALESCE(b.Bonus_Qty, 0) AS bonus, " +
@@ -61,9 +73,9 @@ constexpr const char* kTouchedSalesInvoices = "(SELECT DISTINCT k2 FROM gate_key
 // Live sales returns' live lines (r) of the touched invoices, each with the invoice line it
 // takes back (s) and that line's invoice (i).
 std::string ReturnedSaleLines() {
-    return std::string("Trans_a i JOIN Trans_b s ON s.Store_id = i.Store_id AND s.Trans_type = 7 AND s.Trans_id = "
-                       "i.Trans_ID JOIN Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND h.Serial_id = "
-                       "s.Trans_id AND h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND "
+    return "Trans_a i JOIN Trans_b s ON s.Store_id = i.Store_id AND s.Trans_type = 7 AND s.Trans_id = i.Trans_ID "
+           "JOIN Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND " + Seek("h.Serial_id = s.Trans_id") +
+           std::string(" AND h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND "
                        "r.Trans_id = h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE i.Trans_type = 7 AND "
                        "i.Trans_ID IN ") +
            kTouchedSalesInvoices;
@@ -188,7 +200,7 @@ const std::vector<TMonthLedger>& MonthLedgers() {
 std::string TillSaleExcess(const std::string& a) {
     const std::string back = "(SELECT COALESCE(SUM(h.Items_cost), 0) FROM Trans_pos_a h WHERE h.Trans_type = 8 AND "
                              "h.Deleted = 0 AND h.Rej_Store_id = " + a + ".Store_id AND h.Rej_Cashier_id = " + a +
-                             ".Cashier_id AND h.Rej_Trans_id = " + a + ".Trans_id)";
+                             ".Cashier_id AND " + Seek("h.Rej_Trans_id = " + a + ".Trans_id") + ")";
     const std::string kept = "(COALESCE(" + a + ".Net_cost, 0) - " + back + ")";
     const std::string owed = "(CASE WHEN " + kept + " > 0 THEN " + kept + " ELSE 0 END)";
     const std::string paid = "(COALESCE(" + a + ".Amount_Cash, 0) + COALESCE(" + a + ".Amount_Credit, 0))";
@@ -351,8 +363,8 @@ TKeyRecord PurchaseInvoiceKey(const char* id, const char* otherTable) {
 // (with how many there were). Each reads its own table only.
 TKeyRecord PostponedVouchersKey() {
     return {"ppv", {"{r}.Source_id"}, nullptr,
-            "(SELECT COUNT(*) FROM Vouchers x WHERE x.Deleted = 0 AND x.Trans_type IN (5, 6, 7) AND x.Source_type = "
-            "10 AND x.Source_id = {r}.Source_id)",
+            Kept("(SELECT COUNT(*) FROM Vouchers x WHERE x.Deleted = 0 AND x.Trans_type IN (5, 6, 7) AND "
+                 "x.Source_type = 10 AND " + Seek("x.Source_id = {r}.Source_id") + ")"),
             "{r}.Trans_type IN (5, 6, 7) AND {r}.Source_type = 10"};
 }
 TKeyRecord PostponedInvoiceKey() {
@@ -626,8 +638,8 @@ std::vector<TGateRule> MakeRules() {
          "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, ROUND(x.paid / 10000.0, 4) AS v3, x.Trans_type AS v4 FROM "
          "(SELECT a.Trans_type, a.Trans_ID, a.Net_cost, (SELECT SUM(CASE WHEN a.Trans_type = 7 THEN " +
              Raw("v.Credits") + " - " + Raw("v.Debits") + " ELSE " + Raw("v.Debits") + " - " + Raw("v.Credits") +
-             " END) FROM Vouchers v WHERE v.Deleted = 0 AND v.Source_id = a.Trans_ID AND ((a.Trans_type = 7 AND "
-             "v.Trans_type IN (0, 1, 2)) OR (a.Trans_type = 5 AND v.Trans_type IN (5, 6, 7)))) AS paid FROM "
+             " END) FROM Vouchers v WHERE v.Deleted = 0 AND " + Seek("v.Source_id = a.Trans_ID") +
+             " AND ((a.Trans_type = 7 AND v.Trans_type IN (0, 1, 2)) OR (a.Trans_type = 5 AND v.Trans_type IN (5, 6, 7)))) AS paid FROM "
              "gate_keys k JOIN Trans_a a ON a.Trans_type = k.k1 AND a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND "
              "a.Deleted = 0) x WHERE x.paid > " +
              Raw("x.Net_cost"),
@@ -639,8 +651,8 @@ std::vector<TGateRule> MakeRules() {
          "SELECT x.Trans_ID AS v1, ROUND(x.charged / 10000.0, 4) AS v2, ROUND(x.credited / 10000.0, 4) AS v3, NULL "
          "AS v4 FROM (SELECT a.Trans_ID, " +
              Raw("a.Net_cost") + " - " + Raw("a.Extra_cost") + " AS charged, (SELECT SUM(" + Raw("ra.Items_cost") +
-             ") FROM Trans_a ra WHERE ra.Trans_type = 6 AND ra.Deleted = 0 AND ra.Store_id = a.Store_id AND "
-             "ra.Serial_id = a.Trans_ID) AS credited FROM gate_keys k JOIN Trans_a a ON a.Trans_type = 5 AND "
+             ") FROM Trans_a ra WHERE ra.Trans_type = 6 AND ra.Deleted = 0 AND ra.Store_id = a.Store_id AND " +
+             Seek("ra.Serial_id = a.Trans_ID") + ") AS credited FROM gate_keys k JOIN Trans_a a ON a.Trans_type = 5 AND "
              "a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND k.k1 = 5 AND a.Deleted = 0) x WHERE x.credited > "
              "x.charged",
          {"ستصبح مرتجعات فاتورة الشراء @1 بقيمة @3 من @2 حُسبت فيها.",
@@ -663,11 +675,10 @@ std::vector<TGateRule> MakeRules() {
     rules.push_back(
         {"sales-return-within-invoice-line",
          {"Trans_a", "Trans_b"},
-         std::string("SELECT s.Trans_id AS v1, s.Row_id AS v2, s.Qty_out AS v3, SUM(r.Qty_in) AS v4 FROM Trans_b s "
-                     "JOIN Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND h.Serial_id = s.Trans_id AND "
-                     "h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Trans_id = "
-                     "h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE s.Trans_type = 7 AND "
-                     "s.Trans_id IN ") +
+         "SELECT s.Trans_id AS v1, s.Row_id AS v2, s.Qty_out AS v3, SUM(r.Qty_in) AS v4 FROM Trans_b s JOIN "
+             "Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND " + Seek("h.Serial_id = s.Trans_id") +
+             " AND h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Trans_id = "
+             "h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE s.Trans_type = 7 AND s.Trans_id IN " +
              kTouchedSalesInvoices +
              " GROUP BY s.Store_id, s.Trans_id, s.Row_id, s.Qty_out HAVING SUM(r.Qty_in) > 0.00005 + "
              "COALESCE(s.Qty_out, 0)",
@@ -680,8 +691,8 @@ std::vector<TGateRule> MakeRules() {
          "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, ROUND(x.credited / 10000.0, 4) AS v3, NULL AS v4 FROM (SELECT "
          "i.Trans_ID, i.Net_cost, (SELECT SUM(" +
              Raw("h.Net_cost") +
-             ") FROM Trans_a h WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Store_id = i.Store_id AND h.Serial_id "
-             "= i.Trans_ID) AS credited FROM gate_keys k JOIN Trans_a i ON i.Trans_type = 7 AND i.Trans_ID = k.k2 "
+             ") FROM Trans_a h WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Store_id = i.Store_id AND " +
+             Seek("h.Serial_id = i.Trans_ID") + ") AS credited FROM gate_keys k JOIN Trans_a i ON i.Trans_type = 7 AND i.Trans_ID = k.k2 "
              "WHERE k.kind = 'inv' AND k.k1 = 7) x WHERE x.credited > " +
              Raw("x.Net_cost"),
          {"ستصبح مرتجعات فاتورة المبيعات @1 بقيمة @3 من @2 حُسبت فيها.",
@@ -690,9 +701,12 @@ std::vector<TGateRule> MakeRules() {
     // A bought or postponed invoice's header states what its lines add up to, figured on
     // each whole line and rounded once; one that stood apart before the unit is only held
     // to standing no further apart.
-    const auto touchedInvoice = [](const char* alias) {
-        return std::string("EXISTS (SELECT 1 FROM gate_keys t WHERE t.kind = 'pinv' AND t.k1 = ") + alias +
-               ".Store_id AND t.k2 = " + alias + ".Trans_id)";
+    // Each of the store and the number is sought in the touched ones, so that the headers and
+    // the lines are read through their own keys (store, type, number) rather than all of them.
+    const auto touchedInvoice = [](const std::string& alias) {
+        return alias + ".Store_id IN (SELECT k1 FROM gate_keys WHERE kind = 'pinv') AND " + alias +
+               ".Trans_id IN (SELECT k2 FROM gate_keys WHERE kind = 'pinv') AND EXISTS (SELECT 1 FROM gate_keys t WHERE "
+               "t.kind = 'pinv' AND t.k1 = " + alias + ".Store_id AND t.k2 = " + alias + ".Trans_id)";
     };
     rules.push_back(
         {"purchase-invoice-header-equals-lines",
@@ -712,8 +726,8 @@ std::vector<TGateRule> MakeRules() {
          std::string("SELECT t.invoice AS v1, t.Item_id AS v2, SUM(t.booked) AS v3, SUM(t.charged) AS v4 FROM (SELECT "
                      "h.Store_id, h.Serial_id AS invoice, b.Item_id, ") +
              kLineTax +
-             " AS booked, 0 AS charged FROM gate_keys k JOIN Trans_a h ON h.Trans_type = 9 AND h.Serial_id = k.k2 "
-             "JOIN Trans_b b ON b.Store_id = h.Store_id AND b.Trans_type = 9 AND b.Trans_id = h.Trans_ID WHERE k.kind "
+             " AS booked, 0 AS charged FROM gate_keys k JOIN Trans_a h ON h.Trans_type = 9 AND " + Seek("h.Serial_id = k.k2") +
+             " JOIN Trans_b b ON b.Store_id = h.Store_id AND b.Trans_type = 9 AND b.Trans_id = h.Trans_ID WHERE k.kind "
              "= 'inv' AND k.k1 = 7 AND h.Posted <> 0 AND b.Deleted = 0 UNION ALL SELECT h.Store_id, h.Invoice_id, "
              "b.Item_id, " +
              kLineTax +
@@ -751,7 +765,7 @@ std::vector<TGateRule> MakeRules() {
          "SELECT x.Trans_id AS v1, x.taken AS v2, x.refunded AS v3, NULL AS v4 FROM (SELECT s.Trans_id, COALESCE(s.Amount_Cash, "
          "0) + COALESCE(s.Amount_Credit, 0) + COALESCE(s.AmountRejected, 0) AS taken, (SELECT SUM(h.Net_cost) FROM "
          "Trans_pos_a h WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Rej_Store_id = s.Store_id AND h.Rej_Cashier_id "
-         "= s.Cashier_id AND h.Rej_Trans_id = s.Trans_id) AS refunded FROM gate_keys k JOIN Trans_pos_a s ON "
+         "= s.Cashier_id AND " + Seek("h.Rej_Trans_id = s.Trans_id") + ") AS refunded FROM gate_keys k JOIN Trans_pos_a s ON "
          "s.Store_id = k.k1 AND s.Trans_type = 7 AND s.Cashier_id = k.k2 AND s.Trans_id = k.k3 WHERE k.kind = "
          "'sale') x WHERE x.refunded > x.taken + 0.00005",
          {"ستُرد مرتجعات البيع @1 مبلغ @3 وما قُبض فيه @2.", "The returns of sale @1 would refund @3 where it took @2."},
@@ -782,15 +796,15 @@ std::vector<TGateRule> MakeRules() {
     // Once every paid unit has come back, the invoice's whole goods charge (net cost less
     // extra cost) as the books kept it, however its lines' figures were rounded.
     const std::string keptCharge =
-        "CASE WHEN COALESCE(s.sold, 0) > 0 AND COALESCE(u.back, 0) > COALESCE(s.sold, 0) - 0.00005 THEN u.goods "
+        "CASE WHEN COALESCE(n.sold, 0) > 0 AND COALESCE(u.back, 0) > COALESCE(n.sold, 0) - 0.00005 THEN u.goods "
         "ELSE COALESCE(u.charged, 0) END";
     rules.push_back(
         {"sales-invoice-with-return-keeps-header",
          {"Trans_a", "Trans_b"},
          "SELECT c.Serial_id AS v1, c.credited AS v2, " + keptCharge +
              " AS v3, NULL AS v4 FROM (SELECT h.Store_id, h.Serial_id, SUM(h.Items_cost) AS credited FROM Trans_a h "
-             "WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Serial_id IN " +
-             kTouchedSalesInvoices +
+             "WHERE h.Trans_type = 8 AND h.Deleted = 0 AND " +
+             Seek(std::string("h.Serial_id IN ") + kTouchedSalesInvoices) +
              " GROUP BY h.Store_id, h.Serial_id) c LEFT JOIN (SELECT h.Store_id, h.Serial_id, SUM(r.Qty * " +
              kChargedEach +
              ") AS charged, SUM(r.Qty) AS back, COALESCE(i.Net_cost, 0) - COALESCE(i.Extra_cost, 0) AS goods FROM " +
@@ -799,7 +813,7 @@ std::vector<TGateRule> MakeRules() {
              "u.Serial_id = c.Serial_id LEFT JOIN (SELECT Store_id, Trans_id, SUM(Qty) AS sold FROM Trans_b WHERE "
              "Trans_type = 7 AND Deleted = 0 AND Trans_id IN " +
              kTouchedSalesInvoices +
-             " GROUP BY Store_id, Trans_id) s ON s.Store_id = c.Store_id AND s.Trans_id = c.Serial_id WHERE "
+             " GROUP BY Store_id, Trans_id) n ON n.Store_id = c.Store_id AND n.Trans_id = c.Serial_id WHERE "
              "c.credited > 0.00005 + " +
              keptCharge,
          {"ستُحسب لمرتجعات فاتورة المبيعات @1 قيمة بضاعة @2 والفاتورة تحسب لها الآن @3.",
@@ -816,8 +830,8 @@ std::vector<TGateRule> MakeRules() {
          "AND h.Cashier_id = k.k3 AND h.Trans_id = k.k4 WHERE k.kind = 'pb' AND k.k2 IN (7, 8) UNION SELECT k1, k2, "
          "k3 FROM gate_keys WHERE kind = 'sale') t JOIN Trans_pos_b s ON s.Store_id = t.st AND s.Trans_type = 7 AND "
          "s.Cashier_id = t.ca AND s.Trans_id = t.tr JOIN Trans_pos_a h ON h.Rej_Store_id = s.Store_id AND "
-         "h.Trans_type = 8 AND h.Rej_Cashier_id = s.Cashier_id AND h.Rej_Trans_id = s.Trans_id AND h.Deleted = 0 "
-         "JOIN Trans_pos_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Cashier_id = h.Cashier_id AND "
+         "h.Trans_type = 8 AND h.Rej_Cashier_id = s.Cashier_id AND " + Seek("h.Rej_Trans_id = s.Trans_id") +
+         " AND h.Deleted = 0 JOIN Trans_pos_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Cashier_id = h.Cashier_id AND "
          "r.Trans_id = h.Trans_id AND r.Return_id = s.Row_id AND r.Deleted = 0 GROUP BY s.Store_id, s.Cashier_id, "
          "s.Trans_id, s.Row_id, s.Qty_out HAVING SUM(r.Qty_in) > 0.00005 + COALESCE(s.Qty_out, 0)",
          {"ستُرجع مرتجعات البيع @1 من السطر @2 أكثر مما بيع فيه (@4 من @3).",
@@ -856,8 +870,8 @@ std::vector<TGateRule> MakeRules() {
          {"Trans_pos_a"},
          "SELECT s.Trans_id AS v1, COALESCE(s.Amount_Cash, 0) + COALESCE(s.Amount_Credit, 0) AS v2, "
          "COALESCE(s.Net_cost, 0) - (SELECT COALESCE(SUM(h.Items_cost), 0) FROM Trans_pos_a h WHERE h.Trans_type = 8 "
-         "AND h.Deleted = 0 AND h.Rej_Store_id = s.Store_id AND h.Rej_Cashier_id = s.Cashier_id AND h.Rej_Trans_id = "
-         "s.Trans_id) AS v3, NULL AS v4 FROM gate_keys k JOIN Trans_pos_a s ON s.Store_id = k.k1 AND s.Trans_type = 7 "
+         "AND h.Deleted = 0 AND h.Rej_Store_id = s.Store_id AND h.Rej_Cashier_id = s.Cashier_id AND " +
+             Seek("h.Rej_Trans_id = s.Trans_id") + ") AS v3, NULL AS v4 FROM gate_keys k JOIN Trans_pos_a s ON s.Store_id = k.k1 AND s.Trans_type = 7 "
          "AND s.Cashier_id = k.k2 AND s.Trans_id = k.k3 WHERE k.kind = 'tillsale' AND " +
              TillSaleExcess("s") + " > COALESCE(k.was, 0) + 0.00005",
          {"سيُدفع في البيع @1 مبلغ @2 عن بضاعة يبقى منها ما قيمته @3.",
@@ -907,9 +921,9 @@ std::vector<TGateRule> MakeRules() {
          {"Stock_a", "Stock_b", "Trans_b"},
          std::string("SELECT c.Trans_id AS v1, c.Item_id AS v2, c.counted AS v3, SUM(t.Qty_in - t.Qty_out) AS v4 FROM "
                      "Stock_a a JOIN (SELECT b.Store_id, b.Trans_id, b.Item_id, b.Batch_id, b.Exp_date, SUM(b.Qty * "
-                     "b.Unit_qty) AS counted, MIN(b.Qty_Stock) AS low, MAX(b.Qty_Stock) AS high FROM Stock_b b JOIN ") +
+                     "b.Unit_qty) AS counted, MIN(b.Qty_Stock) AS low, MAX(b.Qty_Stock) AS high FROM ") +
              kTouchedSheets +
-             " x ON x.Store_id = b.Store_id AND x.Trans_id = b.Trans_id GROUP BY b.Store_id, b.Trans_id, b.Item_id, "
+             " x JOIN Stock_b b ON b.Store_id = x.Store_id AND b.Trans_id = x.Trans_id GROUP BY b.Store_id, b.Trans_id, b.Item_id, "
              "b.Batch_id, b.Exp_date) c ON c.Store_id = a.Store_id AND c.Trans_id = a.Trans_id JOIN Trans_b t ON "
              "t.Trans_type = 3 AND t.Store_id = a.V_Store_id AND t.Trans_id = a.V_Serial_id AND t.Item_id = c.Item_id "
              "AND t.Batch_id = c.Batch_id AND t.Exp_date = c.Exp_date WHERE a.Posted <> 0 AND ABS(c.high - c.low) < "
@@ -944,11 +958,11 @@ std::vector<TGateRule> MakeRules() {
         {"purchase-released-invoice-vouchers",
          {"Vouchers", "Trans_a"},
          "SELECT v.Trans_id AS v1, v.Source_id AS v2, NULL AS v3, NULL AS v4 FROM (SELECT n.id, (SELECT COUNT(*) FROM "
-         "Vouchers x WHERE x.Deleted = 0 AND x.Trans_type IN (5, 6, 7) AND x.Source_type = 10 AND x.Source_id = n.id) "
-         "AS vouchers, (SELECT COUNT(*) FROM Trans_a x WHERE x.Trans_type = 10 AND x.Trans_ID = n.id) AS invoices FROM "
+         "Vouchers x WHERE x.Deleted = 0 AND x.Trans_type IN (5, 6, 7) AND x.Source_type = 10 AND " +
+             Seek("x.Source_id = n.id") + ") AS vouchers, (SELECT COUNT(*) FROM Trans_a x WHERE x.Trans_type = 10 AND x.Trans_ID = n.id) AS invoices FROM "
          "(SELECT DISTINCT k1 AS id FROM gate_keys WHERE kind = 'ppv' OR kind = 'ppi') n) t LEFT JOIN gate_keys kv ON "
          "kv.kind = 'ppv' AND kv.k1 = t.id LEFT JOIN gate_keys ki ON ki.kind = 'ppi' AND ki.k1 = t.id JOIN Vouchers v "
-         "ON v.Source_id = t.id AND v.Deleted = 0 AND v.Trans_type IN (5, 6, 7) AND v.Source_type = 10 WHERE "
+         "ON " + Seek("v.Source_id = t.id") + " AND v.Deleted = 0 AND v.Trans_type IN (5, 6, 7) AND v.Source_type = 10 WHERE "
          "t.invoices = 0 AND t.vouchers > CASE WHEN COALESCE(ki.was, t.invoices) = 0 THEN COALESCE(kv.was, "
          "t.vouchers) ELSE 0 END",
          {"سيبقى سند المورد @1 مسجلاً على فاتورة الشراء المؤجلة @2 وهي لم تعد مؤجلة.",
@@ -1144,6 +1158,18 @@ const std::vector<TRecordedTable>& RecordedTables() {
         return out;
     }();
     return tables;
+}
+
+std::string ForTheServer(const std::string& sql) {
+    std::string out;
+    size_t done = 0;
+    for (size_t at = sql.find(kFew); at != std::string::npos; at = sql.find(kFew, done)) {
+        const size_t end = sql.find(kFewEnd, at);
+        out.append(sql, done, at - done);
+        out += "(" + sql.substr(at + kFew.size(), end - at - kFew.size()) + ")";
+        done = end + kFewEnd.size();
+    }
+    return out.append(sql, done, std::string::npos);
 }
 
 const std::vector<TGateRule>& GateRules() {

@@ -2,6 +2,7 @@
 // What the rule gate records and checks (see RuleGate.h): the rows of each table that name
 // a key, and each rule restricted to the touched keys. Inside the engine only.
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,16 @@ struct TGateRule {
 
 const std::vector<TRecordedTable>& RecordedTables();
 const std::vector<TGateRule>& GateRules();
+
+// A rule or a record as the server runs it: without the file database's hints to its planner.
+std::string ForTheServer(const std::string& sql);
+
+// Each rule as the file database checks it, of the rules whose tables (lower case) the
+// database holds: a query of (rule, v1 .. v4) rows; the check is their UNION ALL.
+struct TFileCheckPart {
+    std::string rule;
+    std::string sql;
+};
+std::vector<TFileCheckPart> FileCheckParts(const std::set<std::string>& tables);
 
 }  // namespace tallyra::gate

@@ -44,6 +44,9 @@ std::vector<TableDef> OfferOrderTables() {
                     {"Offers_a_Key_4", {"User_id"}},
                     {"Offers_a_Key_5", {"Store_id"}},
                     {"Offers_a_Key_6", {"Trans_id"}},
+                    // The offer an invoice was made from: the rule gate's check of a sales
+                    // invoice's save seeks it by the invoice.
+                    {"ix_Offers_a_Invoice", {"Invoice_id"}, Plain, IndexOrigin::Tuning},
                 },
         },
         // Sales offer lines.

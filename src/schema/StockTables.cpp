@@ -135,6 +135,9 @@ std::vector<TableDef> StockTables() {
                     {"Stock_a_Key_1", {"Trans_date"}},
                     {"Stock_a_Key_2", {"User_id"}},
                     {"Stock_a_Key_4", {"Trans_id"}},
+                    // The sheet an adjustment was adapted from: the rule gate's check of an
+                    // adjustment's save seeks its sheet by it.
+                    {"ix_Stock_a_Adjustment", {"V_Store_id", "V_Serial_id"}, Plain, IndexOrigin::Tuning},
                 },
         },
         // Stocktaking lines.
