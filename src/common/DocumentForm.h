@@ -564,6 +564,14 @@ protected:
     // Writes the totals into the header and saves it (the header save's steps run with
     // the totals flag set); called by RecalcTotals inside the line's unit.
     void PostHeaderTotals(const std::vector<std::pair<std::string, Variant>>& totals);
+    // The net cost a header save writes under the firm's rounding of totals. A stored document
+    // saved again with its figures as stored (each header column named, and sourceKept for
+    // what the header does not show, such as the invoice a return is against) keeps the net
+    // it was saved with: the rounding it was figured under stays with it, and no party's
+    // account or cash moves for a save that changed no figure. Any other save takes figured(),
+    // the net under the rounding the firm keeps now.
+    Currency NetKeptOrFigured(std::initializer_list<std::string_view> figures, const std::function<Currency()>& figured,
+                              bool sourceKept = true, std::string_view netColumn = "Net_cost");
     // The line's number (one more than the document's highest) when it has none.
     void NumberLine();
     // A member's own action on the current document's rows (a fill, an import) as one

@@ -489,6 +489,16 @@ void TDocumentForm::PostHeaderTotals(const std::vector<std::pair<std::string, Va
     });
 }
 
+Currency TDocumentForm::NetKeptOrFigured(std::initializer_list<std::string_view> figures,
+                                         const std::function<Currency()>& figured, bool sourceKept,
+                                         std::string_view netColumn) {
+    const TField& net = F1(netColumn);
+    bool kept = sourceKept && db1.State() == TDataSetState::dsEdit && !net.OldValue().IsNothing();
+    for (auto at = figures.begin(); kept && at != figures.end(); ++at)
+        kept = FieldAsCurr(F1(*at)) == FieldAsCurr(F1(*at), true);
+    return kept ? FieldAsCurr(net, true) : figured();
+}
+
 // ---- lines ----
 
 std::vector<Variant> TDocumentForm::LineKeyValues() {

@@ -1,7 +1,9 @@
 #include "engine/InvoiceReturns.h"
 
 #include <string>
+#include <utility>
 
+#include "common/AppSettings.h"
 #include "engine/Items.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Text.h"
@@ -167,15 +169,42 @@ Currency ReturnItemsCost(db::Connection& db, const TReturnSide& side, int16_t st
     return items;
 }
 
+namespace {
+
+// The rounding an invoice's returns take: the firm's of now when it gives what the invoice
+// charged from its figures, else the first of none, whole units and half units that does.
+// An invoice keeps the rounding it was saved with while its figures stay (a cash invoice is
+// never rounded), so its returns, all given back, credit what it charged.
+TAppSetupDataRec InvoiceRounding(const TAppSetupDataRec& settings, Currency figures, Currency charged) {
+    TAppSetupDataRec rounding = settings;
+    if (RoundAmount(rounding, figures) == charged) return rounding;
+    for (const auto [whole, half] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+        rounding.UseTotalsAproxNearstInt = whole;
+        rounding.UseTotalsAproxHieghtHalf = half;
+        if (RoundAmount(rounding, figures) == charged) return rounding;
+    }
+    return settings;
+}
+
+}  // namespace
+
 Currency ReturnNetCost(db::Connection& db, const TReturnSide& side, int16_t storeId, int32_t returnNumber,
                        int32_t invoice, Currency value, const TAppSetupDataRec& settings) {
     if (invoice <= 0) return RoundAmount(settings, value);
     const db::RecordSet before = db.Query(
-        "Select Coalesce(Sum(Items_cost), 0) + Coalesce(Sum(Extra_cost), 0), Coalesce(Sum(Net_cost), 0) From Trans_a "
-        "Where Trans_type = ? And Store_id = ? And Serial_id = ? And Deleted = 0 And Trans_ID <> ?",
-        {int(side.returnType), int(storeId), invoice, returnNumber});
+        "Select Coalesce(Sum(Items_cost), 0) + Coalesce(Sum(Extra_cost), 0), Coalesce(Sum(Net_cost), 0), (Select "
+        "Coalesce(i.Items_cost, 0) + Coalesce(i.Extra_cost, 0) - Coalesce(i.Disc_a, 0) From Trans_a i Where "
+        "i.Trans_type = ? And i.Store_id = ? And i.Trans_ID = ?), (Select i.Net_cost From Trans_a i Where i.Trans_type "
+        "= ? And i.Store_id = ? And i.Trans_ID = ?) From Trans_a Where Trans_type = ? And Store_id = ? And Serial_id = "
+        "? And Deleted = 0 And Trans_ID <> ?",
+        {int(side.invoiceType), int(storeId), invoice, int(side.invoiceType), int(storeId), invoice,
+         int(side.returnType), int(storeId), invoice, returnNumber});
     const Currency valued = CurrencyOf(before.Value(0, 0)), credited = CurrencyOf(before.Value(0, 1));
-    return RoundAmount(settings, valued + value) - credited;
+    const TAppSetupDataRec rounding =
+        before.Value(0, 3).IsNothing()
+            ? settings
+            : InvoiceRounding(settings, CurrencyOf(before.Value(0, 2)), CurrencyOf(before.Value(0, 3)));
+    return RoundAmount(rounding, valued + value) - credited;
 }
 
 }  // namespace tallyra

@@ -98,8 +98,9 @@ bool InvoiceHasReturn(db::Connection& db, const TReturnSide& side, int32_t invoi
 TBiText ReturnBeforeInvoiceText();
 TBiText InvoiceAfterReturnText();
 
-// What a return credits: its value (items and extra cost) through the firm's rounding of
-// totals, the rounding applied to what the invoice's live returns take back together, so
+// What a return credits: its value (items and extra cost) through the rounding of totals its
+// invoice was saved with (the firm's of now when that gives what the invoice charged), the
+// rounding applied to what the invoice's live returns take back together, so
 // that returns taken one at a time credit in all what the invoice charged for the same
 // goods: the rounded value of the invoice's other live returns with its own, less what those
 // others credit. A return saved again after later ones is rounded with them too, so the one

@@ -400,8 +400,10 @@ void TPurchaseInvoice::ValidateHeader() {
     if (percent < Currency() || percent > Currency(100)) Refuse(5);
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) Refuse(6);
     if (vendor < 1 && F1("Postponed").AsBoolean()) Refuse(122);
-    // The net cost is the server's figure, never the request's.
-    F1("Net_cost").SetValue(NetCostOfHeader());
+    // The net cost is the server's figure, never the request's; it stays as it was saved
+    // while its figures do.
+    const Currency net = NetKeptOrFigured({"Items_cost", "Extra_cost", "Disc_a"}, [this] { return NetCostOfHeader(); });
+    F1("Net_cost").SetValue(net);
     // The amount holds what was paid and what returns settled; a return's own figures
     // (an extra cost of 7.5) never block the invoice's saves, so the paid amount is checked
     // when the save changes it, and the net cost against it when the net cost falls.

@@ -229,6 +229,30 @@ TEST_P(PurchaseInvoiceTest, NetCostFollowsTheFirmsRounding) {
     ExpectSound();
 }
 
+// An invoice keeps what it owes while nothing it is figured from changes: 5 x 1.98 saved
+// while the firm rounded no totals, saved again once totals are raised to half units (its
+// remarks alone typed), still comes to 9.90 on the vendor; an extra cost typed figures it
+// afresh under the rounding of now (10.10 comes to 10.50).
+TEST_P(PurchaseInvoiceTest, AnInvoiceSavedAgainWithItsFiguresUnchangedKeepsItsNetCost) {
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "5", "", "1.98"), "");
+    const int number = f.CurrentNumber();
+    ASSERT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("9.9"));
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", true);
+    Type(Ui(), f.xRemarks, "checked");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Remarks", number).AsString(), "checked");
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("9.9"));
+    EXPECT_EQ(Owed(3), *Currency::Parse("9.9"));
+    Type(Ui(), f.xExtra_cost, "0.2");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("10.5"));
+    EXPECT_EQ(Owed(3), *Currency::Parse("10.5"));
+    ExpectSound();
+}
+
 TEST_P(PurchaseInvoiceTest, LinesAddTheirWholeUnitsAndBonusToStock) {
     // A1 sold before at 12 and 15 in pieces: the line's sales price is the highest.
     Db().Execute(

@@ -305,13 +305,9 @@ void TPurchaseReject::ValidateHeader() {
     // Goods go back to the vendor after they came from him.
     if (date < source.Value(0, 1).AsInt()) Refuse(203);
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) Refuse(7);
-    // A save that changes none of the figures the net cost comes from moves no money: the
-    // return keeps the net it was saved with, under the rounding the firm kept then.
-    const bool figuresKept = stored && !sourceChanged &&
-                             FieldAsCurr(F1("Items_cost")) == FieldAsCurr(F1("Items_cost"), true) &&
-                             FieldAsCurr(F1("Extra_cost")) == FieldAsCurr(F1("Extra_cost"), true) &&
-                             !F1("Net_cost").OldValue().IsNothing();
-    F1("Net_cost").SetValue(figuresKept ? F1("Net_cost").OldValue() : Variant(NetCost()));
+    // A save that changes none of the figures the net cost comes from moves no money.
+    const Currency net = NetKeptOrFigured({"Items_cost", "Extra_cost"}, [this] { return NetCost(); }, !sourceChanged);
+    F1("Net_cost").SetValue(net);
 }
 
 Currency TPurchaseReject::NetCost() {

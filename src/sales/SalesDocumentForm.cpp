@@ -269,8 +269,11 @@ void TSalesDocument::CheckDiscount() {
     if (items <= Currency() && (percent > Currency() || FieldAsCurr(F1("Disc_a")) > Currency(1))) Refuse(10);
     if (percent < Currency() || percent > Currency(100) || FieldAsCurr(F1("Disc_a")) < Currency()) Refuse(10);
     // The net cost is the server's figure, never the browser's; a discount beyond what the
-    // invoice holds would make it negative.
-    const Currency net = NetCostOfHeader();
+    // invoice holds would make it negative. A rounded one stays as it was saved while its
+    // figures do.
+    const Currency net = rules_.RoundNetCost ? NetKeptOrFigured({"Items_cost", "Extra_cost", "Disc_a"},
+                                                                [this] { return NetCostOfHeader(); })
+                                             : NetCostOfHeader();
     if (net < Currency()) Refuse(10);
     F1("Net_cost").SetValue(net);
 }

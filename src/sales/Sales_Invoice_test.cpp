@@ -543,6 +543,32 @@ TEST_P(SalesInvoiceTest, NetCostRoundsByTheSettingsAndTheHeaderDiscountIsChecked
     ExpectSound();
 }
 
+// An invoice keeps what it charged while nothing it is figured from changes: 1 x 9.90 saved
+// while the firm rounded no totals, saved again once totals are rounded to whole units (its
+// remarks alone typed), still charges 9.90 and its customer still owes 9.90; an extra cost
+// typed figures it afresh under the rounding of now (10.10 comes to 10).
+TEST_P(SalesInvoiceTest, AnInvoiceSavedAgainWithItsFiguresUnchangedKeepsItsNetCost) {
+    Receive("A1", 10);
+    auto& f = NewInvoice(1);
+    ASSERT_EQ(AddLine(f, "A1", "1", "", "9.9"), "");
+    ASSERT_EQ(Header("Net_cost", 1).AsCurrency(), *Currency::Parse("9.9"));
+    const int month = TodayIntDate() / 100;
+    const std::string owed = Moves("Cust_ledger", 1, month);
+    SaveFirmSetting(163, "UseTotalsAproxNearstInt", true);
+    Type(Ui(), f.xRemarks, "checked");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Remarks", 1).AsString(), "checked");
+    EXPECT_EQ(Header("Net_cost", 1).AsCurrency(), *Currency::Parse("9.9"));
+    EXPECT_EQ(Moves("Cust_ledger", 1, month), owed);
+    Type(Ui(), f.xExtra_cost, "0.2");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Net_cost", 1).AsCurrency(), Currency(10));
+    EXPECT_EQ(Moves("Cust_ledger", 1, month), "10/0");
+    ExpectSound();
+}
+
 // The header's money boxes take amounts with cents, as every money box does: an invoice
 // whose net cost has cents is paid in full in its own box. What is below 0 is refused by the
 // save with a message, nothing written.

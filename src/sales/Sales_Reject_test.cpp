@@ -184,6 +184,36 @@ TEST_P(SalesRejectTest, ReturnsOneUnitAtATimeCreditWhatTheInvoiceCharged) {
     ExpectSound();
 }
 
+// An invoice's returns are rounded as the invoice was: 3 x 3.30 charged 9.90 while the firm
+// rounded no totals; once it rounds them, the three units given back one at a time credit
+// 3.30 each, 9.90 in all, and the last is not refused as more than the invoice charged.
+TEST_P(SalesRejectTest, ReturnsAreRoundedAsTheirInvoiceWasAfterTheFirmsRoundingChanged) {
+    struct Case {
+        const char* name;
+        bool whole, half;
+    };
+    for (const Case& c : {Case{"whole units", true, false}, Case{"half units", false, true}}) {
+        SCOPED_TRACE(c.name);
+        SaveFirmSetting(163, "UseTotalsAproxNearstInt", false);
+        SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", false);
+        const int invoice = Sell({{"A6", "3", "", "3.3"}});
+        ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), *Currency::Parse("9.9"));
+        SaveFirmSetting(163, "UseTotalsAproxNearstInt", c.whole);
+        SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", c.half);
+        const Currency before = CustomerCredits();
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            auto& f = NewReturn(invoice);
+            EXPECT_EQ(ReturnLine(f, 1, "1"), "");
+            EXPECT_EQ(Header("Net_cost", f.CurrentNumber(), 8).AsCurrency(), *Currency::Parse("3.3"));
+        }
+        EXPECT_EQ(Returned(invoice, 1), Currency(3));
+        EXPECT_EQ(CustomerCredits() - before, *Currency::Parse("9.9"));
+        EXPECT_EQ(Paid(invoice), *Currency::Parse("9.9"));
+    }
+    ExpectSound();
+}
+
 // A return saved again after a later one of its invoice is rounded with every other return
 // of it, not only those before it: 3 x 3.30 charged 10; a unit back credits 3, a second 4;
 // the first retyped to two units credits 6, and the three units back credit the 10 charged
@@ -217,7 +247,8 @@ TEST_P(SalesRejectTest, AReturnSavedAgainIsRoundedWithEveryOtherReturnOfItsInvoi
 // again after the firm stopped rounding totals (its remarks alone typed), the unit of
 // 3 x 3.30 (10 charged) it gives back still credits the 3.50 the half-unit rounding gave it
 // (not 3.3333), and its customer and its invoice's paid amount stay as they were. A line
-// retyped is figured afresh, under the rounding the firm keeps now.
+// retyped is figured afresh, under the rounding its invoice keeps (the 10 it charged): two
+// units credit 7, not 6.6666.
 TEST_P(SalesRejectTest, AReturnSavedAgainWithItsFiguresUnchangedKeepsWhatItCredits) {
     SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", true);
     const int invoice = Sell({{"A6", "3", "", "3.3"}});
@@ -238,9 +269,9 @@ TEST_P(SalesRejectTest, AReturnSavedAgainWithItsFiguresUnchangedKeepsWhatItCredi
     Ui().Run([&] { f.db2.First(); });
     TypeCell(Ui(), f, "Qty", "2");
     EXPECT_EQ(SaveLine(f), "");
-    EXPECT_EQ(Header("Net_cost", number, 8).AsCurrency(), *Currency::Parse("6.6666"));
-    EXPECT_EQ(CustomerCredits() - before, *Currency::Parse("6.6666"));
-    EXPECT_EQ(Paid(invoice), *Currency::Parse("6.6666"));
+    EXPECT_EQ(Header("Net_cost", number, 8).AsCurrency(), Currency(7));
+    EXPECT_EQ(CustomerCredits() - before, Currency(7));
+    EXPECT_EQ(Paid(invoice), Currency(7));
     ExpectSound();
 }
 

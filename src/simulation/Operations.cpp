@@ -1108,8 +1108,11 @@ TOutcome TillDraw(TShop& shop, TActor& a, TDraw& d) {
 TOutcome VendorPayment(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TVendorPay>(shop, a, d, "receives from a vendor", 5, VoucherMove(a, false, 5));
 }
+// Paid out of the cash box: at times within what the box holds, which purchases that move
+// the box may have emptied.
 TOutcome VendorOutlay(TShop& shop, TActor& a, TDraw& d) {
-    return CashVoucher<TVendorOutlay>(shop, a, d, "pays a vendor", 5, VoucherMove(a, false, 6));
+    return CashVoucher<TVendorOutlay>(shop, a, d, "pays a vendor", 5, VoucherMove(a, false, 6), false,
+                                      &shop.Model().money.cashBox);
 }
 TOutcome VendorAdjustment(TShop& shop, TActor& a, TDraw& d) {
     return CashVoucher<TVendorAdjust>(shop, a, d, "adjusts a vendor", 5, VoucherMove(a, false, 7), true);

@@ -350,9 +350,9 @@ TOutcome CashPaidAfterReturn(TShop& shop, TActor& a, TDraw& d) {
     out.text += returned ? " 1 " + firstItem + " given back;" : " its return refused;";
     Currency credit;
     if (returned) {
-        // The cash invoice is not rounded; its return is, as every return is under the
-        // firm's rounding of totals (the invoice's only one, so rounded alone).
-        credit = RoundTotal(m.totalsRounding, firstValue);
+        // The cash invoice is not rounded; its return is rounded as the invoice was (the
+        // invoice's only one, so rounded alone).
+        credit = RoundTotal(ReturnsRounding(m, charged, charged), firstValue);
         m.stock[{returnStore, firstItem}] += Currency(1);
         m.money.customers[cust] -= credit;
     } else {

@@ -26,6 +26,7 @@ struct TInvoiceUnits {
     std::map<int32_t, Currency> unitValue;
     Currency charge, valued, bought, extra;
     std::map<int32_t, std::pair<Currency, Currency>> gross;  // each line's paid units and gross
+    int rounding = 0;                                         // its returns' (ReturnsRounding)
 };
 
 // gross x charge / (items x qty) on the raw four-decimal values, cut toward zero; without
@@ -74,7 +75,10 @@ TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, i
         "Select Disc_a, Extra_cost, Cust_id From Trans_a Where Store_id = ? And Trans_type = ? And Trans_ID = ? And "
         "Deleted = 0",
         {store, invoiceType, invoice});
-    if (header.Empty()) return units;
+    if (header.Empty()) {
+        if (const TModel* m = ModelInUse()) units.rounding = m->totalsRounding;
+        return units;
+    }
     units.extra = Amount(header.Value(0, 1));
     const db::RecordSet lines = db.Query(std::string("Select Row_id, Qty, ") + (invoiceType == 5 ? "Cost" : "Price") +
                                              ", Disc_a, Disc_b, TaxAmount From Trans_b Where Store_id = ? And Trans_type = ? "
@@ -86,8 +90,8 @@ TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, i
     // The goods charge is what the invoice's total came to under the firm's rounding, less its
     // extra cost: its units share the rounding (the cash customer's invoices are not rounded).
     const bool cashCustomer = invoiceType == 7 && !header.Value(0, 2).IsNothing() && header.Value(0, 2).AsInt() == 0;
+    const Currency total = units.charge + units.extra;
     if (const TModel* m = ModelInUse(); m && !cashCustomer) {
-        const Currency total = units.charge + units.extra;
         const Currency charge = RoundTotal(RoundingOf(*m, invoiceType, store, invoice, total), total) - units.extra;
         if (charge != units.charge) {
             Currency items;
@@ -100,6 +104,7 @@ TInvoiceUnits InvoiceUnits(db::Connection& db, int invoiceType, int32_t store, i
         units.valued += Product(line.first, units.unitValue[row]);
         units.bought += line.first;
     }
+    if (const TModel* m = ModelInUse()) units.rounding = ReturnsRounding(*m, total, units.charge + units.extra);
     return units;
 }
 
@@ -211,7 +216,7 @@ std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
             credit += units.charge - units.valued;
         const Currency value = credit + ret.extra - ret.discount;
         auto& others = standing[{key.first, ret.invoice}];
-        const Currency net = RoundTotal(m.totalsRounding, others.first + value) - others.second;
+        const Currency net = RoundTotal(units.rounding, others.first + value) - others.second;
         m.returnCredits[{type, key.first, key.second, 0}] = {ret.Shape(), ret.party, ret.date, net, value};
         others.first += value;
         others.second += net;
@@ -285,6 +290,7 @@ TInvoiceCredits InvoiceCredits(TShop& shop, int type, int32_t store, int32_t inv
     // What the invoice charged, its total as the firm's rounding left it (InvoiceUnits).
     out.charged = std::max(Currency(), units.charge + units.extra);
     out.unitValue = units.unitValue;
+    out.rounding = units.rounding;
     out.bought = units.bought;
     out.cutLeft = std::max(Currency(), units.charge - units.valued);
     out.goodsCharge = units.charge;

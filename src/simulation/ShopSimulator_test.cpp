@@ -82,11 +82,6 @@ TEST_P(ShopSimulation, EveryKindIsTakenInAFairShareOfItsDraws) {
     for (const char* kind : {"asset-salvage-below-nothing", "asset-sale-before-last-move",
                              "asset-check-out-overlapping", "locked-asset-edit", "converted-invoice-line-edit"})
         options.excluded.insert(kind);
-    // The firm's settings (the rounding of totals among them) and returns in pieces are taken in
-    // their share in their focused test too: with them this day's customers end a few
-    // ten-thousandths to a third of a unit apart from the model after till sales taken apart
-    // under rounded totals (not yet told apart: the shop's fault or the model's).
-    for (const char* kind : {"firm-settings", "return-pieces"}) options.excluded.insert(kind);
     options.evenly = true;
     options.checkLastOnly = true;
     int kinds = 0;
@@ -367,6 +362,16 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"sales-return-change", 1, {2901964398u, 3833532700u, 1861627830u, 1037244400u, 2470561550u, 1611316621u, 134753293u, 3707963845u}, 20241110},
             {"firm-settings", 0, {3689835603u, 2282668653u, 847015105u, 685882744u, 3493875273u, 3503029725u, 3700768486u, 135752231u}, 20241117},
             {"sales-return-change", 1, {3848219358u, 175939658u, 2609830361u, 659175926u, 3396118429u, 3553343185u, 497874642u, 2003801848u}, 20250103},
+         },
+         TFoundFault::Taken},
+        // Seed 1: a unit at 1.0001 sent back from a purchase invoice of 2.5015 saved while the
+        // firm rounded no totals, the return re-dated once totals are rounded to whole units;
+        // the invoice keeps its rounding and so does its return, still 1.0001 off the vendor.
+        {"a purchase return re-dated after the firm's rounding changed is rounded as its invoice was",
+         {
+            {"purchase-return", 4, {2365610483u, 3130336973u, 60239813u, 1931880989u, 787050409u, 243619168u, 824216724u, 52619370u}, 20241104},
+            {"firm-settings", 0, {1026360218u, 3765298947u, 2248542322u, 756575023u, 4232896713u, 1678581801u, 75751008u, 3071239861u}, 20250208},
+            {"purchase-return-change", 4, {719077194u, 1104560658u, 851158166u, 4072807417u, 2034856413u, 223656068u, 2906444710u, 4152862915u}, 20250607},
          },
          TFoundFault::Taken},
     };

@@ -554,6 +554,8 @@ struct TInvoiceCredits {
     Currency bought, paidBack, cutLeft;
     // What the live returns credit before the firm's rounding (credited is after it).
     Currency valued;
+    // The rounding its returns are figured under (ReturnsRounding).
+    int rounding = 0;
     // What the invoice charged for each paid unit of each line, by row: its total as the
     // firm's rounding left it shared over its units.
     std::map<int32_t, Currency> unitValue;
@@ -1140,6 +1142,11 @@ public:
 // and the returns' credits figured under the rounding the step saved them with (nothing to
 // do while none was ever in force, unless asked to even so).
 void NoteRoundedTotals(TShop& shop, bool evenWithoutRounding = false);
+// The rounding an invoice's returns are figured under: the firm's of now when it takes the
+// invoice's figures (its items and extra cost less its discount) to what it charged, else the
+// first of none, whole units and half units that does, so that its returns, all given back,
+// credit what it charged whatever the firm's rounding did since.
+int ReturnsRounding(const TModel& m, Currency figures, Currency charged);
 // What a return crediting `value` before rounding comes to: the rounding of every live
 // return of its invoice together, less what the others already credit. `self` is the
 // return's own kept figure when it is saved again (it is not among the others).

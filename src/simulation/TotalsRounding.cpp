@@ -51,7 +51,14 @@ Currency ReturnNet(const TModel& m, const TInvoiceCredits& credits, Currency val
                    const TModel::TReturnCredit* self) {
     const Currency valued = credits.valued - (self ? self->value : Currency());
     const Currency credited = credits.credited - (self ? self->credit : Currency());
-    return RoundTotal(m.totalsRounding, valued + value) - credited;
+    return RoundTotal(credits.rounding, valued + value) - credited;
+}
+
+int ReturnsRounding(const TModel& m, Currency figures, Currency charged) {
+    if (RoundTotal(m.totalsRounding, figures) == charged) return m.totalsRounding;
+    for (int rounding : {0, 1, 2})
+        if (RoundTotal(rounding, figures) == charged) return rounding;
+    return m.totalsRounding;
 }
 
 }  // namespace tallyra::simulation
