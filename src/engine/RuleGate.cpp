@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -56,9 +57,14 @@ std::string RecordStatement(const TKeyRecord& record, const std::string& row, bo
     values += ", " + (record.text ? "COALESCE(" + over(record.text) + ", '')" : std::string("''")) + " AS t";
     values += ", " + (record.was ? over(record.was) : std::string("NULL")) + " AS was";
     const std::string when = record.when ? " WHERE " + over(record.when) : "";
-    if (server)
-        return "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values + when +
-               " ON CONFLICT DO NOTHING;";
+    if (server) {
+        // A row that names no such key is passed over by the function's own test: a statement
+        // started for nothing costs the server more than the test, and a table's trigger holds
+        // several for every row it fires on.
+        const std::string insert =
+            "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values + " ON CONFLICT DO NOTHING;";
+        return record.when ? "IF " + over(record.when) + " THEN " + insert + " END IF;" : insert;
+    }
     // The file database lets the statement that fired a trigger choose how the trigger's own
     // statements meet a conflict (an upsert's fails them), so a key already recorded is
     // passed over by a test of its own.
@@ -171,25 +177,26 @@ std::string FromTheKeys(const std::string& sql) {
     return out;
 }
 
-// The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows. Each
-// rule runs only when the unit touched a kind of key it reads: the file database tests that
-// once per rule and passes over the rest.
-std::string CheckSql(const std::set<std::string>& tables) {
+// The rules whose tables the database holds and that read a kind of key the unit touched
+// (or every kind), as one query of (rule, v1 .. v4) rows, in the rules' order. A rule over
+// keys the unit never touched finds nothing, yet even passed over within one query it is
+// paid for at every commit; it is left out instead, the query made once for each set of
+// kinds touched.
+std::string CheckSql(const std::set<std::string>& tables, const std::set<std::string>& touched) {
     std::string sql;
     for (const TGateRule& rule : GateRules()) {
         if (!std::all_of(rule.tables.begin(), rule.tables.end(),
                          [&](const char* t) { return tables.count(Lower(t)) > 0; }))
+            continue;
+        const std::set<std::string> kinds = KindsRead(rule.sql);
+        if (!kinds.empty() &&
+            std::none_of(kinds.begin(), kinds.end(), [&](const std::string& k) { return touched.count(k) > 0; }))
             continue;
         if (!sql.empty()) sql += " UNION ALL ";
         sql += std::string("SELECT '") + rule.name +
                "' AS rule, CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, CAST(r.v3 AS "
                "VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
                FromTheKeys(rule.sql) + ") r";
-        const std::set<std::string> kinds = KindsRead(rule.sql);
-        if (kinds.empty()) continue;
-        std::string listed;
-        for (const std::string& kind : kinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
-        sql += " WHERE EXISTS (SELECT 1 FROM gate_keys WHERE kind IN (" + listed + "))";
     }
     return sql;
 }
@@ -275,13 +282,25 @@ public:
     }
 
     void AtCommit(db::Connection& conn) override {
-        if (off_ > 0 || checkSql_.empty()) return;
+        if (off_ > 0 || !recording_) return;
         if (conn.Engine() == db::EngineType::Postgres) {
             // Sent with the COMMIT: a breach fails the cast, and with it the commit.
             conn.ExecuteLater("SELECT pg_temp.tallyra_gate_check()");
             return;
         }
-        const db::RecordSet found = conn.Query(checkSql_ + " LIMIT 1");
+        std::set<std::string> touched;
+        const db::RecordSet kinds = conn.Query("SELECT DISTINCT kind FROM gate_keys");
+        for (size_t r = 0; r < kinds.RowCount(); ++r) touched.insert(kinds.Value(r, 0).AsString());
+        std::string named;
+        for (const std::string& kind : touched) named += kind + ",";
+        auto check = checks_.find(named);
+        if (check == checks_.end()) {
+            // Units touch few sets of kinds; a program that met too many starts afresh.
+            if (checks_.size() >= kChecksKept) checks_.clear();
+            check = checks_.emplace(named, CheckSql(tables_, touched)).first;
+        }
+        if (check->second.empty()) return;
+        const db::RecordSet found = conn.Query(check->second + " LIMIT 1");
         if (found.Empty()) return;
         std::vector<std::string> values;
         for (int c = 1; c <= 4; ++c) values.push_back(found.Value(0, c).IsNothing() ? "" : found.Value(0, c).AsString());
@@ -309,7 +328,7 @@ public:
 
     // Whether the unit's touches are being recorded (the install can be put off a unit on
     // the server, and then nothing records).
-    bool Recording() const { return !checkSql_.empty(); }
+    bool Recording() const { return recording_; }
 
     int off_ = 0;
 
@@ -329,7 +348,9 @@ private:
             for (const TRecordedTable& table : RecordedTables())
                 if (tables.count(Lower(table.table)))
                     for (const std::string& sql : FileTriggers(table, tables)) conn.ExecuteDirect(sql);
-            checkSql_ = CheckSql(tables);
+            tables_ = tables;
+            checks_.clear();
+            recording_ = true;
             fileSchema_ = version;
         }
         // What writes outside a unit recorded is no unit's.
@@ -384,12 +405,17 @@ private:
         // would read whole tables. Its figures say it is small.
         conn.ExecuteDirect("ANALYZE pg_temp.gate_keys");
         conn.ExecuteDirect("SET tallyra.gate = 'on'");
-        checkSql_ = CheckSql(tables);
+        recording_ = true;
         conn.ExecuteDirect(ServerCheckFunction(tables));
         serverReady_ = true;
     }
 
-    std::string checkSql_;
+    bool recording_ = false;
+    // The file database's tables, and its check for each set of kinds of key touched (the
+    // kinds joined, in order).
+    std::set<std::string> tables_;
+    std::map<std::string, std::string> checks_;
+    static constexpr size_t kChecksKept = 64;
     int64_t fileSchema_ = -1;
     bool serverReady_ = false;
     static constexpr int64_t kUnitsBetweenFreshKeys = 1000;
