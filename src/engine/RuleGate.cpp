@@ -61,8 +61,8 @@ std::string RecordStatement(const TKeyRecord& record, const std::string& row, bo
         // A row that names no such key is passed over by the function's own test: a statement
         // started for nothing costs the server more than the test, and a table's trigger holds
         // several for every row it fires on.
-        const std::string insert =
-            "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values + " ON CONFLICT DO NOTHING;";
+        const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values +
+                                   " ON CONFLICT DO NOTHING;";
         return record.when ? "IF " + over(record.when) + " THEN " + insert + " END IF;" : insert;
     }
     // The file database lets the statement that fired a trigger choose how the trigger's own

@@ -1024,7 +1024,9 @@ TEST_P(RuleGate, AUnitIsHeldToTheRulesOfAllItTouchedWhateverTheUnitsBeforeItTouc
                       {Variant(amount)});
         };
     };
-    const auto owes = [&](int debits) { return [this, debits](db::Connection& c) { PostCustomer(c, Currency(debits), Currency()); }; };
+    const auto owes = [this](int debits) {
+        return [this, debits](db::Connection& c) { PostCustomer(c, Currency(debits), Currency()); };
+    };
     const auto both = [](auto first, auto second) {
         return [first, second](db::Connection& c) {
             first(c);
