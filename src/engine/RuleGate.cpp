@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -177,26 +176,25 @@ std::string FromTheKeys(const std::string& sql) {
     return out;
 }
 
-// The rules whose tables the database holds and that read a kind of key the unit touched
-// (or every kind), as one query of (rule, v1 .. v4) rows, in the rules' order. A rule over
-// keys the unit never touched finds nothing, yet even passed over within one query it is
-// paid for at every commit; it is left out instead, the query made once for each set of
-// kinds touched.
-std::string CheckSql(const std::set<std::string>& tables, const std::set<std::string>& touched) {
+// The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows. Each
+// rule runs only when the unit touched a kind of key it reads: the file database tests that
+// once per rule and passes over the rest.
+std::string CheckSql(const std::set<std::string>& tables) {
     std::string sql;
     for (const TGateRule& rule : GateRules()) {
         if (!std::all_of(rule.tables.begin(), rule.tables.end(),
                          [&](const char* t) { return tables.count(Lower(t)) > 0; }))
-            continue;
-        const std::set<std::string> kinds = KindsRead(rule.sql);
-        if (!kinds.empty() &&
-            std::none_of(kinds.begin(), kinds.end(), [&](const std::string& k) { return touched.count(k) > 0; }))
             continue;
         if (!sql.empty()) sql += " UNION ALL ";
         sql += std::string("SELECT '") + rule.name +
                "' AS rule, CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, CAST(r.v3 AS "
                "VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
                FromTheKeys(rule.sql) + ") r";
+        const std::set<std::string> kinds = KindsRead(rule.sql);
+        if (kinds.empty()) continue;
+        std::string listed;
+        for (const std::string& kind : kinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
+        sql += " WHERE EXISTS (SELECT 1 FROM gate_keys WHERE kind IN (" + listed + "))";
     }
     return sql;
 }
@@ -282,25 +280,13 @@ public:
     }
 
     void AtCommit(db::Connection& conn) override {
-        if (off_ > 0 || !recording_) return;
+        if (off_ > 0 || checkSql_.empty()) return;
         if (conn.Engine() == db::EngineType::Postgres) {
             // Sent with the COMMIT: a breach fails the cast, and with it the commit.
             conn.ExecuteLater("SELECT pg_temp.tallyra_gate_check()");
             return;
         }
-        std::set<std::string> touched;
-        const db::RecordSet kinds = conn.Query("SELECT DISTINCT kind FROM gate_keys");
-        for (size_t r = 0; r < kinds.RowCount(); ++r) touched.insert(kinds.Value(r, 0).AsString());
-        std::string named;
-        for (const std::string& kind : touched) named += kind + ",";
-        auto check = checks_.find(named);
-        if (check == checks_.end()) {
-            // Units touch few sets of kinds; a program that met too many starts afresh.
-            if (checks_.size() >= kChecksKept) checks_.clear();
-            check = checks_.emplace(named, CheckSql(tables_, touched)).first;
-        }
-        if (check->second.empty()) return;
-        const db::RecordSet found = conn.Query(check->second + " LIMIT 1");
+        const db::RecordSet found = conn.Query(checkSql_ + " LIMIT 1");
         if (found.Empty()) return;
         std::vector<std::string> values;
         for (int c = 1; c <= 4; ++c) values.push_back(found.Value(0, c).IsNothing() ? "" : found.Value(0, c).AsString());
@@ -328,7 +314,7 @@ public:
 
     // Whether the unit's touches are being recorded (the install can be put off a unit on
     // the server, and then nothing records).
-    bool Recording() const { return recording_; }
+    bool Recording() const { return !checkSql_.empty(); }
 
     int off_ = 0;
 
@@ -348,9 +334,7 @@ private:
             for (const TRecordedTable& table : RecordedTables())
                 if (tables.count(Lower(table.table)))
                     for (const std::string& sql : FileTriggers(table, tables)) conn.ExecuteDirect(sql);
-            tables_ = tables;
-            checks_.clear();
-            recording_ = true;
+            checkSql_ = CheckSql(tables);
             fileSchema_ = version;
         }
         // What writes outside a unit recorded is no unit's.
@@ -405,17 +389,12 @@ private:
         // would read whole tables. Its figures say it is small.
         conn.ExecuteDirect("ANALYZE pg_temp.gate_keys");
         conn.ExecuteDirect("SET tallyra.gate = 'on'");
-        recording_ = true;
+        checkSql_ = CheckSql(tables);
         conn.ExecuteDirect(ServerCheckFunction(tables));
         serverReady_ = true;
     }
 
-    bool recording_ = false;
-    // The file database's tables, and its check for each set of kinds of key touched (the
-    // kinds joined, in order).
-    std::set<std::string> tables_;
-    std::map<std::string, std::string> checks_;
-    static constexpr size_t kChecksKept = 64;
+    std::string checkSql_;
     int64_t fileSchema_ = -1;
     bool serverReady_ = false;
     static constexpr int64_t kUnitsBetweenFreshKeys = 1000;
