@@ -104,6 +104,9 @@ void Fill(const db::ConnectParams& params) {
         cash += in - out;
     }
     unit.Commit();
+    // A shop's server has long since vacuumed its tables in the background, marking their
+    // pages as seen by every unit (which lets an index answer alone); a fresh fill has not.
+    if (pg) conn->ExecuteDirect("VACUUM");
     conn->ExecuteDirect("ANALYZE");
 }
 

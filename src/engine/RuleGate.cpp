@@ -56,9 +56,14 @@ std::string RecordStatement(const TKeyRecord& record, const std::string& row, bo
     values += ", " + (record.text ? "COALESCE(" + over(record.text) + ", '')" : std::string("''")) + " AS t";
     values += ", " + (record.was ? over(record.was) : std::string("NULL")) + " AS was";
     const std::string when = record.when ? " WHERE " + over(record.when) : "";
-    if (server)
-        return "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values + when +
-               " ON CONFLICT DO NOTHING;";
+    if (server) {
+        // A row that names no such key is passed over by the function's own test: a statement
+        // started for nothing costs the server more than the test, and a table's trigger holds
+        // several for every row it fires on.
+        const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values +
+                                   " ON CONFLICT DO NOTHING;";
+        return record.when ? "IF " + over(record.when) + " THEN " + insert + " END IF;" : insert;
+    }
     // The file database lets the statement that fired a trigger choose how the trigger's own
     // statements meet a conflict (an upsert's fails them), so a key already recorded is
     // passed over by a test of its own.

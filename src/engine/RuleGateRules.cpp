@@ -614,6 +614,14 @@ std::string AssetRuleSql(const TAssetRule& rule) {
            "') ka WHERE ka.now > 0.00005 AND ka.now > COALESCE(ka.was, 0) + 0.00005";
 }
 
+// What the live vouchers of the types given pay towards invoice a, in ten-thousandths: one
+// plain reading of the index of the vouchers that pay a document, which holds all it needs.
+std::string InvoicePaid(const char* types, const char* in, const char* out) {
+    return "(SELECT SUM(" + Raw(in) + " - " + Raw(out) +
+           ") FROM Vouchers v WHERE " + Seek("v.Source_id = a.Trans_ID") + " AND v.Trans_type IN (" + types +
+           ") AND v.Deleted = 0)";
+}
+
 std::vector<TGateRule> MakeRules() {
     std::vector<TGateRule> rules;
     // A debt raised beyond its limit; a limit lowered under a standing debt stops nothing
@@ -636,12 +644,11 @@ std::vector<TGateRule> MakeRules() {
         {"invoice-paid-within-net",
          {"Trans_a", "Vouchers"},
          "SELECT x.Trans_ID AS v1, x.Net_cost AS v2, ROUND(x.paid / 10000.0, 4) AS v3, x.Trans_type AS v4 FROM "
-         "(SELECT a.Trans_type, a.Trans_ID, a.Net_cost, (SELECT SUM(CASE WHEN a.Trans_type = 7 THEN " +
-             Raw("v.Credits") + " - " + Raw("v.Debits") + " ELSE " + Raw("v.Debits") + " - " + Raw("v.Credits") +
-             " END) FROM Vouchers v WHERE v.Deleted = 0 AND " + Seek("v.Source_id = a.Trans_ID") +
-             " AND ((a.Trans_type = 7 AND v.Trans_type IN (0, 1, 2)) OR (a.Trans_type = 5 AND v.Trans_type IN (5, 6, 7)))) AS paid FROM "
-             "gate_keys k JOIN Trans_a a ON a.Trans_type = k.k1 AND a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND "
-             "a.Deleted = 0) x WHERE x.paid > " +
+         "(SELECT a.Trans_type, a.Trans_ID, a.Net_cost, CASE a.Trans_type WHEN 7 THEN " +
+             InvoicePaid("0, 1, 2", "v.Credits", "v.Debits") + " WHEN 5 THEN " +
+             InvoicePaid("5, 6, 7", "v.Debits", "v.Credits") +
+             " END AS paid FROM gate_keys k JOIN Trans_a a ON a.Trans_type = k.k1 AND a.Trans_ID = k.k2 WHERE k.kind "
+             "= 'inv' AND a.Deleted = 0) x WHERE x.paid > " +
              Raw("x.Net_cost"),
          {"ستصبح الفاتورة @1 مدفوعة @3 من صافيها @2.", "Invoice @1 would be paid @3 of its net @2."},
          {false, true, true, false}});

@@ -1012,6 +1012,44 @@ TEST_P(RuleGate, AToolMayCommitWhatTheGateRefusesOnlyWithTheGateOff) {
     EXPECT_EQ(Debt(12), Currency(50));
 }
 
+// A unit is checked over the kinds of key it touched: one that touches what an earlier unit
+// touched and more is held to the rules of all of it, in the rules' own order.
+TEST_P(RuleGate, AUnitIsHeldToTheRulesOfAllItTouchedWhateverTheUnitsBeforeItTouched) {
+    Header(1, 7, 5, Currency(1000));
+    Conn().Execute("UPDATE Customers SET Max_credits = 299.85 WHERE Cust_id = 12");
+    const auto pays = [](int amount) {
+        return [amount](db::Connection& c) {
+            c.Execute("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+                      "Deleted, Posted) VALUES (0, 1, 20240310, 12, 5, ?, 0, 0, 0)",
+                      {Variant(amount)});
+        };
+    };
+    const auto owes = [this](int debits) {
+        return [this, debits](db::Connection& c) { PostCustomer(c, Currency(debits), Currency()); };
+    };
+    const auto both = [](auto first, auto second) {
+        return [first, second](db::Connection& c) {
+            first(c);
+            second(c);
+        };
+    };
+    const char* overpaid = "invoice-paid-within-net: Invoice 5 would be paid 1,100.00 of its net 1,000.00.";
+    const char* overLimit =
+        "customer-debt-within-credit-limit: Customer 12 would owe 1,100.00 against a credit limit of 299.85.";
+    const TCase cases[] = {
+        {"the customer alone, within the limit", owes(100), ""},
+        {"the customer and an invoice paid beyond its net", both(owes(10), pays(1100)), overpaid},
+        {"the invoice alone", pays(1100), overpaid},
+        {"the customer beyond the limit and the invoice within its net", both(owes(1000), pays(10)), overLimit},
+        {"the invoice within and then the customer beyond", both(pays(10), owes(1000)), overLimit},
+        {"the customer alone, beyond the limit", owes(1000), overLimit},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Refusal(c.write), c.refusal) << c.name;
+    EXPECT_EQ(Debt(12), Currency(100));
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Vouchers").AsInt(), 0);
+    EXPECT_TRUE(StockAudited(Conn()));
+}
+
 // The server's keys table is made anew every so many units, in that unit's BEGIN: the
 // units around it, sound or breaking a rule, are judged as every other.
 TEST_P(RuleGate, UnitsPastTheKeysTablesRenewalAreJudgedAsBefore) {

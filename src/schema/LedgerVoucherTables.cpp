@@ -285,8 +285,13 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"Vouchers_Key_4", {"Card_type"}},
                     {"Vouchers_Key_7", {"Trans_id"}},
                     {"Vouchers_Key_8", {"Bank_id"}},
-                    // The vouchers that pay a document (an invoice's own receipt, its other payments).
-                    {"ix_Vouchers_Source", {"Source_id", "Source_type"}, Plain, IndexOrigin::Tuning},
+                    // The vouchers that pay a document (an invoice's own receipt, its other payments),
+                    // with what each pays: every unit that touches an invoice adds up all that its
+                    // live vouchers pay, read from the index alone.
+                    {"ix_Vouchers_Paying",
+                     {"Source_id", "Source_type", "Trans_type", "Deleted", "Debits", "Credits"},
+                     Plain,
+                     IndexOrigin::Tuning},
                 },
         },
         // The cashier's ends of day, numbered per terminal: the card and cheque money each
