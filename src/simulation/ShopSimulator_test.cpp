@@ -369,6 +369,16 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"sales-return-change", 1, {3848219358u, 175939658u, 2609830361u, 659175926u, 3396118429u, 3553343185u, 497874642u, 2003801848u}, 20250103},
          },
          TFoundFault::Taken},
+        // Seed 2, living through the days: totals rounded to whole units, then a line of one
+        // A1 at 500.0001 to customer 1 with 500 of credit left. The line's gross passes the
+        // limit though the invoice's total would round to 500: the line is refused.
+        {"a line whose gross passes the credit left is refused though its rounded total would not",
+         {
+            {"web-tax-change", 6, {3882009357u, 4166299491u, 1888866035u, 2304008501u, 4109911789u, 979113020u, 1384352623u, 2437879573u}, 20250504},
+            {"firm-settings", 0, {1506562106u, 391473603u, 881626354u, 2759126688u, 1141071097u, 3414681729u, 1665526110u, 3243609860u}, 20250506},
+            {"edge-sale", 0, {2684092828u, 2700690267u, 3348294993u, 3185075308u, 3802284758u, 1603957069u, 688774445u, 1418332601u}, 20250520},
+         },
+         TFoundFault::Refused},
     };
     return faults;
 }
