@@ -9,6 +9,7 @@
 
 #include "common/AppSettings.h"
 #include "common/DateTexts.h"
+#include "common/FieldConversions.h"
 #include "common/Messages.h"
 #include "common/SessionServices.h"
 #include "common/StoredDates.h"
@@ -698,6 +699,14 @@ TField& FoundOrDeclared(Tx60ADODataSet& ds, std::string_view name) {
 }  // namespace
 
 TField& TDocumentForm::HeaderField(std::string_view name) { return FoundOrDeclared(db1, name); }
+
+Currency TDocumentForm::NetCostKeptOr(Currency fresh, std::initializer_list<std::string_view> figures, bool kept) {
+    TField& net = F1("Net_cost");
+    if (!kept || db1.State() != TDataSetState::dsEdit || net.OldValue().IsNothing()) return fresh;
+    for (std::string_view name : figures)
+        if (FieldAsCurr(F1(name)) != FieldAsCurr(F1(name), true)) return fresh;
+    return FieldAsCurr(net, true);
+}
 TField& TDocumentForm::LineField(std::string_view name) { return FoundOrDeclared(db2, name); }
 TField& TDocumentForm::ExtraField(std::string_view name) { return FoundOrDeclared(db3, name); }
 

@@ -558,6 +558,11 @@ protected:
     void AddGridColumns(const std::vector<TLineColumn>& columns);
     // The Fx item in the session's language, then the silent abort.
     [[noreturn]] void Refuse(int fx);
+    // The net cost a header's save writes. A stored document none of whose `figures` (the
+    // header fields its net comes from) changed, its source `kept` too, keeps the net it was
+    // saved with: a later change of the firm's rounding of totals moves no money. Otherwise
+    // `fresh`, the figures as the firm rounds them now.
+    Currency NetCostKeptOr(Currency fresh, std::initializer_list<std::string_view> figures, bool kept = true);
     // Inside a header save: Refuse, and the header's unsaved changes are dropped (the
     // header shows its stored values again) instead of staying in edit.
     [[noreturn]] void RefuseHeaderChange(int fx);

@@ -229,6 +229,31 @@ TEST_P(PurchaseInvoiceTest, NetCostFollowsTheFirmsRounding) {
     ExpectSound();
 }
 
+// A saved invoice keeps the net it was saved with while the total it is rounded from stays:
+// 5 x 2 with an extra cost of 0.20 under half-unit rounding (10.50), then the firm stops
+// rounding; paid 1, it still owes the vendor 9.50. Its extra cost retyped, it is figured
+// afresh under the rounding of now.
+TEST_P(PurchaseInvoiceTest, AnInvoiceSavedAgainWithItsFiguresUnchangedKeepsItsNetCost) {
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", true);
+    auto& f = NewInvoice();
+    ASSERT_EQ(AddLine(f, "A2", "5", "", "2"), "");
+    Type(Ui(), f.xExtra_cost, "0.2");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    const int number = f.CurrentNumber();
+    ASSERT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("10.5"));
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", false);
+    EXPECT_EQ(Pay(f, "1"), "");
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("10.5"));
+    EXPECT_EQ(Owed(3), *Currency::Parse("9.5"));
+    Type(Ui(), f.xExtra_cost, "0.3");
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("10.3"));
+    EXPECT_EQ(Owed(3), *Currency::Parse("9.3"));
+    ExpectSound();
+}
+
 TEST_P(PurchaseInvoiceTest, LinesAddTheirWholeUnitsAndBonusToStock) {
     // A1 sold before at 12 and 15 in pieces: the line's sales price is the highest.
     Db().Execute(

@@ -305,13 +305,8 @@ void TPurchaseReject::ValidateHeader() {
     // Goods go back to the vendor after they came from him.
     if (date < source.Value(0, 1).AsInt()) Refuse(203);
     if (FieldAsCurr(F1("Extra_cost")) < Currency()) Refuse(7);
-    // A save that changes none of the figures the net cost comes from moves no money: the
-    // return keeps the net it was saved with, under the rounding the firm kept then.
-    const bool figuresKept = stored && !sourceChanged &&
-                             FieldAsCurr(F1("Items_cost")) == FieldAsCurr(F1("Items_cost"), true) &&
-                             FieldAsCurr(F1("Extra_cost")) == FieldAsCurr(F1("Extra_cost"), true) &&
-                             !F1("Net_cost").OldValue().IsNothing();
-    F1("Net_cost").SetValue(figuresKept ? F1("Net_cost").OldValue() : Variant(NetCost()));
+    // The return keeps the net it was saved with while its figures and its invoice stay.
+    F1("Net_cost").SetValue(NetCostKeptOr(NetCost(), {"Items_cost", "Extra_cost"}, !sourceChanged));
 }
 
 Currency TPurchaseReject::NetCost() {

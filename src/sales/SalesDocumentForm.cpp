@@ -211,7 +211,8 @@ Currency TSalesDocument::DiscountPercent(Currency amount, Currency of) { return 
 
 Currency TSalesDocument::NetCostOfHeader() {
     const Currency net = FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")) - FieldAsCurr(F1("Disc_a"));
-    return rules_.RoundNetCost ? RoundAmount(FirmSettings(), net) : net;
+    return NetCostKeptOr(rules_.RoundNetCost ? RoundAmount(FirmSettings(), net) : net,
+                         {"Items_cost", "Extra_cost", "Disc_a"});
 }
 
 // The header discount's percent and amount follow each other over the items cost, and the

@@ -543,6 +543,37 @@ TEST_P(SalesInvoiceTest, NetCostRoundsByTheSettingsAndTheHeaderDiscountIsChecked
     ExpectSound();
 }
 
+// A saved invoice keeps the net it was saved with while the total it is rounded from stays:
+// 10.20 sold under half-unit rounding (10.50), then the firm stops rounding; the invoice
+// moved to another day, then paid 5, still charges 10.50, its customer owing 5.50. A line
+// added is figured afresh, under the rounding the firm keeps now.
+TEST_P(SalesInvoiceTest, AnInvoiceSavedAgainWithItsFiguresUnchangedKeepsItsNetCost) {
+    Receive("A1", 10, 1, 0, 0, 20240105);
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", true);
+    auto& f = NewInvoice(1);
+    ASSERT_EQ(AddLine(f, "A1", "1", "", "10.2"), "");
+    const int number = f.CurrentNumber();
+    ASSERT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("10.5"));
+    SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", false);
+    const auto owed = [&] { return Db().Scalar("Select Debits - Credits From Customers Where Cust_id = 1").AsCurrency(); };
+    Ui().Run([&] {
+        f.db1.Edit();
+        f.db1.FieldByName("Trans_date").SetValue(20240210);
+    });
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "");
+    EXPECT_EQ(Header("Trans_date", number).AsInt(), 20240210);
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("10.5"));
+    EXPECT_EQ(owed(), *Currency::Parse("10.5"));
+    EXPECT_EQ(Pay(f, "5"), "");
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("10.5"));
+    EXPECT_EQ(owed(), *Currency::Parse("5.5"));
+    ASSERT_EQ(AddLine(f, "A1", "1", "", "1"), "");
+    EXPECT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("11.2"));
+    EXPECT_EQ(owed(), *Currency::Parse("6.2"));
+    ExpectSound();
+}
+
 // The header's money boxes take amounts with cents, as every money box does: an invoice
 // whose net cost has cents is paid in full in its own box. What is below 0 is refused by the
 // save with a message, nothing written.

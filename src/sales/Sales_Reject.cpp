@@ -396,17 +396,11 @@ void TSalesReject::ValidateHeader() {
         xExtra_cost.SetFocus();
         Refuse(7);
     }
-    // A save that changes none of the figures the net cost comes from moves no money: the
-    // return keeps the net it was saved with, under the rounding the firm kept then.
-    const bool figuresKept = db1.State() == TDataSetState::dsEdit &&
-                             FieldAsCurr(F1("Items_cost")) == FieldAsCurr(F1("Items_cost"), true) &&
-                             FieldAsCurr(F1("Extra_cost")) == FieldAsCurr(F1("Extra_cost"), true) &&
-                             serial == FieldAsInt(F1("Serial_id"), true) && !F1("Net_cost").OldValue().IsNothing();
-    if (figuresKept) {
-        F1("Net_cost").SetValue(F1("Net_cost").OldValue());
-        return;
-    }
-    sourceGuard_.Run([this] { F1("Net_cost").SetValue(NetOf(FieldAsCurr(F1("Items_cost")))); });
+    // The return keeps the net it was saved with while its figures and its invoice stay.
+    sourceGuard_.Run([&] {
+        F1("Net_cost").SetValue(NetCostKeptOr(NetOf(FieldAsCurr(F1("Items_cost"))), {"Items_cost", "Extra_cost"},
+                                              serial == FieldAsInt(F1("Serial_id"), true)));
+    });
 }
 
 // The stored return's credit and its share of the invoice's Amount taken back, the new ones
