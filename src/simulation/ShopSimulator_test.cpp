@@ -379,6 +379,17 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"edge-sale", 0, {2684092828u, 2700690267u, 3348294993u, 3185075308u, 3802284758u, 1603957069u, 688774445u, 1418332601u}, 20250520},
          },
          TFoundFault::Refused},
+        // Seed 3, living through the days: a credit invoice of 47.5003 saved while the firm
+        // rounded no totals, then moved to another day once totals are rounded to whole
+        // units; it keeps charging its customer the 47.5003 it was saved with.
+        {"an invoice re-dated after the firm's rounding changed keeps what it charges",
+         {
+            {"sales-invoice-change", 0, {1373523935u, 2479799302u, 2902918474u, 3437142764u, 836574727u, 1427958092u, 722930857u, 286848209u}, 20241107},
+            {"sales-invoice-change", 0, {2599810126u, 1304156157u, 1948403122u, 2014293087u, 2605527652u, 3230937326u, 2609613769u, 2571717868u}, 20241108},
+            {"firm-settings", 0, {3930172886u, 2668304702u, 3329518027u, 3776275992u, 1968424026u, 3142636990u, 1023835979u, 3879537860u}, 20241125},
+            {"sales-invoice-change", 0, {1440037956u, 1210676688u, 4147517409u, 2563481984u, 3683179487u, 427560098u, 1399273960u, 1756732237u}, 20250327},
+         },
+         TFoundFault::Taken},
     };
     return faults;
 }
