@@ -1,5 +1,6 @@
 #include "engine/InvoiceReturns.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Items.h"
@@ -175,7 +176,14 @@ Currency ReturnNetCost(db::Connection& db, const TReturnSide& side, int16_t stor
         "Where Trans_type = ? And Store_id = ? And Serial_id = ? And Deleted = 0 And Trans_ID <> ?",
         {int(side.returnType), int(storeId), invoice, returnNumber});
     const Currency valued = CurrencyOf(before.Value(0, 0)), credited = CurrencyOf(before.Value(0, 1));
-    return RoundAmount(settings, valued + value) - credited;
+    // The rounding never lifts the returns past what their invoice charged: an invoice left
+    // unrounded (the cash customer's) is given back in full at what it took, not a unit more.
+    const Variant charged =
+        db.Scalar("Select Net_cost From Trans_a Where Trans_type = ? And Store_id = ? And Trans_ID = ?",
+                  {int(side.invoiceType), int(storeId), invoice});
+    Currency total = RoundAmount(settings, valued + value);
+    if (!charged.IsNothing() && valued + value <= CurrencyOf(charged)) total = std::min(total, CurrencyOf(charged));
+    return total - credited;
 }
 
 }  // namespace tallyra
