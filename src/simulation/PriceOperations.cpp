@@ -8,6 +8,8 @@
 // and then paid takes in what it charged less what the return credited. The web shop's page
 // and an item's page show the web price the seeding gave an item, else its list price, and the
 // tax the shared settings add to it.
+#include <algorithm>
+
 #include "masterdata/Item_Edit.h"
 #include "pos/Pos_Invoice.h"
 #include "pos/Sales_POS_Reject.h"
@@ -351,8 +353,10 @@ TOutcome CashPaidAfterReturn(TShop& shop, TActor& a, TDraw& d) {
     Currency credit;
     if (returned) {
         // The cash invoice is not rounded; its return is, as every return is under the
-        // firm's rounding of totals (the invoice's only one, so rounded alone).
-        credit = RoundTotal(m.totalsRounding, firstValue);
+        // firm's rounding of totals (the invoice's only one, so rounded alone), but never
+        // to more than the invoice charged: a unit of 7.5 given back from an invoice of 7.5
+        // credits 7.5 under whole-unit rounding, not 8.
+        credit = std::min(RoundTotal(m.totalsRounding, firstValue), charged);
         m.stock[{returnStore, firstItem}] += Currency(1);
         m.money.customers[cust] -= credit;
     } else {
