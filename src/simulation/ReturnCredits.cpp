@@ -11,6 +11,8 @@
 // The figures never come from what the return's lines or header store: those are what the
 // model checks. A return keeps the figure the model gave it while its lines and header stay
 // as they were, as the shop keeps a saved return's amounts until it is saved again.
+#include <algorithm>
+
 #include <sstream>
 
 #include "simulation/ReturnRests.h"
@@ -211,7 +213,12 @@ std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
             credit += units.charge - units.valued;
         const Currency value = credit + ret.extra - ret.discount;
         auto& others = standing[{key.first, ret.invoice}];
-        const Currency net = RoundTotal(m.totalsRounding, others.first + value) - others.second;
+        // The rounding never lifts the returns past what the invoice charged in all (an
+        // unrounded invoice's whole given back credits what it took).
+        Currency together = RoundTotal(m.totalsRounding, others.first + value);
+        const Currency charged = units.charge + units.extra;
+        if (units.bought > Currency() && others.first + value <= charged) together = std::min(together, charged);
+        const Currency net = together - others.second;
         m.returnCredits[{type, key.first, key.second, 0}] = {ret.Shape(), ret.party, ret.date, net, value};
         others.first += value;
         others.second += net;
