@@ -390,6 +390,17 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"sales-invoice-change", 0, {1440037956u, 1210676688u, 4147517409u, 2563481984u, 3683179487u, 427560098u, 1399273960u, 1756732237u}, 20250327},
          },
          TFoundFault::Taken},
+        // Seed 16: totals rounded to whole units, then a cash sale of one A4 at 7.5 (the cash
+        // customer's invoices are not rounded) whose unit is given back before it is paid.
+        // The return credits the 7.5 the sale took, not the 8 rounding would make of it, and
+        // the payment, with nothing left to pay, is rightly refused.
+        {"the whole of an unrounded cash sale given back credits what it took",
+         {
+            {"receive", 0, {719352980u, 212708252u, 3164697032u, 1536272614u, 961250354u, 1463150945u, 1467860643u, 3803753018u}, 20241204},
+            {"firm-settings", 4, {1073985398u, 454000709u, 1440342535u, 2609615643u, 282709610u, 1638330622u, 3718331123u, 2207102039u}, 20241204},
+            {"cash-paid-after-return", 0, {934645716u, 1743126320u, 792754002u, 1411963950u, 1260867072u, 727389471u, 673995295u, 180324612u}, 20250205},
+         },
+         TFoundFault::Refused},
     };
     return faults;
 }
