@@ -180,9 +180,17 @@ std::map<TReturnKey, TFiguredReturn> FigureReturns(TShop& shop, int type,
     // what they credit before the firm's rounding and after it.
     std::map<TReturnKey, std::pair<Currency, Currency>> standing;
     std::vector<TReturnKey> saved;
+    // Its date is no figure of a return: moved to another day, it keeps what it credits, in
+    // the month of its new date.
+    const auto undated = [](const std::string& shape) {
+        const size_t first = shape.find('|'), second = first == std::string::npos ? first : shape.find('|', first + 1);
+        return second == std::string::npos ? shape : shape.substr(0, first) + shape.substr(second);
+    };
     for (const auto& [key, ret] : returns) {
-        const TModel::TReturnCredit& kept = m.returnCredits[{type, key.first, key.second, 0}];
-        if (kept.shape == ret.Shape()) {
+        TModel::TReturnCredit& kept = m.returnCredits[{type, key.first, key.second, 0}];
+        if (!kept.shape.empty() && undated(kept.shape) == undated(ret.Shape())) {
+            kept.shape = ret.Shape();
+            kept.date = ret.date;
             auto& both = standing[{key.first, ret.invoice}];
             both.first += kept.value;
             both.second += kept.credit;

@@ -401,6 +401,16 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"cash-paid-after-return", 0, {934645716u, 1743126320u, 792754002u, 1411963950u, 1260867072u, 727389471u, 673995295u, 180324612u}, 20250205},
          },
          TFoundFault::Refused},
+        // Seed 1: a purchase return of one A2 saved while the firm rounded no totals, then
+        // moved to another day once totals are rounded to whole units; it keeps what it was
+        // saved with, in its new month (the model had rounded it afresh).
+        {"a return re-dated after the firm's rounding changed keeps what it credits",
+         {
+            {"purchase-return", 4, {2365610483u, 3130336973u, 60239813u, 1931880989u, 787050409u, 243619168u, 824216724u, 52619370u}, 20241104},
+            {"firm-settings", 0, {1026360218u, 3765298947u, 2248542322u, 756575023u, 4232896713u, 1678581801u, 75751008u, 3071239861u}, 20250208},
+            {"purchase-return-change", 4, {719077194u, 1104560658u, 851158166u, 4072807417u, 2034856413u, 223656068u, 2906444710u, 4152862915u}, 20250607},
+         },
+         TFoundFault::Taken},
     };
     return faults;
 }
