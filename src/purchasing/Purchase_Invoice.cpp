@@ -335,10 +335,9 @@ void TPurchaseInvoice::PickDate() { PickHeaderDate(xTrans_date, true); }
 // Rounded as the firm's settings stand now: another user may have changed the rounding
 // since this session read its own copy. A save that keeps the figures keeps the net.
 Currency TPurchaseInvoice::NetCostOfHeader() {
-    return NetCostKeptOr(
-        RoundAmount(FirmSettings(),
-                    FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")) - FieldAsCurr(F1("Disc_a"))),
-        {"Items_cost", "Extra_cost", "Disc_a"});
+    return NetCostKeptOr(RoundAmount(FirmSettings(), FieldAsCurr(F1("Items_cost")) + FieldAsCurr(F1("Extra_cost")) -
+                                                         FieldAsCurr(F1("Disc_a"))),
+                         {"Items_cost", "Extra_cost", "Disc_a"});
 }
 
 // The header discount's amount and percent follow each other over the items cost, and the

@@ -555,7 +555,9 @@ TEST_P(SalesInvoiceTest, AnInvoiceSavedAgainWithItsFiguresUnchangedKeepsItsNetCo
     const int number = f.CurrentNumber();
     ASSERT_EQ(Header("Net_cost", number).AsCurrency(), *Currency::Parse("10.5"));
     SaveFirmSetting(164, "UseTotalsAproxHieghtHalf", false);
-    const auto owed = [&] { return Db().Scalar("Select Debits - Credits From Customers Where Cust_id = 1").AsCurrency(); };
+    const auto owed = [&] {
+        return Db().Scalar("Select Debits - Credits From Customers Where Cust_id = 1").AsCurrency();
+    };
     Ui().Run([&] {
         f.db1.Edit();
         f.db1.FieldByName("Trans_date").SetValue(20240210);

@@ -398,8 +398,9 @@ void TSalesReject::ValidateHeader() {
     }
     // The return keeps the net it was saved with while its figures and its invoice stay.
     sourceGuard_.Run([&] {
-        F1("Net_cost").SetValue(NetCostKeptOr(NetOf(FieldAsCurr(F1("Items_cost"))), {"Items_cost", "Extra_cost"},
-                                              serial == FieldAsInt(F1("Serial_id"), true)));
+        F1("Net_cost")
+            .SetValue(NetCostKeptOr(NetOf(FieldAsCurr(F1("Items_cost"))), {"Items_cost", "Extra_cost"},
+                                    serial == FieldAsInt(F1("Serial_id"), true)));
     });
 }
 

@@ -12,7 +12,6 @@
 // model checks. A return keeps the figure the model gave it while its lines and header stay
 // as they were, as the shop keeps a saved return's amounts until it is saved again.
 #include <algorithm>
-
 #include <sstream>
 
 #include "simulation/ReturnRests.h"
