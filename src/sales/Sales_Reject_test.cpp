@@ -275,6 +275,19 @@ TEST_P(SalesRejectTest, AReturnSavedAgainWithItsFiguresUnchangedKeepsWhatItCredi
     ExpectSound();
 }
 
+// A return never credits more than its invoice charged, whatever the rounding: an invoice of
+// 7.50 saved while the firm rounded nothing, its one unit given back once totals are rounded
+// to whole units, credits the 7.50 it took, not 8.
+TEST_P(SalesRejectTest, RoundingNeverLiftsAReturnAboveWhatItsInvoiceCharged) {
+    const int invoice = Sell({{"A6", "1", "", "7.5"}});
+    ASSERT_EQ(Header("Net_cost", invoice).AsCurrency(), *Currency::Parse("7.5"));
+    SaveFirmSetting(163, "UseTotalsAproxNearstInt", true);
+    auto& f = NewReturn(invoice);
+    EXPECT_EQ(ReturnLine(f, 1, "1"), "");
+    EXPECT_EQ(Header("Net_cost", f.CurrentNumber(), 8).AsCurrency(), *Currency::Parse("7.5"));
+    ExpectSound();
+}
+
 // A line sold in whole units comes back in whole units: "1.5" (or half a free unit) of a
 // line of 3 is refused, nothing put back nor credited; a whole one is taken.
 TEST_P(SalesRejectTest, AWholeUnitLineComesBackInWholeUnits) {

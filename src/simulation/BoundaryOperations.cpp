@@ -142,9 +142,12 @@ TOutcome EdgeSale(TShop& shop, TActor& a, TDraw& d) {
         if (edge) TypeCell(ui, f, "Price", price.ToString());
         if (edge == 3) TypeCell(ui, f, "Disc_a", discount.ToString());
     });
-    // The credit limit and the paid amount meet the invoice's net, its total as the firm rounds it.
+    // The line's save weighs its own gross against the credit left, before any rounding of
+    // the invoice's total; the header's save then weighs the net, the total as the firm rounds
+    // it, which the paid amount meets too. A line whose gross passes the limit is refused even
+    // where the rounded net would not.
     const Currency net = RoundTotal(m.totalsRounding, gross);
-    const bool sound = qty <= held && (edge == 0 || net <= room) && discount <= price;
+    const bool sound = qty <= held && (edge == 0 || (gross <= room && net <= room)) && discount <= price;
     out.text += line.taken ? " taken" : " refused";
     JudgeAnswer(m, "a sale that " + out.text, line.taken,
                 Unless(sound, qty > held         ? "the store holds less"

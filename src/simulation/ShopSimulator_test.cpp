@@ -364,10 +364,42 @@ const std::vector<TFoundFault>& FoundFaults() {
             {"sales-return-change", 1, {3848219358u, 175939658u, 2609830361u, 659175926u, 3396118429u, 3553343185u, 497874642u, 2003801848u}, 20250103},
          },
          TFoundFault::Taken},
-        // Seed 1: a unit at 1.0001 sent back from a purchase invoice of 2.5015 saved while the
-        // firm rounded no totals, the return re-dated once totals are rounded to whole units;
-        // the invoice keeps its rounding and so does its return, still 1.0001 off the vendor.
-        {"a purchase return re-dated after the firm's rounding changed is rounded as its invoice was",
+        // Seed 2, living through the days: totals rounded to whole units, then a line of one
+        // A1 at 500.0001 to customer 1 with 500 of credit left. The line's gross passes the
+        // limit though the invoice's total would round to 500: the line is refused.
+        {"a line whose gross passes the credit left is refused though its rounded total would not",
+         {
+            {"web-tax-change", 6, {3882009357u, 4166299491u, 1888866035u, 2304008501u, 4109911789u, 979113020u, 1384352623u, 2437879573u}, 20250504},
+            {"firm-settings", 0, {1506562106u, 391473603u, 881626354u, 2759126688u, 1141071097u, 3414681729u, 1665526110u, 3243609860u}, 20250506},
+            {"edge-sale", 0, {2684092828u, 2700690267u, 3348294993u, 3185075308u, 3802284758u, 1603957069u, 688774445u, 1418332601u}, 20250520},
+         },
+         TFoundFault::Refused},
+        // Seed 3, living through the days: a credit invoice of 47.5003 saved while the firm
+        // rounded no totals, then moved to another day once totals are rounded to whole
+        // units; it keeps charging its customer the 47.5003 it was saved with.
+        {"an invoice re-dated after the firm's rounding changed keeps what it charges",
+         {
+            {"sales-invoice-change", 0, {1373523935u, 2479799302u, 2902918474u, 3437142764u, 836574727u, 1427958092u, 722930857u, 286848209u}, 20241107},
+            {"sales-invoice-change", 0, {2599810126u, 1304156157u, 1948403122u, 2014293087u, 2605527652u, 3230937326u, 2609613769u, 2571717868u}, 20241108},
+            {"firm-settings", 0, {3930172886u, 2668304702u, 3329518027u, 3776275992u, 1968424026u, 3142636990u, 1023835979u, 3879537860u}, 20241125},
+            {"sales-invoice-change", 0, {1440037956u, 1210676688u, 4147517409u, 2563481984u, 3683179487u, 427560098u, 1399273960u, 1756732237u}, 20250327},
+         },
+         TFoundFault::Taken},
+        // Seed 16: totals rounded to whole units, then a cash sale of one A4 at 7.5 (the cash
+        // customer's invoices are not rounded) whose unit is given back before it is paid.
+        // The return credits the 7.5 the sale took, not the 8 rounding would make of it, and
+        // the payment, with nothing left to pay, is rightly refused.
+        {"the whole of an unrounded cash sale given back credits what it took",
+         {
+            {"receive", 0, {719352980u, 212708252u, 3164697032u, 1536272614u, 961250354u, 1463150945u, 1467860643u, 3803753018u}, 20241204},
+            {"firm-settings", 4, {1073985398u, 454000709u, 1440342535u, 2609615643u, 282709610u, 1638330622u, 3718331123u, 2207102039u}, 20241204},
+            {"cash-paid-after-return", 0, {934645716u, 1743126320u, 792754002u, 1411963950u, 1260867072u, 727389471u, 673995295u, 180324612u}, 20250205},
+         },
+         TFoundFault::Refused},
+        // Seed 1: a purchase return of one A2 saved while the firm rounded no totals, then
+        // moved to another day once totals are rounded to whole units; it keeps what it was
+        // saved with, in its new month (the model had rounded it afresh).
+        {"a return re-dated after the firm's rounding changed keeps what it credits",
          {
             {"purchase-return", 4, {2365610483u, 3130336973u, 60239813u, 1931880989u, 787050409u, 243619168u, 824216724u, 52619370u}, 20241104},
             {"firm-settings", 0, {1026360218u, 3765298947u, 2248542322u, 756575023u, 4232896713u, 1678581801u, 75751008u, 3071239861u}, 20250208},
