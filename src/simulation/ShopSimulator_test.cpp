@@ -75,10 +75,9 @@ TEST_P(ShopSimulation, SeededDayFourStaysSound) { ExpectSeededDaySound(GetParam(
 TEST_P(ShopSimulation, EveryKindIsTakenInAFairShareOfItsDraws) {
     TDrawOptions options{KnownFaults()};
     // The assets at the edges of their rules and the converted invoice's lines are taken in
-    // their share in their focused test: with them this day's order deletes a credit invoice
-    // at its 672nd step and leaves the cash customer and the box 0.0001 apart from the model
-    // (not yet told apart: the shop's fault or the model's), and purchase-return is drawn
-    // 8 times with never a whole unit to send back.
+    // their share in their focused test. With them in, this day stays sound, but a locked
+    // asset's edit is taken 0 of its 8 draws (and with that kind alone left out, the day's
+    // order shifts and the race on an invoice is taken 0 of 8).
     for (const char* kind : {"asset-salvage-below-nothing", "asset-sale-before-last-move",
                              "asset-check-out-overlapping", "locked-asset-edit", "converted-invoice-line-edit"})
         options.excluded.insert(kind);
