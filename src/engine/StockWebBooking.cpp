@@ -304,6 +304,12 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         const ledger::TMonth month = ledger::MonthOfDate(today);
         for (const auto& [key, qty] : issued)
             LedgerPosting(key.first, key.second, month.year, month.month, {}, qty, today);
+        // Every stock row the bookings lower is reserved and locked by now: their checks
+        // against later days go ahead of the number, so that others waiting for it do not
+        // wait through them too.
+        TDatedRows& dated = DatedRows();
+        CheckDatedRows(db, dated);
+        dated.rows.clear();
         // The bookings' numbers are consecutive, one per store: each header takes one more
         // than the highest, and its lines and history row the one it took.
         LockTransIdOn(DBStockCon, 9, "Trans_a");
