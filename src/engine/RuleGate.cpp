@@ -425,7 +425,36 @@ private:
         conn.ExecuteDirect("SET tallyra.gate = 'on'");
         checkSql_ = CheckSql(tables);
         conn.ExecuteDirect(ServerCheckFunction(tables));
+        PlanServerCheck(conn, tables);
         serverReady_ = true;
+    }
+
+    // The server plans each of the check's statements at its first run on the connection:
+    // left to the first unit that touches a rule's keys, the planning of all of them fell
+    // in the connection's first checkout, after its number was taken, and every other
+    // checkout waited through it. Run here once on keys of every kind that name no row
+    // (numbers below every key's), in a unit given up, the plans are made and kept while no
+    // lock is held. A failure only leaves a plan to be made in a unit, as before.
+    void PlanServerCheck(db::Connection& conn, const std::set<std::string>& tables) {
+        std::set<std::string> kinds;
+        for (const TGateRule& rule : GateRules())
+            if (std::all_of(rule.tables.begin(), rule.tables.end(),
+                            [&](const char* t) { return tables.count(Lower(t)) > 0; }))
+                kinds.merge(KindsRead(rule.sql));
+        if (kinds.empty()) return;
+        std::string rows;
+        for (const std::string& kind : kinds)
+            rows += (rows.empty() ? "('" : ", ('") + kind + "', -1, -1, -1, -1, -1, '', NULL)";
+        try {
+            conn.ExecuteDirect("BEGIN");
+            conn.ExecuteDirect("INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) VALUES " + rows);
+            conn.ExecuteDirect("SELECT pg_temp.tallyra_gate_check()");
+        } catch (const db::DbError&) {
+        }
+        try {
+            conn.ExecuteDirect("ROLLBACK");
+        } catch (const db::DbError&) {
+        }
     }
 
     std::string checkSql_;

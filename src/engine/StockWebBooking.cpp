@@ -300,10 +300,18 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         // travels with the commit. Others wait meanwhile (for the rows reserved, and from the
         // number on for the number), so nothing is planned for its values: every statement
         // left runs on the plan made for any values (the bookings' made when prepared).
+        // Every stock row the bookings lower is reserved and locked by now, and each posting
+        // is dated today: their checks against later days go ahead of the number, so that
+        // others waiting for it do not wait through them too; and ahead of the plans made for
+        // any values, as each reads a few lines of one stock row.
+        TDatedRows& dated = DatedRows();
+        for (const auto& [key, qty] : issued) NoteLedgerDay(key.first, key.second, today);
+        CheckDatedRows(db, dated);
         db.RunOnPlansMadeAhead();
         const ledger::TMonth month = ledger::MonthOfDate(today);
         for (const auto& [key, qty] : issued)
             LedgerPosting(key.first, key.second, month.year, month.month, {}, qty, today);
+        dated.rows.clear();
         // The bookings' numbers are consecutive, one per store: each header takes one more
         // than the highest, and its lines and history row the one it took.
         LockTransIdOn(DBStockCon, 9, "Trans_a");
