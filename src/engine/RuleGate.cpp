@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -83,7 +84,8 @@ std::string RecordStatements(const TRecordedTable& table, const std::string& row
         if (!tables || std::all_of(record.reads.begin(), record.reads.end(),
                                    [&](const char* read) { return tables->count(Lower(read)) > 0; }))
             body += (server ? gate::ForTheServer(RecordStatement(record, row, true))
-                            : RecordStatement(record, row, false)) + " ";
+                            : RecordStatement(record, row, false)) +
+                    " ";
     return body;
 }
 
@@ -110,8 +112,8 @@ const std::string& ServerTriggerName() {
     static const std::string name = [] {
         uint32_t hash = 2166136261u;
         for (const TRecordedTable& table : RecordedTables())
-            for (const std::string& part : {std::string(table.table), RecordStatements(table, "OLD", true),
-                                            RecordStatements(table, "NEW", true)})
+            for (const std::string& part :
+                 {std::string(table.table), RecordStatements(table, "OLD", true), RecordStatements(table, "NEW", true)})
                 for (const char c : part) hash = (hash ^ uint8_t(c)) * 16777619u;
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08x", hash);
@@ -250,16 +252,20 @@ std::string ServerCheckFunction(const std::set<std::string>& tables) {
             for (const std::string& kind : kinds) when += (when.back() == '[' ? "'" : ", '") + kind + "'";
             when += "]::VARCHAR[]";
         }
-        body += "IF " + when + " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, "
-                "CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" + gate::ForTheServer(rule.sql) +
-                ") r LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) + rule.name +
-                "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || COALESCE(gate_breach.v3, '') || '|' || "
+        body += "IF " + when +
+                " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, "
+                "CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
+                gate::ForTheServer(rule.sql) + ") r LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) +
+                rule.name +
+                "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || "
+                "COALESCE(gate_breach.v3, '') || '|' || "
                 "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";
     }
     return "CREATE OR REPLACE FUNCTION pg_temp.tallyra_gate_check() RETURNS INTEGER LANGUAGE plpgsql AS "
-           "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; BEGIN SELECT array_agg(DISTINCT kind) INTO gate_touched "
-           "FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; END IF;\n" + body +
-           "RETURN 0; END $tallyra_gate$";
+           "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; BEGIN "
+           "SELECT array_agg(DISTINCT kind) INTO gate_touched "
+           "FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; END IF;\n" +
+           body + "RETURN 0; END $tallyra_gate$";
 }
 
 // An amount as a user reads it: two decimals, thousands grouped.
@@ -276,8 +282,8 @@ std::string ShownAmount(const std::string& text) {
 }
 
 [[noreturn]] void Refuse(const std::string& ruleName, const std::vector<std::string>& values) {
-    const auto rule = std::find_if(GateRules().begin(), GateRules().end(),
-                                   [&](const TGateRule& r) { return ruleName == r.name; });
+    const auto rule =
+        std::find_if(GateRules().begin(), GateRules().end(), [&](const TGateRule& r) { return ruleName == r.name; });
     TBiText text = rule != GateRules().end() ? rule->text : TBiText{ruleName, ruleName};
     for (size_t i = 0; i < 4; ++i) {
         const std::string value = i < values.size() ? values[i] : "";
@@ -323,7 +329,8 @@ public:
         const db::RecordSet found = conn.Query(checkSql_ + " LIMIT 1");
         if (found.Empty()) return;
         std::vector<std::string> values;
-        for (int c = 1; c <= 4; ++c) values.push_back(found.Value(0, c).IsNothing() ? "" : found.Value(0, c).AsString());
+        for (int c = 1; c <= 4; ++c)
+            values.push_back(found.Value(0, c).IsNothing() ? "" : found.Value(0, c).AsString());
         Refuse(found.Value(0, 0).AsString(), values);
     }
 
@@ -388,11 +395,13 @@ private:
             return conn.Scalar("SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" + ServerTriggerName() + "'")
                 .AsInt64();
         };
-        if (installed() < int64_t(present.size())) {
-            // Once per database: the first connection installs while the others wait for the
-            // lock and then find it done. A trigger's table busy in another session's unit
-            // gives the install up at once rather than wait into a deadlock with it; the next
-            // unit tries again.
+        // Once per database: the first connection installs while the others wait for the lock
+        // and then find it done. A trigger's table busy in another session's unit gives an
+        // attempt up rather than wait into a deadlock with it, and the connection tries again:
+        // a unit never runs on a connection whose writes nothing records. One that cannot
+        // install for some seconds is refused before it writes anything.
+        const auto giveUpAt = std::chrono::steady_clock::now() + kInstallPatience;
+        while (installed() < int64_t(present.size())) {
             conn.ExecuteDirect("BEGIN");
             try {
                 conn.ExecuteDirect("SET LOCAL lock_timeout = '500ms'");
@@ -401,7 +410,8 @@ private:
                     // An earlier program's triggers record what this one no longer reads.
                     const db::RecordSet earlier = conn.Query(
                         "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE "
-                        "t.tgname LIKE 'tallyra\\_gate\\_%' AND t.tgname <> '" + ServerTriggerName() + "'");
+                        "t.tgname LIKE 'tallyra\\_gate\\_%' AND t.tgname <> '" +
+                        ServerTriggerName() + "'");
                     for (size_t r = 0; r < earlier.RowCount(); ++r)
                         conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
                                            earlier.Value(r, 1).AsString());
@@ -414,7 +424,11 @@ private:
                     conn.ExecuteDirect("ROLLBACK");
                 } catch (...) {
                 }
-                return;
+                if (std::chrono::steady_clock::now() >= giveUpAt)
+                    throw TBiTextError(TBiText{
+                        "تعذر تجهيز قاعدة البيانات لفحص القواعد لأن جلسة أخرى تشغل جداولها. حاول مرة أخرى بعد قليل.",
+                        "The database could not be prepared to check its rules: another session is holding its "
+                        "tables. Try again in a moment."});
             }
         }
         conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns + ")");
@@ -461,6 +475,7 @@ private:
     int64_t fileSchema_ = -1;
     bool serverReady_ = false;
     static constexpr int64_t kUnitsBetweenFreshKeys = 1000;
+    static constexpr std::chrono::seconds kInstallPatience{5};
     int64_t serverUnits_ = 0;
 };
 

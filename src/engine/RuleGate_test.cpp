@@ -65,13 +65,14 @@ protected:
                                         .AsFloat());
     }
     void PostCustomer(db::Connection&, Currency debits, Currency credits) {
-        ASSERT_TRUE(stock->CashAdm->UpdateCustLedger(Currency(12), Currency(12), 20240310, 20240310, debits, credits,
-                                                     false))
+        ASSERT_TRUE(
+            stock->CashAdm->UpdateCustLedger(Currency(12), Currency(12), 20240310, 20240310, debits, credits, false))
             << stock->CashAdm->ErrorMsg;
     }
     void Header(int store, int type, int id, Currency net, int serial = 0, Currency items = Currency()) {
         Conn().Execute(
-            "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, Serial_id, Cust_id, "
+            "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, Serial_id, "
+            "Cust_id, "
             "Posted, Deleted) VALUES (?, ?, ?, 20240310, ?, ?, ?, 12, ?, 0)",
             {Variant(store), Variant(type), Variant(id), Variant(net), Variant(items), Variant(serial),
              Variant(type == 9 ? 1 : 0)});
@@ -82,21 +83,24 @@ namespace {
 
 // Line 1 of sales invoice 5 (store 1): ten at 100.
 void SoldTenAt100(db::Connection& c) {
-    c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
-              "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) VALUES (1, 7, 5, 1, 'A1', 0, 20240310, 0, 1, "
-              "1, 10, 0, 10, 100, 0)");
+    c.Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) VALUES (1, 7, 5, 1, 'A1', 0, 20240310, 0, 1, "
+        "1, 10, 0, 10, 100, 0)");
 }
 
 // Return 7 of invoice 5 taking back one unit of its line 1 at Price, its header crediting
 // Credited for goods.
 void ReturnOfInvoice5(db::Connection& c, int credited, int price) {
-    c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, Serial_id, "
-              "Cust_id, Posted, Deleted) VALUES (1, 8, 7, 20240310, ?, ?, 5, 12, 0, 0)",
-              {Variant(credited), Variant(credited)});
-    c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
-              "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Return_id, Deleted) VALUES (1, 8, 7, 1, 'A1', 0, "
-              "20240310, 0, 1, 1, 1, 1, 0, ?, 1, 0)",
-              {Variant(price)});
+    c.Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, Serial_id, "
+        "Cust_id, Posted, Deleted) VALUES (1, 8, 7, 20240310, ?, ?, 5, 12, 0, 0)",
+        {Variant(credited), Variant(credited)});
+    c.Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Return_id, Deleted) VALUES (1, 8, 7, 1, 'A1', 0, "
+        "20240310, 0, 1, 1, 1, 1, 0, ?, 1, 0)",
+        {Variant(price)});
 }
 
 }  // namespace
@@ -124,22 +128,25 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     const TCase cases[] = {
         {"an invoice paid beyond its net",
          [](db::Connection& c) {
-             c.Execute("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
-                       "Deleted, Posted) VALUES (0, 1, 20240310, 12, 5, 1100, 0, 0, 0)");
+             c.Execute(
+                 "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+                 "Deleted, Posted) VALUES (0, 1, 20240310, 12, 5, 1100, 0, 0, 0)");
          },
          "invoice-paid-within-net: Invoice 5 would be paid 1,100.00 of its net 1,000.00."},
         {"a purchase return crediting beyond the charge",
          [](db::Connection& c) {
-             c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
-                       "Serial_id, Deleted) VALUES (1, 6, 3, 20240310, 6667.34, 6667.34, 6, 0)");
+             c.Execute(
+                 "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
+                 "Serial_id, Deleted) VALUES (1, 6, 3, 20240310, 6667.34, 6667.34, 6, 0)");
          },
          "purchase-return-within-charge: The returns of purchase invoice 6 would credit 6,667.34 of the 6,666.67 it "
          "charged."},
         {"a line moving more than its unit's factor",
          [](db::Connection& c) {
-             c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
-                       "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 9, 1, 'A1', 7, "
-                       "20240310, 20251231, 2, 12, 2, 24, 0, 0)");
+             c.Execute(
+                 "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+                 "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 9, 1, 'A1', 7, "
+                 "20240310, 20251231, 2, 12, 2, 24, 0, 0)");
          },
          "line-base-quantity-by-unit-factor: A line of item A1 would move 24.00 base units of stock where its unit's "
          "factor makes it 12.00."},
@@ -163,28 +170,34 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
         // goods (the return's net alone within it).
         {"returns of every unit crediting past the whole charge",
          [](db::Connection& c) {
-             c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
-                       "Serial_id, Cust_id, Posted, Deleted) VALUES (1, 7, 8, 20240310, 7.6666, 7.6666, 0, 12, 0, 0), "
-                       "(1, 8, 9, 20240310, 7.6666, 7.6667, 8, 12, 0, 0)");
-             c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
-                       "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, TaxAmount, Return_id, Deleted) "
-                       "VALUES (1, 7, 8, 1, 'A1', 0, 20240310, 0, 1, 1, 3, 3, 3, 2.2222, 0.33333, 0, 0), (1, 8, 9, 1, "
-                       "'A1', 0, 20240310, 0, 1, 1, 3, 3, 0, 2.5555, 0, 1, 0)");
+             c.Execute(
+                 "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
+                 "Serial_id, Cust_id, Posted, Deleted) VALUES (1, 7, 8, 20240310, 7.6666, 7.6666, 0, 12, 0, 0), "
+                 "(1, 8, 9, 20240310, 7.6666, 7.6667, 8, 12, 0, 0)");
+             c.Execute(
+                 "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+                 "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, TaxAmount, Return_id, Deleted) "
+                 "VALUES (1, 7, 8, 1, 'A1', 0, 20240310, 0, 1, 1, 3, 3, 3, 2.2222, 0.33333, 0, 0), (1, 8, 9, 1, "
+                 "'A1', 0, 20240310, 0, 1, 1, 3, 3, 0, 2.5555, 0, 1, 0)");
          },
          "sales-invoice-with-return-keeps-header: The returns of sales invoice 8 would credit 7.67 for goods the "
          "invoice now charges 7.67 for."},
         {"a till return taking back more than its sale's line sold",
          [](db::Connection& c) {
-             c.Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Net_cost, "
-                       "Amount_Cash, Deleted) VALUES (1, 7, 1, 1, 20240310, 20, 20, 0)");
-             c.Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, "
-                       "Trans_date, Unit_id, Qty, Qty_out, Price) VALUES (1, 7, 1, 1, 1, 'A1', 20240310, 1, 2, 2, 10)");
-             c.Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Net_cost, "
-                       "Rej_Store_id, Rej_Cashier_id, Rej_Trans_id, Deleted) VALUES (1, 8, 1, 1, 20240310, 0, 1, 1, 1, "
-                       "0)");
-             c.Execute("INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, "
-                       "Trans_date, Unit_id, Qty, Qty_in, Price, Return_id) VALUES (1, 8, 1, 1, 1, 'A1', 20240310, 1, "
-                       "3, 3, 0, 1)");
+             c.Execute(
+                 "INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Net_cost, "
+                 "Amount_Cash, Deleted) VALUES (1, 7, 1, 1, 20240310, 20, 20, 0)");
+             c.Execute(
+                 "INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, "
+                 "Trans_date, Unit_id, Qty, Qty_out, Price) VALUES (1, 7, 1, 1, 1, 'A1', 20240310, 1, 2, 2, 10)");
+             c.Execute(
+                 "INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Net_cost, "
+                 "Rej_Store_id, Rej_Cashier_id, Rej_Trans_id, Deleted) VALUES (1, 8, 1, 1, 20240310, 0, 1, 1, 1, "
+                 "0)");
+             c.Execute(
+                 "INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, "
+                 "Trans_date, Unit_id, Qty, Qty_in, Price, Return_id) VALUES (1, 8, 1, 1, 1, 'A1', 20240310, 1, "
+                 "3, 3, 0, 1)");
          },
          "pos-return-within-sale-line: The returns of sale 1 would take back 3.00 of the 2.00 its line 1 sold."},
         // Two cartons of six are twelve pieces, of the ten the line sold.
@@ -198,21 +211,25 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
          "10.00 its line 1 sold."},
         {"a purchase return taking back more than its line bought",
          [](db::Connection& c) {
-             c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
-                       "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Return_id, Deleted) VALUES (1, 5, 6, "
-                       "1, 'A1', 0, 20240310, 0, 1, 1, 10, 10, 0, 100, 0, 0), (1, 6, 3, 1, 'A1', 0, 20240310, 0, 1, "
-                       "1, 11, 0, 11, 100, 1, 0)");
-             c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
-                       "Serial_id, Deleted) VALUES (1, 6, 3, 20240310, 1100, 1100, 6, 0)");
+             c.Execute(
+                 "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+                 "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Return_id, Deleted) VALUES (1, 5, 6, "
+                 "1, 'A1', 0, 20240310, 0, 1, 1, 10, 10, 0, 100, 0, 0), (1, 6, 3, 1, 'A1', 0, 20240310, 0, 1, "
+                 "1, 11, 0, 11, 100, 1, 0)");
+             c.Execute(
+                 "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
+                 "Serial_id, Deleted) VALUES (1, 6, 3, 20240310, 1100, 1100, 6, 0)");
          },
          "purchase-return-within-bought: The returns of purchase invoice 6 would take back 11.00 of the 10.00 its "
          "line 1 holds."},
         {"a purchase order holding an item twice, in two units",
          [](db::Connection& c) {
-             c.Execute("INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Deleted) VALUES (1, 1, 4, "
-                       "20240310, 0)");
-             c.Execute("INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, "
-                       "Unit_qty) VALUES (1, 4, 1, 1, 'A1', 5, 1, 1), (1, 4, 1, 2, 'A1', 1, 2, 6)");
+             c.Execute(
+                 "INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Deleted) VALUES (1, 1, 4, "
+                 "20240310, 0)");
+             c.Execute(
+                 "INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, "
+                 "Unit_qty) VALUES (1, 4, 1, 1, 'A1', 5, 1, 1), (1, 4, 1, 2, 'A1', 1, 2, 6)");
          },
          "purchase-order-item-once: Purchase order 4 would hold item A1 on 2 lines."},
     };
@@ -228,15 +245,18 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
 
     // Order 5 held A1 twice before the unit: goods delivered against it pass, a third line
     // of A1 does not.
-    Conn().Execute("INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Deleted) VALUES (1, 1, 5, "
-                   "20240310, 0)");
-    Conn().Execute("INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
-                   "VALUES (1, 5, 1, 1, 'A1', 5, 1, 1), (1, 5, 1, 2, 'A1', 1, 2, 6)");
+    Conn().Execute(
+        "INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Deleted) VALUES (1, 1, 5, "
+        "20240310, 0)");
+    Conn().Execute(
+        "INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
+        "VALUES (1, 5, 1, 1, 'A1', 5, 1, 1), (1, 5, 1, 2, 'A1', 1, 2, 6)");
     EXPECT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Purchase_b SET Delivered = 1 WHERE Row_id = 1"); }),
               "");
     EXPECT_EQ(Refusal([](db::Connection& c) {
-                  c.Execute("INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, "
-                            "Unit_qty) VALUES (1, 5, 1, 3, 'A1', 1, 1, 1)");
+                  c.Execute(
+                      "INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, "
+                      "Unit_qty) VALUES (1, 5, 1, 3, 'A1', 1, 1, 1)");
               }),
               "purchase-order-item-once: Purchase order 5 would hold item A1 on 3 lines.");
     // Once deleted, it comes back only without its repeat.
@@ -252,11 +272,13 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
 // the next half charges 7.50 for it, 3.75 a unit. A return of those units at 3.75 credits
 // what the invoice took; a cent more a unit does not pass.
 TEST_P(RuleGate, AReturnOfATaxedLineIsHeldToTheLinesTaxRoundedOnceNotEachUnits) {
-    Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, Serial_id, "
-                   "Cust_id, Posted, Deleted) VALUES (1, 7, 6, 20240310, 7.5, 7.1333, 0, 12, 0, 0)");
-    Conn().Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
-                   "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, TaxAmount, Return_id, Deleted) "
-                   "VALUES (1, 7, 6, 1, 'A1', 0, 20240310, 0, 1, 1, 2, 0, 0, 3.3333, 0.1, 0.33333, 0, 0)");
+    Conn().Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, Serial_id, "
+        "Cust_id, Posted, Deleted) VALUES (1, 7, 6, 20240310, 7.5, 7.1333, 0, 12, 0, 0)");
+    Conn().Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+        "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, TaxAmount, Return_id, Deleted) "
+        "VALUES (1, 7, 6, 1, 'A1', 0, 20240310, 0, 1, 1, 2, 0, 0, 3.3333, 0.1, 0.33333, 0, 0)");
     // Return 9 of invoice 6: its header's credit and its line's units and unit value.
     const auto returned = [](const char* credited, const char* qty, const char* price) {
         return [=](db::Connection& c) {
@@ -315,9 +337,10 @@ TEST_P(RuleGate, AConvertedInvoiceKeepsItsSourcesTaxAndAMovedVoucherIsHeldOnBoth
     // Paid in full by one voucher and lowered by another; moving the lowering one elsewhere
     // leaves the first invoice paid beyond its net.
     Header(1, 7, 8, Currency(100));
-    Conn().Execute("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
-                   "Deleted, Posted) VALUES (0, 1, 20240310, 12, 5, 100, 0, 0, 0), (2, 1, 20240310, 12, 5, 0, 10, 0, "
-                   "0), (0, 2, 20240310, 12, 5, 10, 0, 0, 0)");
+    Conn().Execute(
+        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+        "Deleted, Posted) VALUES (0, 1, 20240310, 12, 5, 100, 0, 0, 0), (2, 1, 20240310, 12, 5, 0, 10, 0, "
+        "0), (0, 2, 20240310, 12, 5, 10, 0, 0, 0)");
     EXPECT_EQ(Refusal([](db::Connection& c) {
                   c.Execute("UPDATE Vouchers SET Source_id = 8 WHERE Trans_type = 2 AND Trans_id = 1");
               }),
@@ -336,19 +359,18 @@ TEST_P(RuleGate, APurchaseInvoicesHeaderStatesWhatItsLinesComeToEachLineRoundedO
         c.Execute(std::string("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, "
                               "TaxAmount, Deleted) VALUES (1, 10, 6, 20240310, ") +
                   items + ", " + items + ", " + tax + ", 0)");
-        c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
-                  "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Disc_a, Disc_b, TaxAmount, Deleted) "
-                  "VALUES (1, 10, 6, 1, 'A1', 0, 20240310, 0, 1, 1, 0.25, 0, 0, 10.0002, 0, 0, 0, 0), (1, 10, 6, 2, "
-                  "'A1', 0, 20240310, 0, 1, 1, 3, 0, 0, 3.3333, 0.3333, 10, 0, 0), (1, 10, 6, 3, 'A1', 0, 20240310, "
-                  "0, 1, 1, 3, 0, 0, 2.2222, 0, 0, 0.33333, 0)");
+        c.Execute(
+            "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
+            "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Disc_a, Disc_b, TaxAmount, Deleted) "
+            "VALUES (1, 10, 6, 1, 'A1', 0, 20240310, 0, 1, 1, 0.25, 0, 0, 10.0002, 0, 0, 0, 0), (1, 10, 6, 2, "
+            "'A1', 0, 20240310, 0, 1, 1, 3, 0, 0, 3.3333, 0.3333, 10, 0, 0), (1, 10, 6, 3, 'A1', 0, 20240310, "
+            "0, 1, 1, 3, 0, 0, 2.2222, 0, 0, 0.33333, 0)");
     };
     const TCase cases[] = {
-        {"a header one ten-thousandth over its lines",
-         [&](db::Connection& c) { invoice(c, "19.1666", "1"); },
+        {"a header one ten-thousandth over its lines", [&](db::Connection& c) { invoice(c, "19.1666", "1"); },
          "purchase-invoice-header-equals-lines: Purchase invoice 6 would total 19.17 where its lines come to 19.17, "
          "its tax stated 0.00 beyond theirs."},
-        {"a header stating a tax its lines do not charge",
-         [&](db::Connection& c) { invoice(c, "19.1665", "1.5"); },
+        {"a header stating a tax its lines do not charge", [&](db::Connection& c) { invoice(c, "19.1665", "1.5"); },
          "purchase-invoice-header-equals-lines: Purchase invoice 6 would total 19.17 where its lines come to 19.17, "
          "its tax stated 0.50 beyond theirs."},
     };
@@ -418,8 +440,7 @@ TEST_P(RuleGate, APurchaseInvoiceOfTheLargestAmountsIsFiguredExactly) {
          "800000000, 0, 1000, 0, 0, 0.12345678", ""},
         {"a header a cent over two at 400,000,000,000", "800000000000.01", "0", "2, 0, 400000000000, 0, 0, 0",
          drifting},
-        {"a header a cent over 800,000,000 at 1,000", "800000000000.01", "0", "800000000, 0, 1000, 0, 0, 0",
-         drifting},
+        {"a header a cent over 800,000,000 at 1,000", "800000000000.01", "0", "800000000, 0, 1000, 0, 0, 0", drifting},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,13 +466,16 @@ TEST_P(RuleGate, PartsOfTheLargestAmountsAddUpToTheirWholeExactly) {
                 c.Execute(sql, {Variant(n), Variant(std::stod(parts[n - 1]) + (over && n == 4 ? 0.01 : 0))});
         };
     };
-    const char* paid = "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
-                       "Deleted, Posted) VALUES (0, ?, 20240310, 12, 5, ?, 0, 0, 0)";
-    const char* purchaseReturns = "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, "
-                                  "Items_cost, Serial_id, Deleted) VALUES (1, 6, ?, 20240310, 0, ?, 6, 0)";
-    const char* salesReturns = "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Items_cost, "
-                               "Net_cost, Serial_id, Cust_id, Posted, Deleted) VALUES (1, 8, ?, 20240310, 0, ?, 5, "
-                               "12, 0, 0)";
+    const char* paid =
+        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+        "Deleted, Posted) VALUES (0, ?, 20240310, 12, 5, ?, 0, 0, 0)";
+    const char* purchaseReturns =
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, "
+        "Items_cost, Serial_id, Deleted) VALUES (1, 6, ?, 20240310, 0, ?, 6, 0)";
+    const char* salesReturns =
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Items_cost, "
+        "Net_cost, Serial_id, Cust_id, Posted, Deleted) VALUES (1, 8, ?, 20240310, 0, ?, 5, "
+        "12, 0, 0)";
     const TCase cases[] = {
         {"an invoice paid in full in four vouchers", inParts(paid, false), ""},
         {"a purchase invoice returned whole in four returns", inParts(purchaseReturns, false), ""},
@@ -480,12 +504,14 @@ TEST_P(RuleGate, PartsOfTheLargestAmountsAddUpToTheirWholeExactly) {
 
 TEST_P(RuleGate, AReleasedPurchaseInvoiceTakesItsVouchersWithIt) {
     // Postponed invoice 12 of 40, paid by vendor voucher 1.
-    Conn().Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted) VALUES (1, 10, "
-                   "12, 20240310, 40, 0)");
+    Conn().Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted) VALUES (1, 10, "
+        "12, 20240310, 40, 0)");
     const auto voucher = [](db::Connection& c, int id, int invoice) {
-        c.Execute("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Source_type, Source_id, Debits, "
-                  "Credits, Deleted, Posted) VALUES (5, ?, 20240310, 1, 10, ?, 40, 0, 0, 0)",
-                  {Variant(id), Variant(invoice)});
+        c.Execute(
+            "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Source_type, Source_id, Debits, "
+            "Credits, Deleted, Posted) VALUES (5, ?, 20240310, 1, 10, ?, 40, 0, 0, 0)",
+            {Variant(id), Variant(invoice)});
     };
     voucher(Conn(), 1, 12);
     const TCase cases[] = {
@@ -519,9 +545,10 @@ TEST_P(RuleGate, AReleasedPurchaseInvoiceTakesItsVouchersWithIt) {
 
 TEST_P(RuleGate, AnEndOfDayHandsOverWhatItsLinesCountOfTheCardVouchersAsTheyTook) {
     // Till 1 took 50 by card (voucher 1) and 30 in cash (voucher 2).
-    Conn().Execute("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, "
-                   "Deleted, Out_Of_Box, Posted) VALUES (1, 0, 1, 20240310, 50, 0, 1, 0, 0, 0), (1, 0, 2, 20240310, "
-                   "30, 0, 0, 0, 0, 0)");
+    Conn().Execute(
+        "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, "
+        "Deleted, Out_Of_Box, Posted) VALUES (1, 0, 1, 20240310, 50, 0, 1, 0, 0, 0), (1, 0, 2, 20240310, "
+        "30, 0, 0, 0, 0, 0)");
     // End of day 1 of till 1 handing over Amount, its line counting Counted of voucher Voucher.
     const auto endOfDay = [](const char* amount, const char* voucher, const char* counted) {
         return [=](db::Connection& c) {
@@ -617,7 +644,8 @@ TEST_P(RuleGate, EveryDocumentDateIsStoredAsAGregorianDay) {
 // A database an earlier program armed (its triggers recording other keys, under another
 // name) gets this program's triggers in their place at the first unit, and none of the old.
 TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
-    if (Conn().Engine() != db::EngineType::Postgres) GTEST_SKIP() << "the file database's triggers are each connection's";
+    if (Conn().Engine() != db::EngineType::Postgres)
+        GTEST_SKIP() << "the file database's triggers are each connection's";
     const std::string gateTriggers =
         "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE t.tgname LIKE "
         "'tallyra\\_gate\\_%'";
@@ -626,8 +654,8 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
     ASSERT_GT(current.RowCount(), 0u);
     const std::string name = current.Value(0, 0).AsString();
     for (size_t r = 0; r < current.RowCount(); ++r)
-        Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " + current.Value(r, 1).AsString() +
-                             " RENAME TO tallyra_gate_0");
+        Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " +
+                             current.Value(r, 1).AsString() + " RENAME TO tallyra_gate_0");
     std::unique_ptr<db::Connection> later = OpenAnother();
     ArmRuleGate(*later);
     {
@@ -642,8 +670,9 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
     AddItem(Conn(), "K1", true);
     try {
         db::TransactionGuard unit(*later);
-        later->Execute("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-                       "VALUES (1, 'K1', 0, 0, 5, 0, 0)");
+        later->Execute(
+            "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+            "VALUES (1, 'K1', 0, 0, 5, 0, 0)");
         unit.Commit();
         ADD_FAILURE() << "a kit's own stock was committed";
     } catch (const TRuleBreachError& e) {
@@ -652,15 +681,62 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// A connection that cannot put the triggers on a table another session holds refuses its
+// unit before it writes, rather than let it commit with nothing recorded and nothing checked.
+TEST_P(RuleGate, AUnitWhoseConnectionCannotInstallTheGateIsRefusedNotLeftUnchecked) {
+    if (Conn().Engine() != db::EngineType::Postgres)
+        GTEST_SKIP() << "the file database's triggers are each connection's";
+    ASSERT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'"); }), "");
+    const db::RecordSet current = Conn().Query(
+        "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE t.tgname LIKE "
+        "'tallyra\\_gate\\_%'");
+    ASSERT_GT(current.RowCount(), 0u);
+    for (size_t r = 0; r < current.RowCount(); ++r)
+        Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " +
+                             current.Value(r, 1).AsString() + " RENAME TO tallyra_gate_0");
+    AddItem(Conn(), "K1", true);
+    std::unique_ptr<db::Connection> blocker = OpenAnother();
+    blocker->ExecuteDirect("BEGIN");
+    blocker->ExecuteDirect("UPDATE Items SET Name_a = Name_a WHERE Item_id = 'A1'");
+    std::unique_ptr<db::Connection> later = OpenAnother();
+    ArmRuleGate(*later);
+    const auto kitStock = [&] {
+        db::TransactionGuard unit(*later);
+        later->Execute(
+            "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+            "VALUES (1, 'K1', 0, 0, 5, 0, 0)");
+        unit.Commit();
+    };
+    try {
+        kitStock();
+        ADD_FAILURE() << "a kit's own stock was committed with the gate not installed";
+    } catch (const TRuleBreachError& e) {
+        ADD_FAILURE() << "refused by a rule while its triggers could not be installed: " << e.Rule();
+    } catch (const TBiTextError& e) {
+        EXPECT_NE(e.Message().english.find("Try again in a moment"), std::string::npos) << e.Message().english;
+    }
+    blocker->ExecuteDirect("ROLLBACK");
+    try {
+        kitStock();
+        ADD_FAILURE() << "a kit's own stock was committed";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Rule(), "kit-holds-no-stock");
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Items_stock WHERE Item_id = 'K1'").AsInt(), 0);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBeforeBlocksNothing) {
     // Item A1 in store 1 closes March at 5, April at 0 and May at 1; the cash box, till 2,
     // the custody box and custodian 5 hold 60 in March.
-    Conn().Execute("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
-                   "Qty_end) VALUES (1, 'A1', 2024, 3, 0, 5, 0, 5), (1, 'A1', 2024, 4, 5, 0, 5, 0), (1, 'A1', 2024, "
-                   "5, 0, 1, 0, 1)");
+    Conn().Execute(
+        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+        "Qty_end) VALUES (1, 'A1', 2024, 3, 0, 5, 0, 5), (1, 'A1', 2024, 4, 5, 0, 5, 0), (1, 'A1', 2024, "
+        "5, 0, 1, 0, 1)");
     Conn().Execute("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 100, 40)");
     Conn().Execute(
-        "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, End_debits, End_credits) VALUES (2024, 3, 2, 100, 40)");
+        "INSERT INTO POS_Cash_ledger (Year_id, Month_id, POS_id, End_debits, End_credits) VALUES (2024, 3, 2, 100, "
+        "40)");
     Conn().Execute("INSERT INTO cCash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 100, 40)");
     Conn().Execute(
         "INSERT INTO cCust_ledger (Cust_id, Year_id, Month_id, End_debits, End_credits) VALUES (5, 2024, 3, 100, 40)");
@@ -728,7 +804,8 @@ TEST_P(RuleGate, AnItemsBaseUnitCountsOneAndAKitHoldsNoStock) {
     // A2 holds 5 pieces in store 1, received as a screen receives them.
     SaveDocLine(1, 1, 1, "A2", Currency(5));
     const TCase cases[] = {
-        {"the base unit's factor changed", Statement("UPDATE Items_units SET Qty = 6 WHERE Item_id = 'A1' AND Unit_id = 1"),
+        {"the base unit's factor changed",
+         Statement("UPDATE Items_units SET Qty = 6 WHERE Item_id = 'A1' AND Unit_id = 1"),
          "base-unit-factor-one: The base unit of item A1 would count 6.00 pieces where it counts one."},
         {"a carton made the base unit", Statement("UPDATE Items SET Unit_id = 2 WHERE Item_id = 'A1'"),
          "base-unit-factor-one: The base unit of item A1 would count 6.00 pieces where it counts one."},
@@ -754,12 +831,14 @@ TEST_P(RuleGate, AnItemsBaseUnitCountsOneAndAKitHoldsNoStock) {
 
 TEST_P(RuleGate, ATillSaleIsPaidOnlyForTheGoodsItKeeps) {
     // Sale 1 of till 1 sold goods worth 20, paid 20 in cash.
-    Conn().Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Items_cost, "
-                   "Net_cost, Amount_Cash, Deleted) VALUES (1, 7, 1, 1, 20240310, 20, 20, 20, 0)");
+    Conn().Execute(
+        "INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Items_cost, "
+        "Net_cost, Amount_Cash, Deleted) VALUES (1, 7, 1, 1, 20240310, 20, 20, 20, 0)");
     const auto returnOfFive = [](db::Connection& c) {
-        c.Execute("INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Items_cost, "
-                  "Net_cost, Rej_Store_id, Rej_Cashier_id, Rej_Trans_id, Deleted) VALUES (1, 8, 1, 1, 20240310, 5, 5, "
-                  "1, 1, 1, 0)");
+        c.Execute(
+            "INSERT INTO Trans_pos_a (Store_id, Trans_type, Cashier_id, Trans_id, Trans_date, Items_cost, "
+            "Net_cost, Rej_Store_id, Rej_Cashier_id, Rej_Trans_id, Deleted) VALUES (1, 8, 1, 1, 20240310, 5, 5, "
+            "1, 1, 1, 0)");
     };
     EXPECT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Trans_pos_a SET Amount_Cash = 30"); }),
               "pos-paid-for-goods-kept: Sale 1 would be paid 30.00 for the goods it keeps, worth 20.00.");
@@ -772,10 +851,9 @@ TEST_P(RuleGate, ATillSaleIsPaidOnlyForTheGoodsItKeeps) {
                   c.Execute("UPDATE Trans_pos_a SET Amount_Cash = 15, AmountRejected = 5 WHERE Trans_type = 7");
               }),
               "");
-    EXPECT_EQ(Refusal([](db::Connection& c) {
-                  c.Execute("UPDATE Trans_pos_a SET Amount_Cash = 10 WHERE Trans_type = 7");
-              }),
-              "pos-paid-for-goods-kept: Sale 1 would be paid 10.00 for the goods it keeps, worth 15.00.");
+    EXPECT_EQ(
+        Refusal([](db::Connection& c) { c.Execute("UPDATE Trans_pos_a SET Amount_Cash = 10 WHERE Trans_type = 7"); }),
+        "pos-paid-for-goods-kept: Sale 1 would be paid 10.00 for the goods it keeps, worth 15.00.");
     EXPECT_EQ(Conn().Scalar("SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_type = 7").AsInt(), 15);
     EXPECT_TRUE(Audited(Conn()));
 }
@@ -783,8 +861,9 @@ TEST_P(RuleGate, ATillSaleIsPaidOnlyForTheGoodsItKeeps) {
 TEST_P(RuleGate, AnAssetsPiecesGoOnlyWithTheRemovalConfirmedWithThem) {
     // Ten chairs (asset 1) with a draft removal of 3; five desks (asset 2) never removed.
     Conn().Execute("INSERT INTO Assets (Asset_id, Asset_name, Qty) VALUES (1, 'Chairs', 10), (2, 'Desks', 5)");
-    Conn().Execute("INSERT INTO Trans_4 (Asset_id, Trans_id, Trans_Date, Removed_Qty, Locked) VALUES (1, 1, 20240310, "
-                   "3, 0)");
+    Conn().Execute(
+        "INSERT INTO Trans_4 (Asset_id, Trans_id, Trans_Date, Removed_Qty, Locked) VALUES (1, 1, 20240310, "
+        "3, 0)");
     const auto chairsDown = [](const char* qty, const char* confirm) {
         return [=](db::Connection& c) {
             c.Execute(std::string("UPDATE Assets SET Qty = ") + qty + " WHERE Asset_id = 1");
@@ -935,22 +1014,26 @@ TEST_P(RuleGate, AStocktakingsAdjustmentMovesNothingCountedAtItsBalanceAndStands
     // Sheet 1 counted A1 at its balance of 2.5 and A2 at 4 of 3.5 on 5 March; it was adapted
     // into adjustment 9, which takes in the half piece of A2 found over.
     const auto sheet = [](db::Connection& c, int id, int adjustment) {
-        c.Execute("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, V_Store_id, V_Trans_type, V_Serial_id) "
-                  "VALUES (1, ?, 20240305, 1, 1, 3, ?)",
-                  {Variant(id), Variant(adjustment)});
+        c.Execute(
+            "INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, V_Store_id, V_Trans_type, V_Serial_id) "
+            "VALUES (1, ?, 20240305, 1, 1, 3, ?)",
+            {Variant(id), Variant(adjustment)});
         for (auto [item, qty, balance] : {std::tuple{"A1", 2.5, 2.5}, std::tuple{"A2", 4.0, 3.5}})
-            c.Execute("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty, Qty_Stock, "
-                      "Difference) VALUES (1, ?, ?, 1, 1, ?, ?, ?)",
-                      {Variant(id), Variant(item), Variant(qty), Variant(balance), Variant(balance - qty)});
-        c.Execute("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 3, ?, "
-                  "20240305, 0)",
-                  {Variant(adjustment)});
+            c.Execute(
+                "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty, Qty_Stock, "
+                "Difference) VALUES (1, ?, ?, 1, 1, ?, ?, ?)",
+                {Variant(id), Variant(item), Variant(qty), Variant(balance), Variant(balance - qty)});
+        c.Execute(
+            "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 3, ?, "
+            "20240305, 0)",
+            {Variant(adjustment)});
     };
     const auto line = [](db::Connection& c, int adjustment, int row, const char* item) {
-        c.Execute("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, "
-                  "Trans_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 3, ?, ?, ?, 0, 0, "
-                  "20240305, 1, 1, 0.5, 0.5, 0, 0)",
-                  {Variant(adjustment), Variant(row), Variant(item)});
+        c.Execute(
+            "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, "
+            "Trans_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 3, ?, ?, ?, 0, 0, "
+            "20240305, 1, 1, 0.5, 0.5, 0, 0)",
+            {Variant(adjustment), Variant(row), Variant(item)});
     };
     EXPECT_EQ(Refusal([&](db::Connection& c) {
                   sheet(c, 1, 9);
@@ -1019,9 +1102,10 @@ TEST_P(RuleGate, AUnitIsHeldToTheRulesOfAllItTouchedWhateverTheUnitsBeforeItTouc
     Conn().Execute("UPDATE Customers SET Max_credits = 299.85 WHERE Cust_id = 12");
     const auto pays = [](int amount) {
         return [amount](db::Connection& c) {
-            c.Execute("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
-                      "Deleted, Posted) VALUES (0, 1, 20240310, 12, 5, ?, 0, 0, 0)",
-                      {Variant(amount)});
+            c.Execute(
+                "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+                "Deleted, Posted) VALUES (0, 1, 20240310, 12, 5, ?, 0, 0, 0)",
+                {Variant(amount)});
         };
     };
     const auto owes = [this](int debits) {
@@ -1057,10 +1141,10 @@ TEST_P(RuleGate, UnitsPastTheKeysTablesRenewalAreJudgedAsBefore) {
     int sound = 0, refused = 0;
     for (int unit = 0; unit < 1100; unit += 2) {
         sound += Refusal([&](db::Connection& c) {
-            c.Execute("UPDATE Customers SET Max_credits = Max_credits WHERE Cust_id = 12");
-        }).empty();
-        refused += !Refusal([&](db::Connection& c) { PostCustomer(c, Currency::FromDouble(999.85), Currency()); })
-                        .empty();
+                     c.Execute("UPDATE Customers SET Max_credits = Max_credits WHERE Cust_id = 12");
+                 }).empty();
+        refused +=
+            !Refusal([&](db::Connection& c) { PostCustomer(c, Currency::FromDouble(999.85), Currency()); }).empty();
     }
     EXPECT_EQ(sound, 550);
     EXPECT_EQ(refused, 550);
