@@ -424,12 +424,13 @@ private:
                     conn.ExecuteDirect("ROLLBACK");
                 } catch (...) {
                 }
-                if (std::chrono::steady_clock::now() >= giveUpAt)
-                    throw TBiTextError(TBiText{
-                        "تعذر تجهيز قاعدة البيانات لفحص القواعد لأن جلسة أخرى تشغل جداولها. حاول مرة أخرى بعد قليل.",
-                        "The database could not be prepared to check its rules: another session is holding its "
-                        "tables. Try again in a moment."});
             }
+            // Bounded whatever kept the triggers from being counted, an error or not.
+            if (std::chrono::steady_clock::now() >= giveUpAt && installed() < int64_t(present.size()))
+                throw TBiTextError(TBiText{
+                    "تعذر تجهيز قاعدة البيانات لفحص القواعد لأن جلسة أخرى تشغل جداولها. حاول مرة أخرى بعد قليل.",
+                    "The database could not be prepared to check its rules: another session is holding its "
+                    "tables. Try again in a moment."});
         }
         conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns + ")");
         // Never read for figures by the server's own upkeep (it passes over temporary tables),

@@ -1149,7 +1149,7 @@ TEST_P(RuleGate, UnitsPastTheKeysTablesRenewalAreJudgedAsBefore) {
     EXPECT_EQ(sound, 550);
     EXPECT_EQ(refused, 550);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Cust_ledger").AsInt(), 0);
-    EXPECT_TRUE(StockAudited(Conn()));
+    EXPECT_TRUE(Audited(Conn()));
 }
 
 TALLYRA_DB_ENGINES(RuleGate);
