@@ -57,6 +57,28 @@ protected:
         const auto e = Breach(work);
         return e ? e->Message().arabic : "committed";
     }
+    static constexpr const char* kGateTriggers =
+        "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE t.tgname LIKE "
+        "'tallyra\\_gate\\_%'";
+    // The server's gate triggers as the session's first unit installs them, then renamed as an
+    // earlier program's were: the next connection armed finds none of its own.
+    db::RecordSet GateTriggersRenamedAsAnEarlierProgramsWere() {
+        EXPECT_EQ(Refusal(Statement("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'")), "");
+        db::RecordSet current = Conn().Query(kGateTriggers);
+        EXPECT_GT(current.RowCount(), 0u);
+        for (size_t r = 0; r < current.RowCount(); ++r)
+            Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " +
+                                 current.Value(r, 1).AsString() + " RENAME TO tallyra_gate_0");
+        return current;
+    }
+    // A unit on the connection that gives kit K1 stock of its own, which the gate refuses.
+    static void KitGivenStockOfItsOwn(db::Connection& c) {
+        db::TransactionGuard unit(c);
+        c.Execute(
+            "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+            "VALUES (1, 'K1', 0, 0, 5, 0, 0)");
+        unit.Commit();
+    }
     Currency Debt(int cust) {
         return Currency::FromDouble(Conn()
                                         .Scalar("SELECT End_debits - End_credits FROM Cust_ledger WHERE Cust_id = ? "
@@ -646,16 +668,9 @@ TEST_P(RuleGate, EveryDocumentDateIsStoredAsAGregorianDay) {
 TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
     if (Conn().Engine() != db::EngineType::Postgres)
         GTEST_SKIP() << "the file database's triggers are each connection's";
-    const std::string gateTriggers =
-        "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE t.tgname LIKE "
-        "'tallyra\\_gate\\_%'";
-    ASSERT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'"); }), "");
-    const db::RecordSet current = Conn().Query(gateTriggers);
+    const db::RecordSet current = GateTriggersRenamedAsAnEarlierProgramsWere();
     ASSERT_GT(current.RowCount(), 0u);
     const std::string name = current.Value(0, 0).AsString();
-    for (size_t r = 0; r < current.RowCount(); ++r)
-        Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " +
-                             current.Value(r, 1).AsString() + " RENAME TO tallyra_gate_0");
     std::unique_ptr<db::Connection> later = OpenAnother();
     ArmRuleGate(*later);
     {
@@ -663,17 +678,13 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
         later->Execute("UPDATE Items SET Name_e = 'salt' WHERE Item_id = 'A1'");
         unit.Commit();
     }
-    const db::RecordSet after = Conn().Query(gateTriggers);
+    const db::RecordSet after = Conn().Query(kGateTriggers);
     EXPECT_EQ(after.RowCount(), current.RowCount());
     for (size_t r = 0; r < after.RowCount(); ++r) EXPECT_EQ(after.Value(r, 0).AsString(), name);
     // And they hold: a kit given stock of its own is refused on the new connection.
     AddItem(Conn(), "K1", true);
     try {
-        db::TransactionGuard unit(*later);
-        later->Execute(
-            "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-            "VALUES (1, 'K1', 0, 0, 5, 0, 0)");
-        unit.Commit();
+        KitGivenStockOfItsOwn(*later);
         ADD_FAILURE() << "a kit's own stock was committed";
     } catch (const TRuleBreachError& e) {
         EXPECT_EQ(e.Rule(), "kit-holds-no-stock");
@@ -686,29 +697,15 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
 TEST_P(RuleGate, AUnitWhoseConnectionCannotInstallTheGateIsRefusedNotLeftUnchecked) {
     if (Conn().Engine() != db::EngineType::Postgres)
         GTEST_SKIP() << "the file database's triggers are each connection's";
-    ASSERT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'"); }), "");
-    const db::RecordSet current = Conn().Query(
-        "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE t.tgname LIKE "
-        "'tallyra\\_gate\\_%'");
-    ASSERT_GT(current.RowCount(), 0u);
-    for (size_t r = 0; r < current.RowCount(); ++r)
-        Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " +
-                             current.Value(r, 1).AsString() + " RENAME TO tallyra_gate_0");
+    ASSERT_GT(GateTriggersRenamedAsAnEarlierProgramsWere().RowCount(), 0u);
     AddItem(Conn(), "K1", true);
     std::unique_ptr<db::Connection> blocker = OpenAnother();
     blocker->ExecuteDirect("BEGIN");
     blocker->ExecuteDirect("UPDATE Items SET Name_a = Name_a WHERE Item_id = 'A1'");
     std::unique_ptr<db::Connection> later = OpenAnother();
     ArmRuleGate(*later);
-    const auto kitStock = [&] {
-        db::TransactionGuard unit(*later);
-        later->Execute(
-            "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-            "VALUES (1, 'K1', 0, 0, 5, 0, 0)");
-        unit.Commit();
-    };
     try {
-        kitStock();
+        KitGivenStockOfItsOwn(*later);
         ADD_FAILURE() << "a kit's own stock was committed with the gate not installed";
     } catch (const TRuleBreachError& e) {
         ADD_FAILURE() << "refused by a rule while its triggers could not be installed: " << e.Rule();
@@ -717,7 +714,7 @@ TEST_P(RuleGate, AUnitWhoseConnectionCannotInstallTheGateIsRefusedNotLeftUncheck
     }
     blocker->ExecuteDirect("ROLLBACK");
     try {
-        kitStock();
+        KitGivenStockOfItsOwn(*later);
         ADD_FAILURE() << "a kit's own stock was committed";
     } catch (const TRuleBreachError& e) {
         EXPECT_EQ(e.Rule(), "kit-holds-no-stock");
