@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -210,13 +211,7 @@ std::vector<TFileCheckPart> FileCheckParts(const std::set<std::string>& tables) 
                           "' AS rule, CAST(breach.v1 AS VARCHAR(60)) AS v1, CAST(breach.v2 AS VARCHAR(60)) AS v2, "
                           "CAST(breach.v3 AS VARCHAR(60)) AS v3, CAST(breach.v4 AS VARCHAR(60)) AS v4 FROM (" +
                           FromTheKeys(rule.sql) + ") breach";
-        const std::set<std::string> kinds = KindsRead(rule.sql);
-        if (!kinds.empty()) {
-            std::string listed;
-            for (const std::string& kind : kinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
-            sql += " WHERE EXISTS (SELECT 1 FROM gate_keys WHERE kind IN (" + listed + "))";
-        }
-        parts.push_back({rule.name, std::move(sql)});
+        parts.push_back({rule.name, std::move(sql), KindsRead(rule.sql)});
     }
     return parts;
 }
@@ -225,13 +220,16 @@ std::vector<TFileCheckPart> FileCheckParts(const std::set<std::string>& tables) 
 
 namespace {
 
-// The rules whose tables the database holds, as one query of (rule, v1 .. v4) rows. Each
-// rule runs only when the unit touched a kind of key it reads: the file database tests that
-// once per rule and passes over the rest.
-std::string CheckSql(const std::set<std::string>& tables) {
+// The rules of the parts that read a kind of key the unit touched (or every kind), as one
+// query of (rule, v1 .. v4) rows in the rules' order; nothing when none does. A rule over
+// keys the unit never touched finds nothing, yet the file database pays for it at every
+// commit even behind a test of the kinds, so it is left out of the query instead.
+std::string CheckSql(const std::vector<gate::TFileCheckPart>& parts, const std::set<std::string>& touched) {
     std::string sql;
-    for (const gate::TFileCheckPart& part : gate::FileCheckParts(tables))
-        sql += (sql.empty() ? "" : " UNION ALL ") + part.sql;
+    for (const gate::TFileCheckPart& part : parts)
+        if (part.kinds.empty() || std::any_of(part.kinds.begin(), part.kinds.end(),
+                                              [&](const std::string& k) { return touched.count(k) > 0; }))
+            sql += (sql.empty() ? "" : " UNION ALL ") + part.sql;
     return sql;
 }
 
@@ -320,13 +318,15 @@ public:
     }
 
     void AtCommit(db::Connection& conn) override {
-        if (off_ > 0 || checkSql_.empty()) return;
+        if (off_ > 0 || !recording_) return;
         if (conn.Engine() == db::EngineType::Postgres) {
             // Sent with the COMMIT: a breach fails the cast, and with it the commit.
             conn.ExecuteLater("SELECT pg_temp.tallyra_gate_check()");
             return;
         }
-        const db::RecordSet found = conn.Query(checkSql_ + " LIMIT 1");
+        const std::string& check = FileCheckOf(conn);
+        if (check.empty()) return;
+        const db::RecordSet found = conn.Query(check + " LIMIT 1");
         if (found.Empty()) return;
         std::vector<std::string> values;
         for (int c = 1; c <= 4; ++c)
@@ -355,7 +355,7 @@ public:
 
     // Whether the unit's touches are being recorded (the install can be put off a unit on
     // the server, and then nothing records).
-    bool Recording() const { return !checkSql_.empty(); }
+    bool Recording() const { return recording_; }
 
     int off_ = 0;
 
@@ -375,7 +375,9 @@ private:
             for (const TRecordedTable& table : RecordedTables())
                 if (tables.count(Lower(table.table)))
                     for (const std::string& sql : FileTriggers(table, tables)) conn.ExecuteDirect(sql);
-            checkSql_ = CheckSql(tables);
+            fileParts_ = gate::FileCheckParts(tables);
+            fileChecks_.clear();
+            recording_ = true;
             fileSchema_ = version;
         }
         // What writes outside a unit recorded is no unit's.
@@ -438,7 +440,7 @@ private:
         // would read whole tables. Its figures say it is small.
         conn.ExecuteDirect("ANALYZE pg_temp.gate_keys");
         conn.ExecuteDirect("SET tallyra.gate = 'on'");
-        checkSql_ = CheckSql(tables);
+        recording_ = true;
         conn.ExecuteDirect(ServerCheckFunction(tables));
         PlanServerCheck(conn, tables);
         serverReady_ = true;
@@ -472,7 +474,28 @@ private:
         }
     }
 
-    std::string checkSql_;
+    // The file database's check for the set of kinds the unit touched: a unit reads which it
+    // touched, and the query of their rules is composed once for each set (units touch few).
+    const std::string& FileCheckOf(db::Connection& conn) {
+        std::set<std::string> touched;
+        std::string named;
+        const db::RecordSet kinds = conn.Query("SELECT DISTINCT kind FROM gate_keys ORDER BY kind");
+        for (size_t r = 0; r < kinds.RowCount(); ++r) {
+            touched.insert(kinds.Value(r, 0).AsString());
+            named += kinds.Value(r, 0).AsString() + ",";
+        }
+        auto check = fileChecks_.find(named);
+        if (check == fileChecks_.end()) {
+            if (fileChecks_.size() >= kFileChecksKept) fileChecks_.clear();
+            check = fileChecks_.emplace(named, CheckSql(fileParts_, touched)).first;
+        }
+        return check->second;
+    }
+
+    bool recording_ = false;
+    std::vector<gate::TFileCheckPart> fileParts_;
+    std::map<std::string, std::string> fileChecks_;
+    static constexpr size_t kFileChecksKept = 64;
     int64_t fileSchema_ = -1;
     bool serverReady_ = false;
     static constexpr int64_t kUnitsBetweenFreshKeys = 1000;

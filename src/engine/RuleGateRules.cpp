@@ -19,9 +19,7 @@ namespace {
 // the server, whose figures know the common value, is given the bare condition. A hinted
 // condition holds no hinted one.
 constexpr std::string_view kFew = "likelihood(", kFewEnd = ", 0.000001)";
-std::string Seek(const std::string& condition) {
-    return std::string(kFew) + condition + std::string(kFewEnd);
-}
+std::string Seek(const std::string& condition) { return std::string(kFew) + condition + std::string(kFewEnd); }
 
 // The invoice a return, a booking or an offer made into an invoice belongs to.
 constexpr const char* kReturnedInvoiceType = "CASE {r}.Trans_type WHEN 6 THEN 5 ELSE 7 END";
@@ -47,24 +45,23 @@ std::string LineFactorPart(const char* bonus, const std::string& from) {
            ") >= 0.00005";
 }
 
+// The lines of the touched invoices of a type that their live returns take back more of
+// than they hold (or more of their bonus). Read from the returns: an invoice without any,
+// the everyday case, reads none of its lines.
 std::string ReturnedUnitsSql(int invoiceType, int returnType) {
-    const std::string back = std::to_string(returnType);
-    const auto returned = [&](const char* column) {
-        return std::string("(SELECT SUM(COALESCE(r.") + column +
-               ", 0)) FROM Trans_a ra JOIN Trans_b r ON r.Store_id = ra.Store_id AND r.Trans_type = ra.Trans_type "
-               "AND r.Trans_id = ra.Trans_ID AND r.Deleted = 0 WHERE ra.Trans_type = " +
-               back +
-               " AND ra.Deleted = 0 AND ra.Store_id = b.Store_id AND " + Seek("ra.Serial_id = b.Trans_id") +
-               " AND r.Return_id = b.Row_id)";
-    };
-    return "SELECT y.Trans_id AS v1, y.Row_id AS v2, y.Qty AS v3, y.returned AS v4 FROM (SELECT b.Trans_id, "
-           "b.Row_id, b.Qty, COALESCE(b.Bonus_Qty, 0) AS bonus, " +
-           returned("Qty") + " AS returned, " + returned("Bonus_Qty") +
-           " AS bonus_returned FROM gate_keys k JOIN Trans_b b ON b.Trans_type = k.k1 AND b.Trans_id = k.k2 WHERE "
-           "k.kind = 'inv' AND k.k1 = " +
-           std::to_string(invoiceType) +
-           " AND b.Deleted = 0) y WHERE y.returned > COALESCE(y.Qty, 0) + 0.00005 OR y.bonus_returned > y.bonus + "
-           "0.00005";
+    const std::string type = std::to_string(invoiceType), back = std::to_string(returnType);
+    return "SELECT b.Trans_id AS v1, b.Row_id AS v2, b.Qty AS v3, y.returned AS v4 FROM (SELECT ra.Store_id, "
+           "ra.Serial_id AS invoice, r.Return_id, SUM(COALESCE(r.Qty, 0)) AS returned, SUM(COALESCE(r.Bonus_Qty, "
+           "0)) AS bonus_returned FROM gate_keys k JOIN Trans_a ra ON ra.Trans_type = " +
+           back + " AND " + Seek("ra.Serial_id = k.k2") +
+           " AND ra.Deleted = 0 JOIN Trans_b r ON r.Store_id = ra.Store_id AND r.Trans_type = ra.Trans_type AND "
+           "r.Trans_id = ra.Trans_ID AND r.Deleted = 0 WHERE k.kind = 'inv' AND k.k1 = " +
+           type +
+           " GROUP BY ra.Store_id, ra.Serial_id, r.Return_id) y JOIN Trans_b b ON b.Store_id = y.Store_id AND "
+           "b.Trans_type = " +
+           type +
+           " AND b.Trans_id = y.invoice AND b.Row_id = y.Return_id AND b.Deleted = 0 WHERE y.returned > "
+           "COALESCE(b.Qty, 0) + 0.00005 OR y.bonus_returned > COALESCE(b.Bonus_Qty, 0) + 0.00005";
 }
 
 // The sales invoices the unit touched (an invoice, a return of it, a line of either).
@@ -74,10 +71,12 @@ constexpr const char* kTouchedSalesInvoices = "(SELECT DISTINCT k2 FROM gate_key
 // takes back (s) and that line's invoice (i).
 std::string ReturnedSaleLines() {
     return "Trans_a i JOIN Trans_b s ON s.Store_id = i.Store_id AND s.Trans_type = 7 AND s.Trans_id = i.Trans_ID "
-           "JOIN Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND " + Seek("h.Serial_id = s.Trans_id") +
-           std::string(" AND h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND "
-                       "r.Trans_id = h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE i.Trans_type = 7 AND "
-                       "i.Trans_ID IN ") +
+           "JOIN Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND " +
+           Seek("h.Serial_id = s.Trans_id") +
+           std::string(
+               " AND h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND "
+               "r.Trans_id = h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE i.Trans_type = 7 AND "
+               "i.Trans_ID IN ") +
            kTouchedSalesInvoices;
 }
 
@@ -165,29 +164,63 @@ const std::vector<TMonthLedger>& MonthLedgers() {
     const std::string month = "CAST(l.Month_id AS VARCHAR(2)) || '/' || CAST(l.Year_id AS VARCHAR(4))";
     const char* boxBalance = "{l}.End_debits - {l}.End_credits";
     static const std::vector<TMonthLedger> ledgers{
-        {"stock-month-not-negative", "Items_ledger", "stockmonth", "Store_id", "Item_id", "{l}.Qty_end", true,
+        {"stock-month-not-negative",
+         "Items_ledger",
+         "stockmonth",
+         "Store_id",
+         "Item_id",
+         "{l}.Qty_end",
+         true,
          // A kit's months log its own movements only: its parts hold its stock.
          "EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = l.Item_id AND i.Is_asm <> 0)",
          "l.Item_id AS v1, l.Store_id AS v2, " + month + " AS v3, l.Qty_end AS v4",
          {"سيُغلق مخزون الصنف @1 في المخزن @2 شهر @3 على @4.",
           "The stock of item @1 in store @2 would close month @3 at @4."},
          {false, false, false, true}},
-        {"cash-box-month-not-negative", "Cash_ledger", "cashmonth", nullptr, nullptr, boxBalance, false, nullptr,
+        {"cash-box-month-not-negative",
+         "Cash_ledger",
+         "cashmonth",
+         nullptr,
+         nullptr,
+         boxBalance,
+         false,
+         nullptr,
          month + " AS v1, l.End_debits - l.End_credits AS v2, NULL AS v3, NULL AS v4",
          {"سيُغلق الصندوق شهر @1 على @2.", "The cash box would close month @1 at @2."},
          {false, true, false, false}},
-        {"till-month-not-negative", "POS_Cash_ledger", "tillmonth", "POS_id", nullptr, boxBalance, false, nullptr,
+        {"till-month-not-negative",
+         "POS_Cash_ledger",
+         "tillmonth",
+         "POS_id",
+         nullptr,
+         boxBalance,
+         false,
+         nullptr,
          "l.POS_id AS v1, " + month + " AS v2, l.End_debits - l.End_credits AS v3, NULL AS v4",
          {"سيُغلق صندوق نقطة البيع @1 شهر @2 على @3.", "Till @1 would close month @2 at @3."},
          {false, false, true, false}},
         // The custody box hands out no cash it does not hold, nor a custodian more than he
         // was given: money in is each one's debit side.
-        {"custody-box-month-not-negative", "cCash_ledger", "custodybox", nullptr, nullptr, boxBalance, false, nullptr,
+        {"custody-box-month-not-negative",
+         "cCash_ledger",
+         "custodybox",
+         nullptr,
+         nullptr,
+         boxBalance,
+         false,
+         nullptr,
          month + " AS v1, l.End_debits - l.End_credits AS v2, NULL AS v3, NULL AS v4",
          {"سيُغلق صندوق العهد شهر @1 على @2.", "The custody box would close month @1 at @2."},
          {false, true, false, false}},
-        {"custody-custodian-month-not-negative", "cCust_ledger", "custodian", "Cust_id", nullptr, boxBalance,
-         false, nullptr, "l.Cust_id AS v1, " + month + " AS v2, l.End_debits - l.End_credits AS v3, NULL AS v4",
+        {"custody-custodian-month-not-negative",
+         "cCust_ledger",
+         "custodian",
+         "Cust_id",
+         nullptr,
+         boxBalance,
+         false,
+         nullptr,
+         "l.Cust_id AS v1, " + month + " AS v2, l.End_debits - l.End_credits AS v3, NULL AS v4",
          {"سيُغلق حساب عهدة الموظف @1 شهر @2 على @3.", "Custodian @1 would close month @2 at @3."},
          {false, false, true, false}},
     };
@@ -198,14 +231,16 @@ const std::vector<TMonthLedger>& MonthLedgers() {
 // beyond its net less what its live returns took back, or, once a return refunded anything,
 // what it keeps beyond what it still holds; nothing for a sale that is gone.
 std::string TillSaleExcess(const std::string& a) {
-    const std::string back = "(SELECT COALESCE(SUM(h.Items_cost), 0) FROM Trans_pos_a h WHERE h.Trans_type = 8 AND "
-                             "h.Deleted = 0 AND h.Rej_Store_id = " + a + ".Store_id AND h.Rej_Cashier_id = " + a +
-                             ".Cashier_id AND " + Seek("h.Rej_Trans_id = " + a + ".Trans_id") + ")";
+    const std::string back =
+        "(SELECT COALESCE(SUM(h.Items_cost), 0) FROM Trans_pos_a h WHERE h.Trans_type = 8 AND "
+        "h.Deleted = 0 AND h.Rej_Store_id = " +
+        a + ".Store_id AND h.Rej_Cashier_id = " + a + ".Cashier_id AND " + Seek("h.Rej_Trans_id = " + a + ".Trans_id") +
+        ")";
     const std::string kept = "(COALESCE(" + a + ".Net_cost, 0) - " + back + ")";
     const std::string owed = "(CASE WHEN " + kept + " > 0 THEN " + kept + " ELSE 0 END)";
     const std::string paid = "(COALESCE(" + a + ".Amount_Cash, 0) + COALESCE(" + a + ".Amount_Credit, 0))";
-    return "(CASE WHEN " + a + ".Deleted <> 0 THEN 0 WHEN " + paid + " > " + owed + " + 0.00005 THEN " + paid +
-           " - " + owed + " WHEN COALESCE(" + a + ".AmountRejected, 0) > 0.00005 AND " + kept + " > " + paid +
+    return "(CASE WHEN " + a + ".Deleted <> 0 THEN 0 WHEN " + paid + " > " + owed + " + 0.00005 THEN " + paid + " - " +
+           owed + " WHEN COALESCE(" + a + ".AmountRejected, 0) > 0.00005 AND " + kept + " > " + paid +
            " + 0.00005 THEN " + kept + " - " + paid + " ELSE 0 END)";
 }
 
@@ -226,7 +261,9 @@ constexpr const char* kStockHeld =
 
 // An item's base unit, with the factor it had before the unit's first touch.
 TKeyRecord BaseUnitKey() {
-    return {"baseunit", {}, "{r}.Item_id",
+    return {"baseunit",
+            {},
+            "{r}.Item_id",
             "(SELECT u.Qty FROM Items i JOIN Items_units u ON u.Item_id = i.Item_id AND u.Unit_id = i.Unit_id WHERE "
             "i.Item_id = {r}.Item_id)"};
 }
@@ -247,13 +284,18 @@ constexpr const char* kOrderRepeats =
 // header ("poh") with whether it was live then. Each reads its own table only: a database
 // may hold one without the other.
 TKeyRecord OrderLinesKey() {
-    return {"po", {"{r}.Store_id", "{r}.Trans_id"}, nullptr,
+    return {"po",
+            {"{r}.Store_id", "{r}.Trans_id"},
+            nullptr,
             "(SELECT COUNT(*) - COUNT(DISTINCT COALESCE(d.Item_id, '')) FROM Purchase_b d WHERE d.Store_id = "
             "{r}.Store_id AND d.Trans_id = {r}.Trans_id AND d.Trans_Type = 1)",
             "{r}.Trans_Type = 1"};
 }
 TKeyRecord OrderHeaderKey() {
-    return {"poh", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, "CASE WHEN {r}.Deleted = 0 THEN 1 ELSE 0 END",
+    return {"poh",
+            {"{r}.Store_id", "{r}.Trans_id"},
+            nullptr,
+            "CASE WHEN {r}.Deleted = 0 THEN 1 ELSE 0 END",
             "{r}.Trans_Type = 1"};
 }
 
@@ -297,8 +339,8 @@ std::string MulDivRound(const std::string& a, const std::string& b, const std::s
 // small, so it is figured from c's parts at 1,000,000 without the large products.
 std::string GivesPercentBack(const std::string& d, const std::string& c, const std::string& p) {
     const std::string cHigh = "((" + c + " - " + c + " % 1000000) / 1000000)";
-    const std::string apart = "ABS((" + cHigh + " * " + p + " - " + d + ") * 1000000 + (" + c + " % 1000000) * " + p +
-                              ")";
+    const std::string apart =
+        "ABS((" + cHigh + " * " + p + " - " + d + ") * 1000000 + (" + c + " % 1000000) * " + p + ")";
     return "(2 * " + apart + " < " + c + " OR (2 * " + apart + " = " + c + " AND " + p + " % 2 = 0))";
 }
 
@@ -322,9 +364,8 @@ std::string PurchaseLineSums(const std::string& lines) {
         MulDivRound("r.q", "(r.c - r.d)", "10000") + " AS plain, " + MulDivRound("r.q", "r.te", "100000000") +
         " AS tax FROM (" + raw + ") r";
     return "SELECT f.Store_id, f.Trans_type, f.Trans_id, SUM(CASE WHEN f.by_percent = 1 THEN f.goods - " +
-           MulDivRound("f.goods", "f.p", "1000000") +
-           " ELSE f.plain END + f.tax) AS items, SUM(f.tax) AS tax FROM (" + figured +
-           ") f GROUP BY f.Store_id, f.Trans_type, f.Trans_id";
+           MulDivRound("f.goods", "f.p", "1000000") + " ELSE f.plain END + f.tax) AS items, SUM(f.tax) AS tax FROM (" +
+           figured + ") f GROUP BY f.Store_id, f.Trans_type, f.Trans_id";
 }
 
 // Each live bought or postponed invoice (a, over the condition; its lines b over theirs)
@@ -362,13 +403,18 @@ TKeyRecord PurchaseInvoiceKey(const char* id, const char* otherTable) {
 // how many did before the unit's first touch), and the postponed invoices of the number
 // (with how many there were). Each reads its own table only.
 TKeyRecord PostponedVouchersKey() {
-    return {"ppv", {"{r}.Source_id"}, nullptr,
+    return {"ppv",
+            {"{r}.Source_id"},
+            nullptr,
             Kept("(SELECT COUNT(*) FROM Vouchers x WHERE x.Deleted = 0 AND x.Trans_type IN (5, 6, 7) AND "
-                 "x.Source_type = 10 AND " + Seek("x.Source_id = {r}.Source_id") + ")"),
+                 "x.Source_type = 10 AND " +
+                 Seek("x.Source_id = {r}.Source_id") + ")"),
             "{r}.Trans_type IN (5, 6, 7) AND {r}.Source_type = 10"};
 }
 TKeyRecord PostponedInvoiceKey() {
-    return {"ppi", {"{r}.Trans_ID"}, nullptr,
+    return {"ppi",
+            {"{r}.Trans_ID"},
+            nullptr,
             "(SELECT COUNT(*) FROM Trans_a x WHERE x.Trans_type = 10 AND x.Trans_ID = {r}.Trans_ID)",
             "{r}.Trans_type = 10"};
 }
@@ -376,12 +422,16 @@ TKeyRecord PostponedInvoiceKey() {
 // An end of day ("eodh": its amount before the unit's first touch, nothing when there was
 // none) and the lines it counts ("eodl": what they came to, nothing when there were none).
 TKeyRecord EndOfDayKey() {
-    return {"eodh", {"{r}.POS_id", "{r}.CheckOut_id"}, nullptr,
+    return {"eodh",
+            {"{r}.POS_id", "{r}.CheckOut_id"},
+            nullptr,
             "(SELECT COALESCE(x.Amount, 0) FROM POS_CheckOut x WHERE x.POS_id = {r}.POS_id AND x.CheckOut_id = "
             "{r}.CheckOut_id)"};
 }
 TKeyRecord EndOfDayLinesKey() {
-    return {"eodl", {"{r}.POS_id", "{r}.CheckOut_id"}, nullptr,
+    return {"eodl",
+            {"{r}.POS_id", "{r}.CheckOut_id"},
+            nullptr,
             "(SELECT SUM(COALESCE(x.Amount, 0)) FROM POS_CheckOut_Lines x WHERE x.POS_id = {r}.POS_id AND "
             "x.CheckOut_id = {r}.CheckOut_id)"};
 }
@@ -393,16 +443,23 @@ constexpr const char* kTillVoucherAt =
     "FROM POS_Vouchers x WHERE x.POS_id = {r}.POS_id AND x.Trans_type = {r}.Trans_type AND x.Trans_id = "
     "{r}.Trans_id AND x.Pay_mode IN (1, 2))";
 std::vector<TKeyRecord> TillCardVoucherKeys() {
-    return {{"pcv", {"{r}.POS_id", "{r}.Trans_type", "{r}.Trans_id"}, nullptr,
+    return {{"pcv",
+             {"{r}.POS_id", "{r}.Trans_type", "{r}.Trans_id"},
+             nullptr,
              Kept(std::string("(SELECT CASE WHEN x.Deleted = 0 THEN COALESCE(x.Credits, 0) - COALESCE(x.Debits, 0) "
                               "ELSE 0 END ") +
                   kTillVoucherAt),
              "{r}.Pay_mode IN (1, 2)"},
-            {"pco", {"{r}.POS_id", "{r}.Trans_type", "{r}.Trans_id"}, nullptr,
-             Kept(std::string("(SELECT x.Out_Of_Box ") + kTillVoucherAt), "{r}.Pay_mode IN (1, 2)"}};
+            {"pco",
+             {"{r}.POS_id", "{r}.Trans_type", "{r}.Trans_id"},
+             nullptr,
+             Kept(std::string("(SELECT x.Out_Of_Box ") + kTillVoucherAt),
+             "{r}.Pay_mode IN (1, 2)"}};
 }
 TKeyRecord TillVoucherCountedKey() {
-    return {"pcl", {"{r}.POS_id", "{r}.Voucher_type", "{r}.Voucher_id"}, nullptr,
+    return {"pcl",
+            {"{r}.POS_id", "{r}.Voucher_type", "{r}.Voucher_id"},
+            nullptr,
             "(SELECT SUM(COALESCE(x.Amount, 0)) FROM POS_CheckOut_Lines x WHERE x.POS_id = {r}.POS_id AND "
             "x.Voucher_type = {r}.Voucher_type AND x.Voucher_id = {r}.Voucher_id)"};
 }
@@ -414,9 +471,8 @@ TKeyRecord TillVoucherCountedKey() {
 std::string MiscountedBy(const std::string& card, const std::string& took, const std::string& out,
                          const std::string& counted) {
     const std::string c = "COALESCE(" + counted + ", 0)";
-    return "(CASE WHEN " + card + " = 0 THEN ABS(" + c + ") WHEN COALESCE(" + out + ", 0) <> 0 THEN ABS(" + c +
-           " - (" + took + ")) WHEN ABS(" + c + ") > ABS(" + took + ") THEN ABS(" + c + ") - ABS(" + took +
-           ") ELSE 0 END)";
+    return "(CASE WHEN " + card + " = 0 THEN ABS(" + c + ") WHEN COALESCE(" + out + ", 0) <> 0 THEN ABS(" + c + " - (" +
+           took + ")) WHEN ABS(" + c + ") > ABS(" + took + ") THEN ABS(" + c + ") - ABS(" + took + ") ELSE 0 END)";
 }
 
 // The document tables whose dates are kept as Gregorian days, the whole-number columns that
@@ -617,9 +673,8 @@ std::string AssetRuleSql(const TAssetRule& rule) {
 // What the live vouchers of the types given pay towards invoice a, in ten-thousandths: one
 // plain reading of the index of the vouchers that pay a document, which holds all it needs.
 std::string InvoicePaid(const char* types, const char* in, const char* out) {
-    return "(SELECT SUM(" + Raw(in) + " - " + Raw(out) +
-           ") FROM Vouchers v WHERE " + Seek("v.Source_id = a.Trans_ID") + " AND v.Trans_type IN (" + types +
-           ") AND v.Deleted = 0)";
+    return "(SELECT SUM(" + Raw(in) + " - " + Raw(out) + ") FROM Vouchers v WHERE " + Seek("v.Source_id = a.Trans_ID") +
+           " AND v.Trans_type IN (" + types + ") AND v.Deleted = 0)";
 }
 
 std::vector<TGateRule> MakeRules() {
@@ -659,7 +714,8 @@ std::vector<TGateRule> MakeRules() {
          "AS v4 FROM (SELECT a.Trans_ID, " +
              Raw("a.Net_cost") + " - " + Raw("a.Extra_cost") + " AS charged, (SELECT SUM(" + Raw("ra.Items_cost") +
              ") FROM Trans_a ra WHERE ra.Trans_type = 6 AND ra.Deleted = 0 AND ra.Store_id = a.Store_id AND " +
-             Seek("ra.Serial_id = a.Trans_ID") + ") AS credited FROM gate_keys k JOIN Trans_a a ON a.Trans_type = 5 AND "
+             Seek("ra.Serial_id = a.Trans_ID") +
+             ") AS credited FROM gate_keys k JOIN Trans_a a ON a.Trans_type = 5 AND "
              "a.Trans_ID = k.k2 WHERE k.kind = 'inv' AND k.k1 = 5 AND a.Deleted = 0) x WHERE x.credited > "
              "x.charged",
          {"ستصبح مرتجعات فاتورة الشراء @1 بقيمة @3 من @2 حُسبت فيها.",
@@ -682,13 +738,14 @@ std::vector<TGateRule> MakeRules() {
     rules.push_back(
         {"sales-return-within-invoice-line",
          {"Trans_a", "Trans_b"},
-         "SELECT s.Trans_id AS v1, s.Row_id AS v2, s.Qty_out AS v3, SUM(r.Qty_in) AS v4 FROM Trans_b s JOIN "
-             "Trans_a h ON h.Store_id = s.Store_id AND h.Trans_type = 8 AND " + Seek("h.Serial_id = s.Trans_id") +
+         // From the returns of the touched invoices to the lines they take back.
+         "SELECT s.Trans_id AS v1, s.Row_id AS v2, s.Qty_out AS v3, SUM(r.Qty_in) AS v4 FROM gate_keys k JOIN "
+         "Trans_a h ON h.Trans_type = 8 AND " +
+             Seek("h.Serial_id = k.k2") +
              " AND h.Deleted = 0 JOIN Trans_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Trans_id = "
-             "h.Trans_ID AND r.Return_id = s.Row_id AND r.Deleted = 0 WHERE s.Trans_type = 7 AND s.Trans_id IN " +
-             kTouchedSalesInvoices +
-             " GROUP BY s.Store_id, s.Trans_id, s.Row_id, s.Qty_out HAVING SUM(r.Qty_in) > 0.00005 + "
-             "COALESCE(s.Qty_out, 0)",
+             "h.Trans_ID AND r.Deleted = 0 JOIN Trans_b s ON s.Store_id = h.Store_id AND s.Trans_type = 7 AND "
+             "s.Trans_id = h.Serial_id AND s.Row_id = r.Return_id WHERE k.kind = 'inv' AND k.k1 = 7 GROUP BY "
+             "s.Store_id, s.Trans_id, s.Row_id, s.Qty_out HAVING SUM(r.Qty_in) > 0.00005 + COALESCE(s.Qty_out, 0)",
          {"ستُرجع مرتجعات فاتورة المبيعات @1 من السطر @2 بالوحدة الأساسية أكثر مما بيع فيه (@4 من @3).",
           "The returns of sales invoice @1 would take back @4 base units of the @3 its line @2 sold."},
          {false, false, true, true}});
@@ -699,7 +756,8 @@ std::vector<TGateRule> MakeRules() {
          "i.Trans_ID, i.Net_cost, (SELECT SUM(" +
              Raw("h.Net_cost") +
              ") FROM Trans_a h WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Store_id = i.Store_id AND " +
-             Seek("h.Serial_id = i.Trans_ID") + ") AS credited FROM gate_keys k JOIN Trans_a i ON i.Trans_type = 7 AND i.Trans_ID = k.k2 "
+             Seek("h.Serial_id = i.Trans_ID") +
+             ") AS credited FROM gate_keys k JOIN Trans_a i ON i.Trans_type = 7 AND i.Trans_ID = k.k2 "
              "WHERE k.kind = 'inv' AND k.k1 = 7) x WHERE x.credited > " +
              Raw("x.Net_cost"),
          {"ستصبح مرتجعات فاتورة المبيعات @1 بقيمة @3 من @2 حُسبت فيها.",
@@ -712,8 +770,10 @@ std::vector<TGateRule> MakeRules() {
     // the lines are read through their own keys (store, type, number) rather than all of them.
     const auto touchedInvoice = [](const std::string& alias) {
         return alias + ".Store_id IN (SELECT k1 FROM gate_keys WHERE kind = 'pinv') AND " + alias +
-               ".Trans_id IN (SELECT k2 FROM gate_keys WHERE kind = 'pinv') AND EXISTS (SELECT 1 FROM gate_keys t WHERE "
-               "t.kind = 'pinv' AND t.k1 = " + alias + ".Store_id AND t.k2 = " + alias + ".Trans_id)";
+               ".Trans_id IN (SELECT k2 FROM gate_keys WHERE kind = 'pinv') AND EXISTS (SELECT 1 FROM gate_keys t "
+               "WHERE "
+               "t.kind = 'pinv' AND t.k1 = " +
+               alias + ".Store_id AND t.k2 = " + alias + ".Trans_id)";
     };
     rules.push_back(
         {"purchase-invoice-header-equals-lines",
@@ -732,8 +792,8 @@ std::vector<TGateRule> MakeRules() {
          {"Trans_a", "Trans_b", "Offers_a", "Offers_b"},
          std::string("SELECT t.invoice AS v1, t.Item_id AS v2, SUM(t.booked) AS v3, SUM(t.charged) AS v4 FROM (SELECT "
                      "h.Store_id, h.Serial_id AS invoice, b.Item_id, ") +
-             kLineTax +
-             " AS booked, 0 AS charged FROM gate_keys k JOIN Trans_a h ON h.Trans_type = 9 AND " + Seek("h.Serial_id = k.k2") +
+             kLineTax + " AS booked, 0 AS charged FROM gate_keys k JOIN Trans_a h ON h.Trans_type = 9 AND " +
+             Seek("h.Serial_id = k.k2") +
              " JOIN Trans_b b ON b.Store_id = h.Store_id AND b.Trans_type = 9 AND b.Trans_id = h.Trans_ID WHERE k.kind "
              "= 'inv' AND k.k1 = 7 AND h.Posted <> 0 AND b.Deleted = 0 UNION ALL SELECT h.Store_id, h.Invoice_id, "
              "b.Item_id, " +
@@ -769,18 +829,22 @@ std::vector<TGateRule> MakeRules() {
     rules.push_back(
         {"pos-refund-within-sale",
          {"Trans_pos_a"},
-         "SELECT x.Trans_id AS v1, x.taken AS v2, x.refunded AS v3, NULL AS v4 FROM (SELECT s.Trans_id, COALESCE(s.Amount_Cash, "
+         "SELECT x.Trans_id AS v1, x.taken AS v2, x.refunded AS v3, NULL AS v4 FROM (SELECT s.Trans_id, "
+         "COALESCE(s.Amount_Cash, "
          "0) + COALESCE(s.Amount_Credit, 0) + COALESCE(s.AmountRejected, 0) AS taken, (SELECT SUM(h.Net_cost) FROM "
          "Trans_pos_a h WHERE h.Trans_type = 8 AND h.Deleted = 0 AND h.Rej_Store_id = s.Store_id AND h.Rej_Cashier_id "
-         "= s.Cashier_id AND " + Seek("h.Rej_Trans_id = s.Trans_id") + ") AS refunded FROM gate_keys k JOIN Trans_pos_a s ON "
-         "s.Store_id = k.k1 AND s.Trans_type = 7 AND s.Cashier_id = k.k2 AND s.Trans_id = k.k3 WHERE k.kind = "
-         "'sale') x WHERE x.refunded > x.taken + 0.00005",
+         "= s.Cashier_id AND " +
+             Seek("h.Rej_Trans_id = s.Trans_id") +
+             ") AS refunded FROM gate_keys k JOIN Trans_pos_a s ON "
+             "s.Store_id = k.k1 AND s.Trans_type = 7 AND s.Cashier_id = k.k2 AND s.Trans_id = k.k3 WHERE k.kind = "
+             "'sale') x WHERE x.refunded > x.taken + 0.00005",
          {"ستُرد مرتجعات البيع @1 مبلغ @3 وما قُبض فيه @2.", "The returns of sale @1 would refund @3 where it took @2."},
          {false, true, true, false}});
     rules.push_back(
         {"cancelled-booking-holds-no-stock",
          {"Trans_a", "Trans_b"},
-         "SELECT h.Trans_ID AS v1, h.DeliveryStatus_id AS v2, SUM(b.Qty_out) AS v3, NULL AS v4 FROM gate_keys k JOIN Trans_a h "
+         "SELECT h.Trans_ID AS v1, h.DeliveryStatus_id AS v2, SUM(b.Qty_out) AS v3, NULL AS v4 FROM gate_keys k JOIN "
+         "Trans_a h "
          "ON h.Store_id = k.k1 AND h.Trans_type = 9 AND h.Trans_ID = k.k2 JOIN Trans_b b ON b.Store_id = h.Store_id "
          "AND b.Trans_type = 9 AND b.Trans_id = h.Trans_ID WHERE k.kind = 'bk' AND h.DeliveryStatus_id IN (1, 2) AND "
          "h.Deleted = 0 AND COALESCE(h.Posted, 0) = 0 AND b.Deleted = 0 AND b.Qty_out <> 0 GROUP BY h.Trans_ID, "
@@ -833,14 +897,17 @@ std::vector<TGateRule> MakeRules() {
          {"Trans_pos_a", "Trans_pos_b"},
          "SELECT s.Trans_id AS v1, s.Row_id AS v2, s.Qty_out AS v3, SUM(r.Qty_in) AS v4 FROM (SELECT DISTINCT CASE "
          "WHEN k.k2 = 7 THEN k.k1 ELSE h.Rej_Store_id END AS st, CASE WHEN k.k2 = 7 THEN k.k3 ELSE h.Rej_Cashier_id "
-         "END AS ca, CASE WHEN k.k2 = 7 THEN k.k4 ELSE h.Rej_Trans_id END AS tr FROM gate_keys k LEFT JOIN Trans_pos_a h ON k.k2 = 8 AND h.Store_id = k.k1 AND h.Trans_type = 8 "
+         "END AS ca, CASE WHEN k.k2 = 7 THEN k.k4 ELSE h.Rej_Trans_id END AS tr FROM gate_keys k LEFT JOIN Trans_pos_a "
+         "h ON k.k2 = 8 AND h.Store_id = k.k1 AND h.Trans_type = 8 "
          "AND h.Cashier_id = k.k3 AND h.Trans_id = k.k4 WHERE k.kind = 'pb' AND k.k2 IN (7, 8) UNION SELECT k1, k2, "
          "k3 FROM gate_keys WHERE kind = 'sale') t JOIN Trans_pos_b s ON s.Store_id = t.st AND s.Trans_type = 7 AND "
          "s.Cashier_id = t.ca AND s.Trans_id = t.tr JOIN Trans_pos_a h ON h.Rej_Store_id = s.Store_id AND "
-         "h.Trans_type = 8 AND h.Rej_Cashier_id = s.Cashier_id AND " + Seek("h.Rej_Trans_id = s.Trans_id") +
-         " AND h.Deleted = 0 JOIN Trans_pos_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Cashier_id = h.Cashier_id AND "
-         "r.Trans_id = h.Trans_id AND r.Return_id = s.Row_id AND r.Deleted = 0 GROUP BY s.Store_id, s.Cashier_id, "
-         "s.Trans_id, s.Row_id, s.Qty_out HAVING SUM(r.Qty_in) > 0.00005 + COALESCE(s.Qty_out, 0)",
+         "h.Trans_type = 8 AND h.Rej_Cashier_id = s.Cashier_id AND " +
+             Seek("h.Rej_Trans_id = s.Trans_id") +
+             " AND h.Deleted = 0 JOIN Trans_pos_b r ON r.Store_id = h.Store_id AND r.Trans_type = 8 AND r.Cashier_id = "
+             "h.Cashier_id AND "
+             "r.Trans_id = h.Trans_id AND r.Return_id = s.Row_id AND r.Deleted = 0 GROUP BY s.Store_id, s.Cashier_id, "
+             "s.Trans_id, s.Row_id, s.Qty_out HAVING SUM(r.Qty_in) > 0.00005 + COALESCE(s.Qty_out, 0)",
          {"ستُرجع مرتجعات البيع @1 من السطر @2 أكثر مما بيع فيه (@4 من @3).",
           "The returns of sale @1 would take back @4 of the @3 its line @2 sold."},
          {false, false, true, true}});
@@ -878,8 +945,9 @@ std::vector<TGateRule> MakeRules() {
          "SELECT s.Trans_id AS v1, COALESCE(s.Amount_Cash, 0) + COALESCE(s.Amount_Credit, 0) AS v2, "
          "COALESCE(s.Net_cost, 0) - (SELECT COALESCE(SUM(h.Items_cost), 0) FROM Trans_pos_a h WHERE h.Trans_type = 8 "
          "AND h.Deleted = 0 AND h.Rej_Store_id = s.Store_id AND h.Rej_Cashier_id = s.Cashier_id AND " +
-             Seek("h.Rej_Trans_id = s.Trans_id") + ") AS v3, NULL AS v4 FROM gate_keys k JOIN Trans_pos_a s ON s.Store_id = k.k1 AND s.Trans_type = 7 "
-         "AND s.Cashier_id = k.k2 AND s.Trans_id = k.k3 WHERE k.kind = 'tillsale' AND " +
+             Seek("h.Rej_Trans_id = s.Trans_id") +
+             ") AS v3, NULL AS v4 FROM gate_keys k JOIN Trans_pos_a s ON s.Store_id = k.k1 AND s.Trans_type = 7 "
+             "AND s.Cashier_id = k.k2 AND s.Trans_id = k.k3 WHERE k.kind = 'tillsale' AND " +
              TillSaleExcess("s") + " > COALESCE(k.was, 0) + 0.00005",
          {"سيُدفع في البيع @1 مبلغ @2 عن بضاعة يبقى منها ما قيمته @3.",
           "Sale @1 would be paid @2 for the goods it keeps, worth @3."},
@@ -930,7 +998,8 @@ std::vector<TGateRule> MakeRules() {
                      "Stock_a a JOIN (SELECT b.Store_id, b.Trans_id, b.Item_id, b.Batch_id, b.Exp_date, SUM(b.Qty * "
                      "b.Unit_qty) AS counted, MIN(b.Qty_Stock) AS low, MAX(b.Qty_Stock) AS high FROM ") +
              kTouchedSheets +
-             " x JOIN Stock_b b ON b.Store_id = x.Store_id AND b.Trans_id = x.Trans_id GROUP BY b.Store_id, b.Trans_id, b.Item_id, "
+             " x JOIN Stock_b b ON b.Store_id = x.Store_id AND b.Trans_id = x.Trans_id GROUP BY b.Store_id, "
+             "b.Trans_id, b.Item_id, "
              "b.Batch_id, b.Exp_date) c ON c.Store_id = a.Store_id AND c.Trans_id = a.Trans_id JOIN Trans_b t ON "
              "t.Trans_type = 3 AND t.Store_id = a.V_Store_id AND t.Trans_id = a.V_Serial_id AND t.Item_id = c.Item_id "
              "AND t.Batch_id = c.Batch_id AND t.Exp_date = c.Exp_date WHERE a.Posted <> 0 AND ABS(c.high - c.low) < "
@@ -950,8 +1019,8 @@ std::vector<TGateRule> MakeRules() {
          {"Stock_a", "Trans_a", "Trans_b"},
          "SELECT s.Trans_id AS v1, a.Trans_ID AS v2, " + ShownDate("s.Trans_date") + " AS v3, " +
              ShownDate("a.Trans_date") + " AS v4" + adapted + "WHERE " + sheetIsAdapted +
-             " AND a.Trans_date <> s.Trans_date UNION ALL SELECT s.Trans_id, a.Trans_ID, " +
-             ShownDate("s.Trans_date") + ", " + ShownDate("b.Trans_date") + adapted +
+             " AND a.Trans_date <> s.Trans_date UNION ALL SELECT s.Trans_id, a.Trans_ID, " + ShownDate("s.Trans_date") +
+             ", " + ShownDate("b.Trans_date") + adapted +
              "JOIN Trans_b b ON b.Store_id = a.Store_id AND b.Trans_type = 3 AND b.Trans_id = a.Trans_ID WHERE " +
              sheetIsAdapted + " AND b.Deleted = 0 AND b.Trans_date <> s.Trans_date",
          {"ستُؤرَّخ التسوية @2 لسند الجرد @1 بيوم @4 وقد جرى الجرد يوم @3.",
@@ -966,12 +1035,18 @@ std::vector<TGateRule> MakeRules() {
          {"Vouchers", "Trans_a"},
          "SELECT v.Trans_id AS v1, v.Source_id AS v2, NULL AS v3, NULL AS v4 FROM (SELECT n.id, (SELECT COUNT(*) FROM "
          "Vouchers x WHERE x.Deleted = 0 AND x.Trans_type IN (5, 6, 7) AND x.Source_type = 10 AND " +
-             Seek("x.Source_id = n.id") + ") AS vouchers, (SELECT COUNT(*) FROM Trans_a x WHERE x.Trans_type = 10 AND x.Trans_ID = n.id) AS invoices FROM "
-         "(SELECT DISTINCT k1 AS id FROM gate_keys WHERE kind = 'ppv' OR kind = 'ppi') n) t LEFT JOIN gate_keys kv ON "
-         "kv.kind = 'ppv' AND kv.k1 = t.id LEFT JOIN gate_keys ki ON ki.kind = 'ppi' AND ki.k1 = t.id JOIN Vouchers v "
-         "ON " + Seek("v.Source_id = t.id") + " AND v.Deleted = 0 AND v.Trans_type IN (5, 6, 7) AND v.Source_type = 10 WHERE "
-         "t.invoices = 0 AND t.vouchers > CASE WHEN COALESCE(ki.was, t.invoices) = 0 THEN COALESCE(kv.was, "
-         "t.vouchers) ELSE 0 END",
+             Seek("x.Source_id = n.id") +
+             ") AS vouchers, (SELECT COUNT(*) FROM Trans_a x WHERE x.Trans_type = 10 AND x.Trans_ID = n.id) AS "
+             "invoices FROM "
+             "(SELECT DISTINCT k1 AS id FROM gate_keys WHERE kind = 'ppv' OR kind = 'ppi') n) t LEFT JOIN gate_keys kv "
+             "ON "
+             "kv.kind = 'ppv' AND kv.k1 = t.id LEFT JOIN gate_keys ki ON ki.kind = 'ppi' AND ki.k1 = t.id JOIN "
+             "Vouchers v "
+             "ON " +
+             Seek("v.Source_id = t.id") +
+             " AND v.Deleted = 0 AND v.Trans_type IN (5, 6, 7) AND v.Source_type = 10 WHERE "
+             "t.invoices = 0 AND t.vouchers > CASE WHEN COALESCE(ki.was, t.invoices) = 0 THEN COALESCE(kv.was, "
+             "t.vouchers) ELSE 0 END",
          {"سيبقى سند المورد @1 مسجلاً على فاتورة الشراء المؤجلة @2 وهي لم تعد مؤجلة.",
           "Vendor voucher @1 would still name postponed purchase invoice @2, which is no longer one."},
          {}});
@@ -1047,15 +1122,15 @@ std::vector<TGateRule> MakeRules() {
         std::string shown = "NULL";
         for (auto date = table.dates.rbegin(); date != table.dates.rend(); ++date) {
             const std::string column = std::string("d.") + *date;
-            shown = "CASE WHEN " + column + " > 0 AND " + column + " < 19000000 THEN " + ShownDate(column) +
-                    " ELSE " + shown + " END";
+            shown = "CASE WHEN " + column + " > 0 AND " + column + " < 19000000 THEN " + ShownDate(column) + " ELSE " +
+                    shown + " END";
         }
         rules.push_back({"document-dated-gregorian",
                          {table.table},
                          std::string("SELECT d.") + table.number + " AS v1, " + shown +
                              " AS v2, NULL AS v3, NULL AS v4 FROM gate_keys k JOIN " + table.table + " d ON k.t = '" +
-                             table.table + "'" + same + " WHERE k.kind = 'dated' AND " +
-                             UngregorianDates(table, "d") + " > COALESCE(k.was, 0)",
+                             table.table + "'" + same + " WHERE k.kind = 'dated' AND " + UngregorianDates(table, "d") +
+                             " > COALESCE(k.was, 0)",
                          {"سيُؤرَّخ المستند @1 بيوم @2 كما كُتب بتقويم آخر، والمحفوظ هو اليوم الميلادي.",
                           "Document @1 would be dated @2 as typed in another calendar, where the Gregorian day is "
                           "kept."},
@@ -1069,11 +1144,15 @@ std::vector<TRecordedTable> DocumentRecords() {
     return {
         {"Trans_a",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
-          {"inv", {kReturnedInvoiceType, "{r}.Serial_id"}, nullptr, nullptr,
+          {"inv",
+           {kReturnedInvoiceType, "{r}.Serial_id"},
+           nullptr,
+           nullptr,
            "{r}.Trans_type IN (6, 8, 9) AND {r}.Serial_id > 0"},
           {"bk", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 9"},
           {"adj", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 3"},
-          PurchaseInvoiceKey("Trans_ID", "Trans_b"), PostponedInvoiceKey()}},
+          PurchaseInvoiceKey("Trans_ID", "Trans_b"),
+          PostponedInvoiceKey()}},
         {"Trans_b",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, kLineHeaderSerial}, nullptr, nullptr, "{r}.Trans_type IN (6, 8)"},
@@ -1082,11 +1161,17 @@ std::vector<TRecordedTable> DocumentRecords() {
           {"adj", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 3"},
           PurchaseInvoiceKey("Trans_id", "Trans_a")}},
         {"Trans_pos_a",
-         {{"sale", {"{r}.Rej_Store_id", "{r}.Rej_Cashier_id", "{r}.Rej_Trans_id"}, nullptr, nullptr,
+         {{"sale",
+           {"{r}.Rej_Store_id", "{r}.Rej_Cashier_id", "{r}.Rej_Trans_id"},
+           nullptr,
+           nullptr,
            "{r}.Trans_type = 8"},
           // A sale's own scans change nothing its returns hold it to; a sale something was
           // returned from is held to them whatever changes it.
-          {"sale", {"{r}.Store_id", "{r}.Cashier_id", "{r}.Trans_id"}, nullptr, nullptr,
+          {"sale",
+           {"{r}.Store_id", "{r}.Cashier_id", "{r}.Trans_id"},
+           nullptr,
+           nullptr,
            "{r}.Trans_type = 7 AND COALESCE({r}.AmountRejected, 0) <> 0"}}},
         {"Trans_pos_b", {{"pb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Cashier_id", "{r}.Trans_id", "{r}.Row_id"}}}},
         {"Vouchers",
@@ -1129,7 +1214,9 @@ const std::vector<TRecordedTable>& RecordedTables() {
         for (const TMonthLedger& ledger : MonthLedgers()) out.push_back({ledger.table, {MonthKey(ledger)}});
         out.push_back({"Items",
                        {BaseUnitKey(),
-                        {"kit", {}, "{r}.Item_id",
+                        {"kit",
+                         {},
+                         "{r}.Item_id",
                          "(SELECT CASE WHEN x.Is_asm <> 0 THEN 1 ELSE 0 END FROM Items x WHERE x.Item_id = "
                          "{r}.Item_id)"}}});
         out.push_back({"Items_stock",
@@ -1140,7 +1227,8 @@ const std::vector<TRecordedTable>& RecordedTables() {
                               " FROM Items_stock x WHERE x.Store_id = {r}.Store_id AND x.Item_id = {r}.Item_id AND "
                               "x.Batch_id = {r}.Batch_id AND x.Exp_date = {r}.Exp_date)")}}});
         out.push_back(
-            {"Assets", {{"asset", {"{r}.Asset_id"}, nullptr, "(SELECT x.Qty FROM Assets x WHERE x.Asset_id = {r}.Asset_id)"}}});
+            {"Assets",
+             {{"asset", {"{r}.Asset_id"}, nullptr, "(SELECT x.Qty FROM Assets x WHERE x.Asset_id = {r}.Asset_id)"}}});
         out.push_back({"Trans_4",
                        {{"removal",
                          {"{r}.Trans_id", "{r}.Asset_id"},

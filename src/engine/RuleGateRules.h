@@ -49,10 +49,12 @@ const std::vector<TGateRule>& GateRules();
 std::string ForTheServer(const std::string& sql);
 
 // Each rule as the file database checks it, of the rules whose tables (lower case) the
-// database holds: a query of (rule, v1 .. v4) rows; the check is their UNION ALL.
+// database holds: a query of (rule, v1 .. v4) rows and the kinds of key it reads (none when
+// it reads them all); the check is the UNION ALL of the parts over the kinds a unit touched.
 struct TFileCheckPart {
     std::string rule;
     std::string sql;
+    std::set<std::string> kinds;
 };
 std::vector<TFileCheckPart> FileCheckParts(const std::set<std::string>& tables);
 

@@ -413,11 +413,13 @@ TEST_P(PosInvoiceTest, AScanWaitsForTheServerAFewTimesAndStillSeesChanges) {
     // a right an administrator took away meanwhile is not granted. The business rules over
     // what the scan touched are checked as it commits: on the server two statements, no trip
     // of their own (its keys emptied with the BEGIN, the check sent with the commit); on the
-    // file three (the gate's schema read and emptied table before the unit, its check). The
+    // file four (the gate's schema read and emptied table before the unit, the kinds of key
+    // the unit touched, and the check of their rules alone: the file has no trips to save, and
+    // a rule passed over inside the check still cost it its plan's start). The
     // stock the scan took is held on the days after today by one more statement: on the
     // server taken with the commit, on the file one trip.
     const bool server = Db().Engine() == db::EngineType::Postgres;
-    const uint64_t scanStatements = server ? 14 : 17, scanTrips = server ? 2 : 17;
+    const uint64_t scanStatements = server ? 14 : 18, scanTrips = server ? 2 : 18;
     Receive("A1", 10);
     Receive("A4", 10);
     tallyra::testing::RowWrites headerWrites(Db(), "Trans_pos_a");
