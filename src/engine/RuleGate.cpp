@@ -48,8 +48,8 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
-// The statement that records one key of a row ("OLD" or "NEW").
-std::string RecordStatement(const TKeyRecord& record, const std::string& row, bool server) {
+// The values of one key of a row ("OLD" or "NEW"), as the columns of gate_keys.
+std::string RecordValues(const TKeyRecord& record, const std::string& row) {
     const auto over = [&](const char* sql) { return ReplaceAll(sql, "{r}", row); };
     std::string values = std::string("'") + record.kind + "' AS kind";
     int at = 0;
@@ -57,37 +57,64 @@ std::string RecordStatement(const TKeyRecord& record, const std::string& row, bo
         values += ", " + (key ? "COALESCE(" + over(key) + ", 0)" : std::string("0")) + " AS k" + std::to_string(++at);
     values += ", " + (record.text ? "COALESCE(" + over(record.text) + ", '')" : std::string("''")) + " AS t";
     values += ", " + (record.was ? over(record.was) : std::string("NULL")) + " AS was";
-    const std::string when = record.when ? " WHERE " + over(record.when) : "";
-    if (server) {
-        // A row that names no such key is passed over by the function's own test: a statement
-        // started for nothing costs the server more than the test, and a table's trigger holds
-        // several for every row it fires on.
-        const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " + values +
-                                   " ON CONFLICT DO NOTHING;";
-        return record.when ? "IF " + over(record.when) + " THEN " + insert + " END IF;" : insert;
-    }
-    // The file database lets the statement that fired a trigger choose how the trigger's own
-    // statements meet a conflict (an upsert's fails them), so a key already recorded is
-    // passed over by a test of its own.
-    return "INSERT INTO gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT v.kind, v.k1, v.k2, v.k3, v.k4, v.k5, "
-           "v.t, v.was FROM (SELECT " +
-           values + when +
-           ") v WHERE NOT EXISTS (SELECT 1 FROM gate_keys x WHERE x.kind = v.kind AND x.k1 = v.k1 AND x.k2 = v.k2 "
-           "AND x.k3 = v.k3 AND x.k4 = v.k4 AND x.k5 = v.k5 AND x.t = v.t);";
+    return values;
 }
 
-// The statements of the records the database holds every table of (all of them without a
-// list of its tables).
-std::string RecordStatements(const TRecordedTable& table, const std::string& row, bool server,
-                             const std::set<std::string>* tables = nullptr) {
+// Whether the database holds every table a record reads (all of them without a list).
+bool RecordReadable(const TKeyRecord& record, const std::set<std::string>* tables) {
+    return !tables || std::all_of(record.reads.begin(), record.reads.end(),
+                                  [&](const char* read) { return tables->count(Lower(read)) > 0; });
+}
+
+// The statements of the records the server's trigger function holds for a row. A row that
+// names no such key is passed over by the function's own test: a statement started for
+// nothing costs the server more than the test, and a table's trigger holds several for
+// every row it fires on.
+std::string ServerRecordStatements(const TRecordedTable& table, const std::string& row,
+                                   const std::set<std::string>* tables = nullptr) {
     std::string body;
-    for (const TKeyRecord& record : table.records)
-        if (!tables || std::all_of(record.reads.begin(), record.reads.end(),
-                                   [&](const char* read) { return tables->count(Lower(read)) > 0; }))
-            body += (server ? gate::ForTheServer(RecordStatement(record, row, true))
-                            : RecordStatement(record, row, false)) +
-                    " ";
+    for (const TKeyRecord& record : table.records) {
+        if (!RecordReadable(record, tables)) continue;
+        const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
+                                   RecordValues(record, row) + " ON CONFLICT DO NOTHING;";
+        body += gate::ForTheServer(record.when
+                                       ? "IF " + ReplaceAll(record.when, "{r}", row) + " THEN " + insert + " END IF;"
+                                       : insert) +
+                " ";
+    }
     return body;
+}
+
+// The one statement of a file trigger: every key the rows it fires on name ("OLD", "NEW" or
+// both, in that order), each recorded once with the figure of its first touch. A trigger's
+// statements each cost the file database a few microseconds whether they record or not,
+// and a document's header holds a dozen records; one statement holds them all. The file
+// database lets the statement that fired a trigger choose how the trigger's own statements
+// meet a conflict (an upsert's fails them), so a key already recorded is passed over by a
+// test of its own, and a key two records name is taken once (its first record's figure:
+// with MIN, the file database gives the other columns of the row it chose).
+std::string FileRecordStatement(const TRecordedTable& table, const std::vector<std::string>& rows,
+                                const std::set<std::string>& tables) {
+    std::vector<std::string> arms;
+    for (const std::string& row : rows)
+        for (const TKeyRecord& record : table.records)
+            if (RecordReadable(record, &tables))
+                arms.push_back("SELECT " + std::to_string(arms.size()) + " AS o, " + RecordValues(record, row) +
+                               (record.when ? " WHERE " + ReplaceAll(record.when, "{r}", row) : ""));
+    if (arms.empty()) return "";
+    std::string keys;
+    if (arms.size() == 1) {
+        keys = arms.front();
+    } else {
+        keys = "SELECT MIN(o) AS o, kind, k1, k2, k3, k4, k5, t, was FROM (";
+        for (size_t i = 0; i < arms.size(); ++i) keys += (i ? " UNION ALL " : "") + arms[i];
+        keys += ") GROUP BY kind, k1, k2, k3, k4, k5, t";
+    }
+    return "INSERT INTO gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT v.kind, v.k1, v.k2, v.k3, v.k4, v.k5, "
+           "v.t, v.was FROM (" +
+           keys +
+           ") v WHERE NOT EXISTS (SELECT 1 FROM gate_keys x WHERE x.kind = v.kind AND x.k1 = v.k1 AND x.k2 = v.k2 "
+           "AND x.k3 = v.k3 AND x.k4 = v.k4 AND x.k5 = v.k5 AND x.t = v.t);";
 }
 
 // The file database: temporary triggers of this connection alone, before each change so
@@ -95,13 +122,15 @@ std::string RecordStatements(const TRecordedTable& table, const std::string& row
 std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::set<std::string>& tables) {
     std::vector<std::string> out;
     const std::string name = std::string("tallyra_gate_") + Lower(table.table);
-    const auto trigger = [&](const char* event, const std::string& body) {
-        out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_" + Lower(event) + " BEFORE " + event +
-                      " ON main." + table.table + " BEGIN " + body + "END");
+    const auto trigger = [&](const char* event, const std::vector<std::string>& rows) {
+        const std::string body = FileRecordStatement(table, rows, tables);
+        if (!body.empty())
+            out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_" + Lower(event) + " BEFORE " + event +
+                          " ON main." + table.table + " BEGIN " + body + " END");
     };
-    trigger("INSERT", RecordStatements(table, "NEW", false, &tables));
-    trigger("UPDATE", RecordStatements(table, "OLD", false, &tables) + RecordStatements(table, "NEW", false, &tables));
-    trigger("DELETE", RecordStatements(table, "OLD", false, &tables));
+    trigger("INSERT", {"NEW"});
+    trigger("UPDATE", {"OLD", "NEW"});
+    trigger("DELETE", {"OLD"});
     return out;
 }
 
@@ -114,7 +143,7 @@ const std::string& ServerTriggerName() {
         uint32_t hash = 2166136261u;
         for (const TRecordedTable& table : RecordedTables())
             for (const std::string& part :
-                 {std::string(table.table), RecordStatements(table, "OLD", true), RecordStatements(table, "NEW", true)})
+                 {std::string(table.table), ServerRecordStatements(table, "OLD"), ServerRecordStatements(table, "NEW")})
                 for (const char c : part) hash = (hash ^ uint8_t(c)) * 16777619u;
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08x", hash);
@@ -129,8 +158,8 @@ std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::s
     return {"CREATE OR REPLACE FUNCTION " + function +
                 "() RETURNS trigger LANGUAGE plpgsql AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' "
                 "THEN IF TG_OP <> 'INSERT' THEN " +
-                RecordStatements(table, "OLD", true, &tables) + "END IF; IF TG_OP <> 'DELETE' THEN " +
-                RecordStatements(table, "NEW", true, &tables) +
+                ServerRecordStatements(table, "OLD", &tables) + "END IF; IF TG_OP <> 'DELETE' THEN " +
+                ServerRecordStatements(table, "NEW", &tables) +
                 "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
             "DROP TRIGGER IF EXISTS " + trigger + " ON " + table.table,
             "CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
