@@ -231,6 +231,15 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
          },
          "sales-return-within-invoice-line: The returns of sales invoice 5 would take back 12.00 base units of the "
          "10.00 its line 1 sold."},
+        // The line gave no bonus; its return takes back two pieces of one.
+        {"a sales return taking back a bonus its invoice line never gave",
+         [](db::Connection& c) {
+             SoldTenAt100(c);
+             ReturnOfInvoice5(c, 100, 100);
+             c.Execute("UPDATE Trans_b SET Bonus_Qty = 2 WHERE Trans_type = 8");
+         },
+         "sales-return-within-sold: The returns of sales invoice 5 would take back 1.00 of the 10.00 its line 1 "
+         "holds."},
         {"a purchase return taking back more than its line bought",
          [](db::Connection& c) {
              c.Execute(
