@@ -670,6 +670,45 @@ std::string AssetRuleSql(const TAssetRule& rule) {
            "') ka WHERE ka.now > 0.00005 AND ka.now > COALESCE(ka.was, 0) + 0.00005";
 }
 
+// What a voucher ("{r}") pays towards the invoice it names, of the types given: nothing once
+// deleted.
+std::string VoucherPays(const std::string& row, const char* types, const char* in, const char* out) {
+    return "(CASE WHEN " + row + ".Deleted = 0 AND " + row + ".Trans_type IN (" + types + ") THEN COALESCE(" + row +
+           "." + in + ", 0) - COALESCE(" + row + "." + out + ", 0) ELSE 0 END)";
+}
+
+// A voucher row ("{r}") that may raise what its invoice is paid: it pays more towards the
+// invoice than the voucher as stored before the change (nothing for a new one, nor for one
+// that named another invoice or was of another type), or it is a voucher as stored that
+// takes something off (changed or gone, it may raise what is paid). An invoice whose
+// vouchers the unit only lowered cannot come to be paid beyond its net by them, and is not
+// summed.
+TKeyRecord PaidRaisedKey(const char* invoiceType, const char* types, const char* in, const char* out) {
+    const std::string pays = VoucherPays("{r}", types, in, out);
+    const std::string stored = "COALESCE((SELECT " + VoucherPays("x", types, in, out) +
+                               " FROM Vouchers x WHERE x.Trans_type = {r}.Trans_type AND x.Trans_id = {r}.Trans_id AND "
+                               "x.Source_id = {r}.Source_id), 0)";
+    return {"paidup",
+            {invoiceType, "{r}.Source_id"},
+            nullptr,
+            nullptr,
+            Kept("{r}.Source_id > 0 AND (CASE WHEN " + pays + " < 0 THEN " + pays + " >= " + stored + " ELSE " + pays +
+                 " > " + stored + " END)")};
+}
+
+// An invoice's header ("{r}") that may leave it paid beyond its net: live, where before the
+// change it was not live at a net as high (a new invoice, one brought back, its net
+// lowered, its number changed).
+TKeyRecord NetLoweredKey() {
+    return {"invnet",
+            {"{r}.Trans_type", "{r}.Trans_ID"},
+            nullptr,
+            nullptr,
+            "{r}.Trans_type IN (5, 7) AND {r}.Deleted = 0 AND NOT EXISTS (SELECT 1 FROM Trans_a x WHERE x.Store_id = "
+            "{r}.Store_id AND x.Trans_type = {r}.Trans_type AND x.Trans_ID = {r}.Trans_ID AND x.Deleted = 0 AND "
+            "x.Net_cost <= {r}.Net_cost)"};
+}
+
 // What the live vouchers of the types given pay towards invoice a, in ten-thousandths: one
 // plain reading of the index of the vouchers that pay a document, which holds all it needs.
 std::string InvoicePaid(const char* types, const char* in, const char* out) {
@@ -702,8 +741,8 @@ std::vector<TGateRule> MakeRules() {
          "(SELECT a.Trans_type, a.Trans_ID, a.Net_cost, CASE a.Trans_type WHEN 7 THEN " +
              InvoicePaid("0, 1, 2", "v.Credits", "v.Debits") + " WHEN 5 THEN " +
              InvoicePaid("5, 6, 7", "v.Debits", "v.Credits") +
-             " END AS paid FROM gate_keys k JOIN Trans_a a ON a.Trans_type = k.k1 AND a.Trans_ID = k.k2 WHERE k.kind "
-             "= 'inv' AND a.Deleted = 0) x WHERE x.paid > " +
+             " END AS paid FROM (SELECT DISTINCT k1, k2 FROM gate_keys WHERE kind = 'invnet' OR kind = 'paidup') k "
+             "JOIN Trans_a a ON a.Trans_type = k.k1 AND a.Trans_ID = k.k2 WHERE a.Deleted = 0) x WHERE x.paid > " +
              Raw("x.Net_cost"),
          {"ستصبح الفاتورة @1 مدفوعة @3 من صافيها @2.", "Invoice @1 would be paid @3 of its net @2."},
          {false, true, true, false}});
@@ -1152,7 +1191,8 @@ std::vector<TRecordedTable> DocumentRecords() {
           {"bk", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 9"},
           {"adj", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 3"},
           PurchaseInvoiceKey("Trans_ID", "Trans_b"),
-          PostponedInvoiceKey()}},
+          PostponedInvoiceKey(),
+          NetLoweredKey()}},
         {"Trans_b",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, kLineHeaderSerial}, nullptr, nullptr, "{r}.Trans_type IN (6, 8)"},
@@ -1175,8 +1215,7 @@ std::vector<TRecordedTable> DocumentRecords() {
            "{r}.Trans_type = 7 AND COALESCE({r}.AmountRejected, 0) <> 0"}}},
         {"Trans_pos_b", {{"pb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Cashier_id", "{r}.Trans_id", "{r}.Row_id"}}}},
         {"Vouchers",
-         {{"inv", {"7", "{r}.Source_id"}, nullptr, nullptr, "{r}.Trans_type IN (0, 1, 2) AND {r}.Source_id > 0"},
-          {"inv", {"5", "{r}.Source_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 6, 7) AND {r}.Source_id > 0"},
+         {PaidRaisedKey("7", "0, 1, 2", "Credits", "Debits"), PaidRaisedKey("5", "5, 6, 7", "Debits", "Credits"),
           PostponedVouchersKey()}},
         {"Cust_ledger",
          {{"cust",

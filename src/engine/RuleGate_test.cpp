@@ -144,6 +144,65 @@ TEST_P(RuleGate, ADebtRaisedBeyondTheLimitIsRefusedAndALoweredLimitStopsNoPaymen
     EXPECT_TRUE(StockAudited(Conn()));
 }
 
+// What an invoice is paid is summed from its vouchers only where a unit may have raised it
+// or lowered the net it is held to; one paid beyond its net before the unit is held to no
+// more than not being paid further beyond it.
+TEST_P(RuleGate, AnInvoiceIsHeldToItsNetWhereAUnitRaisesWhatItIsPaidOrLowersItsNet) {
+    Header(1, 7, 5, Currency(1000));
+    Conn().Execute(
+        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, Deleted, "
+        "Posted) VALUES (0, 1, 20240310, 12, 5, 1000, 0, 0, 0)");
+    const auto paid = [](const char* amount) {
+        return "invoice-paid-within-net: Invoice 5 would be paid " + std::string(amount) + " of its net 1,000.00.";
+    };
+    const std::string under900 = "invoice-paid-within-net: Invoice 5 would be paid 1,000.00 of its net 900.00.";
+    struct TPaidCase {
+        const char* name;
+        std::function<void(db::Connection&)> write;
+        std::string refusal;
+    };
+    const TPaidCase sound[] = {
+        {"its net lowered under what it is paid",
+         Statement("UPDATE Trans_a SET Net_cost = 900 WHERE Trans_type = 7 AND Trans_ID = 5"), under900},
+        {"deleted and brought back at a lower net",
+         [](db::Connection& c) {
+             c.Execute("UPDATE Trans_a SET Deleted = 1 WHERE Trans_type = 7 AND Trans_ID = 5");
+             c.Execute("UPDATE Trans_a SET Deleted = 0, Net_cost = 900 WHERE Trans_type = 7 AND Trans_ID = 5");
+         },
+         under900},
+        {"its paid figure written", Statement("UPDATE Trans_a SET Amount = 1000 WHERE Trans_ID = 5"), ""},
+        {"its voucher lowered", Statement("UPDATE Vouchers SET Credits = 900 WHERE Trans_id = 1"), ""},
+        {"its voucher raised back", Statement("UPDATE Vouchers SET Credits = 1000 WHERE Trans_id = 1"), ""},
+    };
+    for (const auto& c : sound) EXPECT_EQ(Refusal(c.write), c.refusal) << c.name;
+    // Paid 1,200 of its net before the gate held it (a tool wrote it so): what lowers that, or
+    // leaves it, is no breach of the unit's own; what raises it is.
+    Conn().Execute("UPDATE Vouchers SET Credits = 1200 WHERE Trans_id = 1");
+    const TPaidCase overpaidBefore[] = {
+        {"its voucher lowered, still beyond the net",
+         Statement("UPDATE Vouchers SET Credits = 1100 WHERE Trans_id = 1"), ""},
+        {"its header written, its net as it was", Statement("UPDATE Trans_a SET Amount = 1100 WHERE Trans_ID = 5"), ""},
+        {"a payment more",
+         Statement("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+                   "Deleted, Posted) VALUES (0, 2, 20240310, 12, 5, 5, 0, 0, 0)"),
+         paid("1,105.00")},
+        {"a voucher taking 50 off",
+         Statement("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, "
+                   "Deleted, Posted) VALUES (2, 3, 20240310, 12, 5, 0, 50, 0, 0)"),
+         ""},
+        {"the voucher taking 50 off deleted",
+         Statement("UPDATE Vouchers SET Deleted = 1 WHERE Trans_type = 2 AND Trans_id = 3"), paid("1,100.00")},
+        {"the voucher taking 50 off moved to another invoice",
+         Statement("UPDATE Vouchers SET Source_id = 8 WHERE Trans_type = 2 AND Trans_id = 3"), paid("1,100.00")},
+    };
+    for (const auto& c : overpaidBefore) EXPECT_EQ(Refusal(c.write), c.refusal) << c.name;
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Credits - Debits) FROM Vouchers WHERE Source_id = 5 AND Deleted = 0").AsInt(),
+              1050);
+    Conn().Execute("DELETE FROM Vouchers WHERE Trans_type = 2");
+    Conn().Execute("UPDATE Vouchers SET Credits = 1000 WHERE Trans_id = 1");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     Header(1, 7, 5, Currency(1000));
     Header(1, 5, 6, Currency::FromDouble(6666.67));
