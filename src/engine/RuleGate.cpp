@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/RuleGateRules.h"
+#include "engine/StockLaterDays.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/UnitGate.h"
 #include "platform/rtl/Currency.h"
@@ -441,6 +442,8 @@ private:
         checkSql_ = CheckSql(tables);
         conn.ExecuteDirect(ServerCheckFunction(tables));
         PlanServerCheck(conn, tables);
+        // The stock's hold on later days is the other check every commit runs.
+        PutLaterDaysRoutines(conn);
         serverReady_ = true;
     }
 
