@@ -142,9 +142,10 @@ std::string RoutineSql(std::string_view name, std::string_view extraArgument, st
     std::string arguments(extraArgument);
     for (size_t i = 0; i < kRowArguments.size(); ++i)
         arguments += std::string(arguments.empty() ? "" : ", ") + kRowArguments[i] + " " + kRowArgumentTypes[i];
+    std::string settings;
+    for (const std::string& setting : LaterDaysRoutineSettings()) settings += " SET " + setting;
     return "CREATE OR REPLACE FUNCTION " + std::string(name) + "(" + arguments + ") RETURNS " + std::string(returns) +
-           " LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan AS $later_days$ "
-           "#variable_conflict use_column\n BEGIN " +
+           " LANGUAGE plpgsql STABLE" + settings + " AS $later_days$ #variable_conflict use_column\n BEGIN " +
            std::string(body) + "; END $later_days$";
 }
 
@@ -156,35 +157,37 @@ std::string RoutineCall(std::string_view name, std::string_view extraArgument = 
     return std::string(name) + "(" + arguments + ")";
 }
 
-// In order of the days. Its values: the row's, by engine (LaterMovesValues).
-const std::string& LaterMovesSql(const db::Connection& db) {
+// In order of the days. Its values: the row's, as the routines or the text take them
+// (LaterMovesValues).
+const std::string& LaterMovesSql(bool onRoutines) {
     static const std::string inline_ = DailyMovesSql() + " ORDER BY moved_on";
     static const std::string routine =
         "SELECT day_moved, day_net FROM " + RoutineCall(kDailyMovesRoutine) + " ORDER BY day_moved";
-    return OnServerRoutines(db) ? routine : inline_;
+    return onRoutines ? routine : inline_;
 }
 
-db::Params LaterMovesValues(const db::Connection& db, const TRowAfter& row) {
-    return OnServerRoutines(db) ? ValuesOf(row, kRowArguments) : ValuesOf(row, kMovesValues);
+db::Params LaterMovesValues(bool onRoutines, const TRowAfter& row) {
+    return onRoutines ? ValuesOf(row, kRowArguments) : ValuesOf(row, kMovesValues);
 }
 
 // Changes the stock row (to itself) only while no day from the first on leaves it short.
 // Held back to the commit's round trip, so the everyday posting of today asks for nothing
-// more. Its values: the row's key, then the row's by engine (RowHeldValues).
-const std::string& RowHeldOnLaterDaysSql(const db::Connection& db) {
+// more. Its values: the row's key, then the row's as the routine or the text take them
+// (RowHeldValues).
+const std::string& RowHeldOnLaterDaysSql(bool onRoutines) {
     static const std::string head =
         std::string("UPDATE Items_stock SET Qty_out = Qty_out WHERE ") + std::string(kStockRowWhere) + " AND NOT ";
     static const std::string inline_ = head + "EXISTS (" + ShortOnSomeDaySql(kRowBalance) + ")";
     static const std::string routine = head + RoutineCall(kShortOnSomeDayRoutine, kRowBalance);
-    return OnServerRoutines(db) ? routine : inline_;
+    return onRoutines ? routine : inline_;
 }
 
-db::Params RowHeldValues(const db::Connection& db, const TRowAfter& row) {
+db::Params RowHeldValues(bool onRoutines, const TRowAfter& row) {
     db::Params values = StockKeyParams(row.store, row.item, row.batch, row.exp);
-    const db::Params later = LaterMovesValues(db, row);
+    const db::Params later = LaterMovesValues(onRoutines, row);
     values.insert(values.end(), later.begin(), later.end());
     // The inline text's first day, after the moves'.
-    if (!OnServerRoutines(db)) values.push_back(Variant(row.after));
+    if (!onRoutines) values.push_back(Variant(row.after));
     return values;
 }
 
@@ -275,6 +278,7 @@ namespace {
 
 void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
     const int32_t today = TodayIntDate();
+    const bool onRoutines = OnServerRoutines(db);
     for (const auto& [row, posted] : dated.rows) {
         const auto& [store, item, batch, exp] = row;
         const auto day = dated.days.find({store, posted});
@@ -291,9 +295,11 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
             const auto whyNot = [&db, engine = dated.engine, storeId = store, itemId = item, from] {
                 RefuseShortOn(db, engine, storeId, itemId, from, ShortFromDayText());
             };
-            if (db.ExecuteLaterChangingRow(RowHeldOnLaterDaysSql(db), RowHeldValues(db, rowAfter), whyNot)) continue;
+            if (db.ExecuteLaterChangingRow(RowHeldOnLaterDaysSql(onRoutines), RowHeldValues(onRoutines, rowAfter),
+                                           whyNot))
+                continue;
         }
-        const db::RecordSet later = db.Query(LaterMovesSql(db), LaterMovesValues(db, rowAfter));
+        const db::RecordSet later = db.Query(LaterMovesSql(onRoutines), LaterMovesValues(onRoutines, rowAfter));
         if (later.Empty()) continue;
         const Currency now = Money(
             db.Scalar(std::string("SELECT Qty_in - Qty_out FROM Items_stock WHERE ") + std::string(kStockRowWhere),
@@ -315,6 +321,23 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
 Currency ShelfMovedAfter(db::Connection& db, int16_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
                          int32_t day) {
     return Money(db.Scalar(ShelfMovesSql(), ValuesOf(TRowAfter{storeId, itemId, batchId, expDate, day}, kMovesValues)));
+}
+
+const std::vector<std::string>& LaterDaysRoutineSettings() {
+    // One plan for any row and day, made at the first run. Planned so, the server cannot tell
+    // that one row's later lines are a few: it would rather read every line after the day
+    // through the date's own index and match them to the holders by hashing. Joined row by
+    // row, each holder's lines are sought by item, batch, expiry and date.
+    static const std::vector<std::string> settings{"plan_cache_mode = force_generic_plan", "enable_hashjoin = off",
+                                                   "enable_mergejoin = off"};
+    return settings;
+}
+
+std::vector<TLaterDaysRead> LaterDaysReads(int16_t store, std::string_view item, int32_t batch, int32_t exp,
+                                           int32_t after) {
+    const TRowAfter row{store, item, batch, exp, after};
+    return {{LaterMovesSql(false), LaterMovesValues(false, row)},
+            {RowHeldOnLaterDaysSql(false), RowHeldValues(false, row)}};
 }
 
 void PutLaterDaysRoutines(db::Connection& db) {
