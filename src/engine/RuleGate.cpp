@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/RuleGateRules.h"
+#include "engine/StockLaterDays.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/UnitGate.h"
 #include "platform/rtl/Currency.h"
@@ -472,6 +473,8 @@ private:
         recording_ = true;
         conn.ExecuteDirect(ServerCheckFunction(tables));
         PlanServerCheck(conn, tables);
+        // The stock's hold on later days is the other check every commit runs.
+        PutLaterDaysRoutines(conn);
         serverReady_ = true;
     }
 

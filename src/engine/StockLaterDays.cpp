@@ -2,12 +2,16 @@
 // against the lines of every document dated after the day it was posted to, today and the
 // days after it included. A row's balance at the end of a day is its balance now less what
 // the documents dated after that day moved.
+#include "engine/StockLaterDays.h"
+
 #include <algorithm>
+#include <array>
 
 #include "common/DateTexts.h"
 #include "engine/Stock.h"
 #include "engine/StockShelfMoves.h"
 #include "engine/StockSql.h"
+#include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
 
@@ -24,10 +28,11 @@ TBiText ShortOnDayText() {
 }
 
 TBiText ShortFromDayText() {
-    return {"رصيد الصنف (@1 - @2 ) في المستودع @3 يصبح أقل من الصفر يوم @4 أو بعده: مستندات من ذلك اليوم وما بعده "
-            "أخذت ما يعتمد عليه هذا التغيير.",
-            "Item (@1 - @2 ) would be short in store @3 on @4 or later: documents of that day and later have "
-            "taken what this change rests on."};
+    return {
+        "رصيد الصنف (@1 - @2 ) في المستودع @3 يصبح أقل من الصفر يوم @4 أو بعده: مستندات من ذلك اليوم وما بعده "
+        "أخذت ما يعتمد عليه هذا التغيير.",
+        "Item (@1 - @2 ) would be short in store @3 on @4 or later: documents of that day and later have "
+        "taken what this change rests on."};
 }
 
 // The net movement of a stock row on each day after `after`, as the documents moved it: a
@@ -57,26 +62,133 @@ constexpr const char* kMovesSql =
     "UNION ALL SELECT p.Trans_date, h.per * (CASE p.Trans_type WHEN 8 THEN COALESCE(p.Qty_in, 0) "
     "WHEN 7 THEN -COALESCE(p.Qty_out, 0) ELSE 0 END) "
     "FROM holders h CROSS JOIN Trans_pos_b p "
-    "WHERE p.Item_id = h.item AND p.Deleted = 0 AND p.Trans_date > ? AND p.Batch_id = ? AND p.Exp_date = ? AND p.Store_id = ?";
+    "WHERE p.Item_id = h.item AND p.Deleted = 0 AND p.Trans_date > ? AND p.Batch_id = ? AND p.Exp_date = ? AND "
+    "p.Store_id = ?";
 
-// In order of the days.
-const std::string& LaterMovesSql() {
-    static const std::string sql = std::string(kHoldersSql) + " SELECT moved_on, ROUND(SUM(net), 4) FROM (" +
-                                   kMovesSql + ") moves GROUP BY moved_on ORDER BY moved_on";
-    return sql;
+// A stock row and the day after which its moves count: what the texts above bind, each value
+// under the name the server's routines give it, in the order the routines take them.
+struct TRowAfter {
+    int16_t store;
+    std::string_view item;
+    int32_t batch, exp, after;
+};
+constexpr std::array<const char*, 5> kRowArguments{"row_item", "row_store", "after_day", "row_batch", "row_expiry"};
+constexpr std::array<const char*, 5> kRowArgumentTypes{"VARCHAR(15)", "SMALLINT", "INTEGER", "INTEGER", "INTEGER"};
+// The values of the holders and the moves, in the order of their "?".
+constexpr std::array<const char*, 11> kMovesValues{"row_item",   "row_store",  "after_day", "row_batch",
+                                                   "row_expiry", "row_store",  "row_store", "after_day",
+                                                   "row_batch",  "row_expiry", "row_store"};
+
+Variant ValueOf(const TRowAfter& row, std::string_view argument) {
+    if (argument == "row_item") return Variant(row.item);
+    if (argument == "row_store") return Variant(int(row.store));
+    if (argument == "after_day") return Variant(row.after);
+    if (argument == "row_batch") return Variant(row.batch);
+    return Variant(row.exp);
 }
 
-// Changes the stock row (to itself) only while no day from the first on leaves it short: a
-// day's closing is the row's balance now less what the days after it moved. Held back to
-// the commit's round trip, so the everyday posting of today asks for nothing more.
-const std::string& RowHeldOnLaterDaysSql() {
-    static const std::string sql =
-        std::string("UPDATE Items_stock SET Qty_out = Qty_out WHERE ") + std::string(kStockRowWhere) +
-        " AND NOT EXISTS (" + kHoldersSql + ", moves AS (" + kMovesSql +
-        ") SELECT 1 FROM (SELECT CAST(? AS INTEGER) AS d UNION SELECT moved_on FROM moves) days WHERE "
-        "ROUND(Items_stock.Qty_in - Items_stock.Qty_out - COALESCE((SELECT SUM(net) FROM moves WHERE moved_on > "
-        "days.d), 0), 4) < 0)";
-    return sql;
+template <size_t N>
+db::Params ValuesOf(const TRowAfter& row, const std::array<const char*, N>& arguments) {
+    db::Params values;
+    for (const char* argument : arguments) values.push_back(ValueOf(row, argument));
+    return values;
+}
+
+// What the days after each day moved, one row a day: the day and its net.
+std::string DailyMovesSql() {
+    return std::string(kHoldersSql) + " SELECT moved_on, ROUND(SUM(net), 4) FROM (" + kMovesSql +
+           ") moves GROUP BY moved_on";
+}
+
+// A row whose balance, less what the days after it moved, is short on some day from the
+// first on (a day's closing is the balance now less what the days after that day moved).
+// Its values: the moves', then the first day.
+std::string ShortOnSomeDaySql(std::string_view balance) {
+    return std::string(kHoldersSql) + ", moves AS (" + kMovesSql +
+           ") SELECT 1 FROM (SELECT CAST(? AS INTEGER) AS d UNION SELECT moved_on FROM moves) days WHERE ROUND(" +
+           std::string(balance) + " - COALESCE((SELECT SUM(net) FROM moves WHERE moved_on > days.d), 0), 4) < 0";
+}
+
+constexpr std::string_view kRowBalance = "Items_stock.Qty_in - Items_stock.Qty_out";
+
+// On the server the later days are read by routines of the connection's own (see
+// PutLaterDaysRoutines), each run on the one plan its first run made for any row and day.
+// A statement sent with its values is planned afresh at every run for them, and planning
+// these texts cost more than running them: the server never judged its plan for any values
+// the cheaper, since it cannot tell how few lines of one row come after a day.
+constexpr const char* kLaterDaysRoutines = "stock:later-days:server-routines";
+constexpr const char* kDailyMovesRoutine = "pg_temp.tallyra_stock_daily_moves";
+constexpr const char* kShortOnSomeDayRoutine = "pg_temp.tallyra_stock_short_on_some_day";
+
+bool OnServerRoutines(const db::Connection& db) { return db.Remembers(kLaterDaysRoutines); }
+
+// The text with each "?" replaced by the routine's argument of that value.
+template <size_t N>
+std::string Bound(const std::string& sql, const std::array<const char*, N>& arguments) {
+    std::string out;
+    size_t next = 0;
+    for (const char c : sql) {
+        if (c == '?' && next < N)
+            out += arguments[next++];
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Stable: the routine reads what the statement that calls it sees, as the text would inline.
+std::string RoutineSql(std::string_view name, std::string_view extraArgument, std::string_view returns,
+                       std::string_view body) {
+    std::string arguments(extraArgument);
+    for (size_t i = 0; i < kRowArguments.size(); ++i)
+        arguments += std::string(arguments.empty() ? "" : ", ") + kRowArguments[i] + " " + kRowArgumentTypes[i];
+    std::string settings;
+    for (const std::string& setting : LaterDaysRoutineSettings()) settings += " SET " + setting;
+    return "CREATE OR REPLACE FUNCTION " + std::string(name) + "(" + arguments + ") RETURNS " + std::string(returns) +
+           " LANGUAGE plpgsql STABLE" + settings + " AS $later_days$ #variable_conflict use_column\n BEGIN " +
+           std::string(body) + "; END $later_days$";
+}
+
+// The call of a routine in a statement: "?" for each of the row's values, after the extra
+// argument's expression when it takes one.
+std::string RoutineCall(std::string_view name, std::string_view extraArgument = {}) {
+    std::string arguments(extraArgument);
+    for (size_t i = 0; i < kRowArguments.size(); ++i) arguments += arguments.empty() ? "?" : ", ?";
+    return std::string(name) + "(" + arguments + ")";
+}
+
+// In order of the days. Its values: the row's, as the routines or the text take them
+// (LaterMovesValues).
+const std::string& LaterMovesSql(bool onRoutines) {
+    static const std::string inline_ = DailyMovesSql() + " ORDER BY moved_on";
+    static const std::string routine =
+        "SELECT day_moved, day_net FROM " + RoutineCall(kDailyMovesRoutine) + " ORDER BY day_moved";
+    return onRoutines ? routine : inline_;
+}
+
+db::Params LaterMovesValues(bool onRoutines, const TRowAfter& row) {
+    return onRoutines ? ValuesOf(row, kRowArguments) : ValuesOf(row, kMovesValues);
+}
+
+// Changes the stock row (to itself) only while no day from the first on leaves it short.
+// Held back to the commit's round trip, so the everyday posting of today asks for nothing
+// more. Its values: the row's key, then the row's as the routine or the text take them
+// (RowHeldValues).
+const std::string& RowHeldOnLaterDaysSql(bool onRoutines) {
+    static const std::string head =
+        std::string("UPDATE Items_stock SET Qty_out = Qty_out WHERE ") + std::string(kStockRowWhere) + " AND NOT ";
+    static const std::string inline_ = head + "EXISTS (" + ShortOnSomeDaySql(kRowBalance) + ")";
+    static const std::string routine = head + RoutineCall(kShortOnSomeDayRoutine, kRowBalance);
+    return onRoutines ? routine : inline_;
+}
+
+db::Params RowHeldValues(bool onRoutines, const TRowAfter& row) {
+    db::Params values = StockKeyParams(row.store, row.item, row.batch, row.exp);
+    const db::Params later = LaterMovesValues(onRoutines, row);
+    values.insert(values.end(), later.begin(), later.end());
+    // The inline text's first day, after the moves'.
+    if (!onRoutines) values.push_back(Variant(row.after));
+    return values;
 }
 
 Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
@@ -94,7 +206,6 @@ const std::string& ShelfMovesSql() {
 }
 
 }  // namespace
-
 
 TTStock::TDatedRows& TTStock::DatedRows() {
     db::Connection& db = DBStockCon.Db();
@@ -167,6 +278,7 @@ namespace {
 
 void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
     const int32_t today = TodayIntDate();
+    const bool onRoutines = OnServerRoutines(db);
     for (const auto& [row, posted] : dated.rows) {
         const auto& [store, item, batch, exp] = row;
         const auto day = dated.days.find({store, posted});
@@ -174,23 +286,20 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
         // document's line: nothing dates it, so there is no later day to hold it to.
         if (day == dated.days.end()) continue;
         const int32_t from = day->second;
-        const db::Params movesAfter{Variant(item),       Variant(int(store)), Variant(from),       Variant(batch),
-                                    Variant(exp),        Variant(int(store)), Variant(int(store)), Variant(from),
-                                    Variant(batch),      Variant(exp),        Variant(int(store))};
+        const TRowAfter rowAfter{store, item, batch, exp, from};
         // A posting of today or later, the everyday case, is held by one statement that the
         // server takes with the commit; only a row found short reads its days. The server
         // tells that once the unit is over, so it names the posting's day as the first that
         // may be short.
         if (from >= today) {
-            db::Params held = StockKeyParams(store, item, batch, exp);
-            held.insert(held.end(), movesAfter.begin(), movesAfter.end());
-            held.push_back(Variant(from));
             const auto whyNot = [&db, engine = dated.engine, storeId = store, itemId = item, from] {
                 RefuseShortOn(db, engine, storeId, itemId, from, ShortFromDayText());
             };
-            if (db.ExecuteLaterChangingRow(RowHeldOnLaterDaysSql(), held, whyNot)) continue;
+            if (db.ExecuteLaterChangingRow(RowHeldOnLaterDaysSql(onRoutines), RowHeldValues(onRoutines, rowAfter),
+                                           whyNot))
+                continue;
         }
-        const db::RecordSet later = db.Query(LaterMovesSql(), movesAfter);
+        const db::RecordSet later = db.Query(LaterMovesSql(onRoutines), LaterMovesValues(onRoutines, rowAfter));
         if (later.Empty()) continue;
         const Currency now = Money(
             db.Scalar(std::string("SELECT Qty_in - Qty_out FROM Items_stock WHERE ") + std::string(kStockRowWhere),
@@ -211,10 +320,47 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
 
 Currency ShelfMovedAfter(db::Connection& db, int16_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
                          int32_t day) {
-    const int store = storeId;
-    return Money(db.Scalar(ShelfMovesSql(), {Variant(itemId), Variant(store), Variant(day), Variant(batchId),
-                                             Variant(expDate), Variant(store), Variant(store), Variant(day),
-                                             Variant(batchId), Variant(expDate), Variant(store)}));
+    return Money(db.Scalar(ShelfMovesSql(), ValuesOf(TRowAfter{storeId, itemId, batchId, expDate, day}, kMovesValues)));
+}
+
+const std::vector<std::string>& LaterDaysRoutineSettings() {
+    // One plan for any row and day, made at the first run. Planned so, the server cannot tell
+    // that one row's later lines are a few: it would rather read every line after the day
+    // through the date's own index and match them to the holders by hashing. Joined row by
+    // row, each holder's lines are sought by item, batch, expiry and date.
+    static const std::vector<std::string> settings{"plan_cache_mode = force_generic_plan", "enable_hashjoin = off",
+                                                   "enable_mergejoin = off"};
+    return settings;
+}
+
+std::vector<TLaterDaysRead> LaterDaysReads(int16_t store, std::string_view item, int32_t batch, int32_t exp,
+                                           int32_t after) {
+    const TRowAfter row{store, item, batch, exp, after};
+    return {{LaterMovesSql(false), LaterMovesValues(false, row)},
+            {RowHeldOnLaterDaysSql(false), RowHeldValues(false, row)}};
+}
+
+void PutLaterDaysRoutines(db::Connection& db) {
+    if (db.Engine() != db::EngineType::Postgres || db.InTransaction() || OnServerRoutines(db)) return;
+    const std::string dailyMoves = RoutineSql(kDailyMovesRoutine, "", "TABLE (day_moved INTEGER, day_net NUMERIC)",
+                                              "RETURN QUERY " + Bound(DailyMovesSql(), kMovesValues));
+    std::array<const char*, kMovesValues.size() + 1> shortValues{};
+    std::copy(kMovesValues.begin(), kMovesValues.end(), shortValues.begin());
+    shortValues.back() = "after_day";
+    const std::string shortOnSomeDay =
+        RoutineSql(kShortOnSomeDayRoutine, "row_balance NUMERIC", "BOOLEAN",
+                   "RETURN EXISTS (" + Bound(ShortOnSomeDaySql("row_balance"), shortValues) + ")");
+    try {
+        db.ExecuteDirect(dailyMoves + "; " + shortOnSomeDay);
+        // Their first runs, on no row, make their plans now rather than in a unit's commit.
+        const std::string noRow = "('', CAST(0 AS SMALLINT), 0, 0, 0)";
+        db.ExecuteDirect("SELECT COUNT(*) FROM " + std::string(kDailyMovesRoutine) + noRow + "; SELECT " +
+                         kShortOnSomeDayRoutine + "(0, " + noRow.substr(1));
+        db.Remember(kLaterDaysRoutines);
+    } catch (const db::DbError& e) {
+        // The texts inline still hold every row, only planned at each run.
+        WriteDebugLog(std::string("Stock on later days, the server's routines: ") + e.what());
+    }
 }
 
 }  // namespace tallyra

@@ -2,6 +2,8 @@
 // engine commits by itself, dated today, that leaves a later day short is refused in the
 // engine's words, naming the item, the store and the day, on both engines alike, and
 // changes nothing.
+#include "engine/StockLaterDays.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include "engine/Stock.h"
 #include "engine/StockTestSupport.h"
 #include "lib/IntDates.h"
+#include "platform/db/SqlText.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -124,3 +127,53 @@ TEST_P(StockLaterDays, NoMonthIsLeftShortUnderALaterOne) {
 TALLYRA_DB_ENGINES(StockLaterDays);
 
 }  // namespace
+
+// However a shop's history lies, the hold reads a row's later days through the index on its
+// lines' item, batch, expiry and date (a few lines), never through the date alone (every
+// line of every item after the day) nor through a whole table: the file database as it
+// compiles the texts, the server on the plan for any row and day its routines keep.
+TEST_P(StockLaterDays, TheLaterDaysAreReadThroughTheRowsLinesByDate) {
+    const std::string lines =
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT i FROM n";
+    Conn().Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
+        "Unit_qty, Qty, Qty_out) SELECT 1, 2, i, 1, 'I' || (i % 300), ?, 1, 1, 1, 1 FROM (" +
+            lines + ") q",
+        {Variant(IncIntDateDays(today, -10))});
+    Conn().Execute(
+        "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+        "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) SELECT 1, 7, i, 1, 1, 'I' "
+        "|| (i % 300), 0, ?, 0, 1, 1, 1, 1, 2, 0 FROM (" +
+            lines + ") q",
+        {Variant(IncIntDateDays(today, -10))});
+    Conn().ExecuteDirect("ANALYZE");
+    const bool server = GetParam() == EngineParam::Postgres;
+    // Planned as the routines' statements are.
+    if (server)
+        for (const std::string& setting : LaterDaysRoutineSettings()) Conn().ExecuteDirect("SET " + setting);
+    int n = 0;
+    for (const TLaterDaysRead& read : LaterDaysReads(1, "I7", 0, 0, IncIntDateDays(today, -20))) {
+        std::string plan;
+        if (server) {
+            const std::string name = "later_days_" + std::to_string(++n);
+            Conn().ExecuteDirect("PREPARE " + name + " AS " + db::NumberPlaceholders(read.sql));
+            std::string values;
+            for (const Variant& v : read.values) values += (values.empty() ? "" : ", ") + Conn().Literal(v);
+            const db::RecordSet rows = Conn().Query("EXPLAIN EXECUTE " + name + " (" + values + ")");
+            for (size_t r = 0; r < rows.RowCount(); ++r) plan += rows.Value(r, 0).AsString() + "\n";
+            EXPECT_NE(plan.find("ix_trans_b_row_date"), std::string::npos) << plan;
+            EXPECT_NE(plan.find("ix_trans_pos_b_row_date"), std::string::npos) << plan;
+            EXPECT_EQ(plan.find("Seq Scan on trans_b"), std::string::npos) << plan;
+            EXPECT_EQ(plan.find("Seq Scan on trans_pos_b"), std::string::npos) << plan;
+        } else {
+            const db::RecordSet rows = Conn().Query("EXPLAIN QUERY PLAN " + read.sql, read.values);
+            for (size_t r = 0; r < rows.RowCount(); ++r) plan += rows.Value(r, 3).AsString() + "\n";
+            EXPECT_NE(plan.find("SEARCH b USING INDEX ix_Trans_b_Row_Date"), std::string::npos) << plan;
+            EXPECT_NE(plan.find("SEARCH p USING INDEX ix_Trans_pos_b_Row_Date"), std::string::npos) << plan;
+        }
+    }
+    if (!server) return;
+    Conn().ExecuteDirect("DEALLOCATE later_days_1; DEALLOCATE later_days_2");
+    for (const std::string& setting : LaterDaysRoutineSettings())
+        Conn().ExecuteDirect("RESET " + setting.substr(0, setting.find(' ')));
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The stock engine's hold on later days (StockLaterDays.cpp), as a connection sets it up.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Connection.h"
+
+namespace tallyra {
+
+// On the server, outside a unit: puts the routines the hold runs at each commit on the
+// connection (its own, gone with it) and makes their plans, once per connection. Until they
+// are there, or where they cannot be, the hold sends its statements whole, which the server
+// plans at every run. Nothing on the file database, which compiles a statement once anyway.
+void PutLaterDaysRoutines(db::Connection& db);
+
+// What the hold reads of a stock row's days after `after`, as the texts inline with their
+// values: the row's moves by day, and the held change of the row. The server's routines run
+// the same texts. For the tests of how each engine reads them.
+struct TLaterDaysRead {
+    std::string sql;
+    db::Params values;
+};
+std::vector<TLaterDaysRead> LaterDaysReads(int16_t store, std::string_view item, int32_t batch, int32_t exp,
+                                           int32_t after);
+// The settings ("name = value") the server's routines run those texts with.
+const std::vector<std::string>& LaterDaysRoutineSettings();
+
+}  // namespace tallyra
