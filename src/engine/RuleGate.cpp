@@ -324,13 +324,13 @@ std::string ServerCheckFunction(const std::set<std::string>& tables) {
             when += "]::VARCHAR[]";
         }
         body += "IF " + when +
-                " THEN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, "
-                "CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 INTO gate_breach FROM (" +
-                gate::ForTheServer(rule.sql) + ") r LIMIT 1; IF FOUND THEN RAISE EXCEPTION '%', '" +
-                std::string(kBreachMark) + rule.name +
+                " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, "
+                "CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
+                gate::ForTheServer(rule.sql) + ") r LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) +
+                rule.name +
                 "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || "
                 "COALESCE(gate_breach.v3, '') || '|' || "
-                "COALESCE(gate_breach.v4, ''); END IF; END IF;\n";
+                "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";
     }
     // The unit's touches: every kind, and the types of the kinds some rule reads by type.
     std::string touched = "array_agg(DISTINCT kind)";
