@@ -119,7 +119,8 @@ std::string RecordStatements(const TRecordedTable& table, const std::string& row
             }
             const std::string changed =
                 before.empty() ? "FALSE" : "ROW(" + before + ") IS DISTINCT FROM ROW(" + after + ")";
-            statement = "IF (CASE WHEN TG_OP = 'UPDATE' THEN " + changed + " ELSE TRUE END) THEN " + statement + " END IF;";
+            statement =
+                "IF (CASE WHEN TG_OP = 'UPDATE' THEN " + changed + " ELSE TRUE END) THEN " + statement + " END IF;";
         }
         body += statement + " ";
     }
@@ -196,9 +197,10 @@ std::set<std::string> TouchesRead(const std::string& sql) {
             while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
         const size_t digits = to + 1 + typed.size();
         // A type only where the number stands alone: the end, a bracket or the next word.
-        const bool alone = end > digits && (end == sql.size() || sql[end] == ')' ||
-                                            (sql[end] == ' ' && end + 1 < sql.size() &&
-                                             std::isupper(static_cast<unsigned char>(sql[end + 1]))));
+        const bool alone =
+            end > digits &&
+            (end == sql.size() || sql[end] == ')' ||
+             (sql[end] == ' ' && end + 1 < sql.size() && std::isupper(static_cast<unsigned char>(sql[end + 1]))));
         if (alone)
             touches.insert(kind + ":" + sql.substr(digits, end - digits));
         else
@@ -208,7 +210,8 @@ std::set<std::string> TouchesRead(const std::string& sql) {
 }
 
 bool RuleOver(const TGateRule& rule, const std::set<std::string>& tables) {
-    return std::all_of(rule.tables.begin(), rule.tables.end(), [&](const char* t) { return tables.count(Lower(t)) > 0; });
+    return std::all_of(rule.tables.begin(), rule.tables.end(),
+                       [&](const char* t) { return tables.count(Lower(t)) > 0; });
 }
 
 // The kinds of key a rule's check reads of the unit's record; none when it reads them all.
@@ -341,7 +344,9 @@ std::string ServerCheckFunction(const std::set<std::string>& tables) {
     }
     return "CREATE OR REPLACE FUNCTION pg_temp.tallyra_gate_check() RETURNS INTEGER LANGUAGE plpgsql STABLE AS "
            "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; BEGIN "
-           "SELECT " + touched + " INTO gate_touched FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; "
+           "SELECT " +
+           touched +
+           " INTO gate_touched FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; "
            "END IF;\n" +
            body + "RETURN 0; END $tallyra_gate$";
 }
@@ -538,8 +543,8 @@ private:
         for (const std::string& touch : touches) {
             const size_t colon = touch.find(':');
             const std::string type = colon == std::string::npos ? "-1" : touch.substr(colon + 1);
-            rows += (rows.empty() ? "('" : ", ('") + touch.substr(0, colon) + "', " + type +
-                    ", -1, -1, -1, -1, '', NULL)";
+            rows +=
+                (rows.empty() ? "('" : ", ('") + touch.substr(0, colon) + "', " + type + ", -1, -1, -1, -1, '', NULL)";
         }
         try {
             conn.ExecuteDirect("BEGIN");
