@@ -310,8 +310,7 @@ std::string CheckSql(const std::set<std::string>& tables) {
 // The check on the server, as a function of the connection's own: a rule runs only when the
 // unit touched what it reads (a kind of key, of a type where it reads only some), so that a
 // unit pays for the rules over what it wrote, and not for starting every rule's plan at
-// every commit. A breach raises an error that carries it. The check only reads: as a stable
-// function its statements share the snapshot of the call.
+// every commit. A breach raises an error that carries it.
 std::string ServerCheckFunction(const std::set<std::string>& tables) {
     std::string body;
     std::set<std::string> typedKinds;
@@ -342,7 +341,7 @@ std::string ServerCheckFunction(const std::set<std::string>& tables) {
         for (const std::string& kind : typedKinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
         touched += " || array_agg(DISTINCT CAST(kind || ':' || k1 AS VARCHAR)) FILTER (WHERE kind IN (" + listed + "))";
     }
-    return "CREATE OR REPLACE FUNCTION pg_temp.tallyra_gate_check() RETURNS INTEGER LANGUAGE plpgsql STABLE AS "
+    return "CREATE OR REPLACE FUNCTION pg_temp.tallyra_gate_check() RETURNS INTEGER LANGUAGE plpgsql AS "
            "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; BEGIN "
            "SELECT " +
            touched +
