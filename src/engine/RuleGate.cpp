@@ -61,6 +61,26 @@ std::string RecordValues(const TKeyRecord& record, const std::string& row) {
     return values;
 }
 
+// The columns of the row that a record's key is made of: its numbers, its text and its
+// condition (the figure it keeps as it was is no part of the key).
+std::vector<std::string> KeyColumns(const TKeyRecord& record) {
+    std::set<std::string> columns;
+    std::vector<const char*> parts(record.keys.begin(), record.keys.end());
+    parts.push_back(record.text);
+    parts.push_back(record.when);
+    constexpr std::string_view row = "{r}.";
+    for (const char* part : parts) {
+        if (!part) continue;
+        const std::string_view sql = part;
+        for (size_t at = sql.find(row); at != std::string_view::npos; at = sql.find(row, at + 1)) {
+            size_t end = at + row.size();
+            while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
+            columns.insert(Lower(std::string(sql.substr(at + row.size(), end - at - row.size()))));
+        }
+    }
+    return {columns.begin(), columns.end()};
+}
+
 // Whether the database holds every table a record reads (all of them without a list).
 bool RecordReadable(const TKeyRecord& record, const std::set<std::string>* tables) {
     return !tables || std::all_of(record.reads.begin(), record.reads.end(),
@@ -78,10 +98,22 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
         if (!RecordReadable(record, tables)) continue;
         const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
                                    RecordValues(record, row) + " ON CONFLICT DO NOTHING;";
-        body += gate::ForTheServer(record.when
-                                       ? "IF " + ReplaceAll(record.when, "{r}", row) + " THEN " + insert + " END IF;"
-                                       : insert) +
-                " ";
+        std::string statement = gate::ForTheServer(
+            record.when ? "IF " + ReplaceAll(record.when, "{r}", row) + " THEN " + insert + " END IF;" : insert);
+        // An update that leaves a key's columns as they were names the key its row named
+        // before, which the trigger has just recorded (or passed over alike).
+        if (row == "NEW") {
+            std::string before, after;
+            for (const std::string& column : KeyColumns(record)) {
+                before += (before.empty() ? "" : ", ") + std::string("OLD.") + column;
+                after += (after.empty() ? "" : ", ") + std::string("NEW.") + column;
+            }
+            const std::string changed =
+                before.empty() ? "FALSE" : "ROW(" + before + ") IS DISTINCT FROM ROW(" + after + ")";
+            statement =
+                "IF (CASE WHEN TG_OP = 'UPDATE' THEN " + changed + " ELSE TRUE END) THEN " + statement + " END IF;";
+        }
+        body += statement + " ";
     }
     return body;
 }
@@ -167,14 +199,50 @@ std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::s
                 " FOR EACH ROW EXECUTE FUNCTION " + function + "()"};
 }
 
-// The kinds of key a rule's check reads of the unit's record; none when it reads them all.
-std::set<std::string> KindsRead(const std::string& sql) {
-    std::set<std::string> kinds;
+// What a rule's check reads of the unit's record, as the server's check tests it before
+// starting the rule: each kind of key it reads, narrowed to the document type (the key's
+// first number, "inv:7") where the rule reads that kind only of given types. A purchase
+// unit starts no rule over sales, nor a sale one over purchases: a rule's statement costs
+// the server its start whether or not a row comes of it. None when it reads them all.
+std::set<std::string> TouchesRead(const std::string& sql) {
+    std::set<std::string> touches;
     constexpr std::string_view mark = "kind = '";
     for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + 1)) {
         const size_t from = at + mark.size(), to = sql.find('\'', from);
-        if (to != std::string::npos) kinds.insert(sql.substr(from, to - from));
+        if (to == std::string::npos) continue;
+        const std::string kind = sql.substr(from, to - from);
+        // The key's own alias ("k." or none) names its type in the same conjunction.
+        size_t alias = at;
+        while (alias > 0 && (std::isalnum(static_cast<unsigned char>(sql[alias - 1])) || sql[alias - 1] == '_' ||
+                             sql[alias - 1] == '.'))
+            --alias;
+        const std::string typed = " AND " + sql.substr(alias, at - alias) + "k1 = ";
+        size_t end = to + 1 + typed.size();
+        if (sql.compare(to + 1, typed.size(), typed) == 0)
+            while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
+        const size_t digits = to + 1 + typed.size();
+        // A type only where the number stands alone: the end, a bracket or the next word.
+        const bool alone =
+            end > digits &&
+            (end == sql.size() || sql[end] == ')' ||
+             (sql[end] == ' ' && end + 1 < sql.size() && std::isupper(static_cast<unsigned char>(sql[end + 1]))));
+        if (alone)
+            touches.insert(kind + ":" + sql.substr(digits, end - digits));
+        else
+            touches.insert(kind);
     }
+    return touches;
+}
+
+bool RuleOver(const TGateRule& rule, const std::set<std::string>& tables) {
+    return std::all_of(rule.tables.begin(), rule.tables.end(),
+                       [&](const char* t) { return tables.count(Lower(t)) > 0; });
+}
+
+// The kinds of key a rule's check reads of the unit's record; none when it reads them all.
+std::set<std::string> KindsRead(const std::string& sql) {
+    std::set<std::string> kinds;
+    for (const std::string& touch : TouchesRead(sql)) kinds.insert(touch.substr(0, touch.find(':')));
     return kinds;
 }
 
@@ -233,9 +301,7 @@ namespace gate {
 std::vector<TFileCheckPart> FileCheckParts(const std::set<std::string>& tables) {
     std::vector<TFileCheckPart> parts;
     for (const TGateRule& rule : GateRules()) {
-        if (!std::all_of(rule.tables.begin(), rule.tables.end(),
-                         [&](const char* t) { return tables.count(Lower(t)) > 0; }))
-            continue;
+        if (!RuleOver(rule, tables)) continue;
         // Named apart from every table's alias in the rules, so that a plan's steps say which they read.
         std::string sql = std::string("SELECT '") + rule.name +
                           "' AS rule, CAST(breach.v1 AS VARCHAR(60)) AS v1, CAST(breach.v2 AS VARCHAR(60)) AS v2, "
@@ -264,20 +330,21 @@ std::string CheckSql(const std::vector<gate::TFileCheckPart>& parts, const std::
 }
 
 // The check on the server, as a function of the connection's own: a rule runs only when the
-// unit touched a kind of key it reads, so that a unit pays for the rules over what it
-// wrote, and not for starting every rule's plan at every commit. A breach raises an error
-// that carries it.
+// unit touched what it reads (a kind of key, of a type where it reads only some), so that a
+// unit pays for the rules over what it wrote, and not for starting every rule's plan at
+// every commit. A breach raises an error that carries it.
 std::string ServerCheckFunction(const std::set<std::string>& tables) {
     std::string body;
+    std::set<std::string> typedKinds;
     for (const TGateRule& rule : GateRules()) {
-        if (!std::all_of(rule.tables.begin(), rule.tables.end(),
-                         [&](const char* t) { return tables.count(Lower(t)) > 0; }))
-            continue;
-        const std::set<std::string> kinds = KindsRead(rule.sql);
+        if (!RuleOver(rule, tables)) continue;
+        const std::set<std::string> touches = TouchesRead(rule.sql);
+        for (const std::string& touch : touches)
+            if (touch.find(':') != std::string::npos) typedKinds.insert(touch.substr(0, touch.find(':')));
         std::string when = "TRUE";
-        if (!kinds.empty()) {
+        if (!touches.empty()) {
             when = "gate_touched && ARRAY[";
-            for (const std::string& kind : kinds) when += (when.back() == '[' ? "'" : ", '") + kind + "'";
+            for (const std::string& touch : touches) when += (when.back() == '[' ? "'" : ", '") + touch + "'";
             when += "]::VARCHAR[]";
         }
         body += "IF " + when +
@@ -289,10 +356,19 @@ std::string ServerCheckFunction(const std::set<std::string>& tables) {
                 "COALESCE(gate_breach.v3, '') || '|' || "
                 "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";
     }
+    // The unit's touches: every kind, and the types of the kinds some rule reads by type.
+    std::string touched = "array_agg(DISTINCT kind)";
+    if (!typedKinds.empty()) {
+        std::string listed;
+        for (const std::string& kind : typedKinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
+        touched += " || array_agg(DISTINCT CAST(kind || ':' || k1 AS VARCHAR)) FILTER (WHERE kind IN (" + listed + "))";
+    }
     return "CREATE OR REPLACE FUNCTION pg_temp.tallyra_gate_check() RETURNS INTEGER LANGUAGE plpgsql AS "
            "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; BEGIN "
-           "SELECT array_agg(DISTINCT kind) INTO gate_touched "
-           "FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; END IF;\n" +
+           "SELECT " +
+           touched +
+           " INTO gate_touched FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; "
+           "END IF;\n" +
            body + "RETURN 0; END $tallyra_gate$";
 }
 
@@ -481,19 +557,22 @@ private:
     // The server plans each of the check's statements at its first run on the connection:
     // left to the first unit that touches a rule's keys, the planning of all of them fell
     // in the connection's first checkout, after its number was taken, and every other
-    // checkout waited through it. Run here once on keys of every kind that name no row
-    // (numbers below every key's), in a unit given up, the plans are made and kept while no
-    // lock is held. A failure only leaves a plan to be made in a unit, as before.
+    // checkout waited through it. Run here once on keys of every kind (and every type a rule
+    // reads by) that name no row (numbers below every key's), in a unit given up, the plans
+    // are made and kept while no lock is held. A failure only leaves a plan to be made in a
+    // unit, as before.
     void PlanServerCheck(db::Connection& conn, const std::set<std::string>& tables) {
-        std::set<std::string> kinds;
+        std::set<std::string> touches;
         for (const TGateRule& rule : GateRules())
-            if (std::all_of(rule.tables.begin(), rule.tables.end(),
-                            [&](const char* t) { return tables.count(Lower(t)) > 0; }))
-                kinds.merge(KindsRead(rule.sql));
-        if (kinds.empty()) return;
+            if (RuleOver(rule, tables)) touches.merge(TouchesRead(rule.sql));
+        if (touches.empty()) return;
         std::string rows;
-        for (const std::string& kind : kinds)
-            rows += (rows.empty() ? "('" : ", ('") + kind + "', -1, -1, -1, -1, -1, '', NULL)";
+        for (const std::string& touch : touches) {
+            const size_t colon = touch.find(':');
+            const std::string type = colon == std::string::npos ? "-1" : touch.substr(colon + 1);
+            rows +=
+                (rows.empty() ? "('" : ", ('") + touch.substr(0, colon) + "', " + type + ", -1, -1, -1, -1, '', NULL)";
+        }
         try {
             conn.ExecuteDirect("BEGIN");
             conn.ExecuteDirect("INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) VALUES " + rows);
