@@ -762,6 +762,7 @@ TEST(SqliteDatabase, IsDurableAndWaitsForLocks) {
     auto conn = database.Connect();
     EXPECT_EQ(conn->Scalar("PRAGMA journal_mode"), Variant("wal"));
     EXPECT_EQ(conn->Scalar("PRAGMA synchronous").AsInt(), 2);  // FULL
+    EXPECT_EQ(conn->Scalar("PRAGMA temp_store").AsInt(), 2);   // MEMORY: scratch off the disk
     conn->ExecuteDirect("CREATE TABLE T (Id INTEGER)");
 
     ConnectParams quick = database.Params();

@@ -188,7 +188,12 @@ SqliteConnection::SqliteConnection(const ConnectParams& params)
         // Report SQL calls the server's date functions; here they are the program's own.
         if (!RegisterSqliteDateFunctions(db_)) FailHere("date functions");
         if (!RegisterSqliteCaseFunctions(db_)) FailHere("lower and upper");
-        ExecuteDirect("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+        // The connection's own scratch (its temporary tables, the lists a query builds on
+        // the way, a unit's rollback of them) in memory: kept in a file, every unit that
+        // records into a temporary table and every query that builds a list wrote and read
+        // a file of its own under the write lock (a web checkout's rule check took 3 ms
+        // instead of a half). Set before anything temporary exists, which it would drop.
+        ExecuteDirect("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY");
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
