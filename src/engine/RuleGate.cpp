@@ -122,32 +122,24 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
 // both, in that order), each recorded once with the figure of its first touch. A trigger's
 // statements each cost the file database a few microseconds whether they record or not,
 // and a document's header holds a dozen records; one statement holds them all. The file
-// database lets the statement that fired a trigger choose how the trigger's own statements
-// meet a conflict (an upsert's fails them), so a key already recorded is passed over by a
-// test of its own, and a key two records name is taken once (its first record's figure:
-// with MIN, the file database gives the other columns of the row it chose).
+// database lets the statement that fired a trigger override a trigger statement's OR
+// clause, but not its upsert: a key recorded already, or named twice here, keeps its first
+// figure whatever conflict clause the writing statement carries. (A test of the key's
+// absence instead read the keys' table, and the file database then built the records in a
+// list of their own before inserting them.) The WHERE keeps the upsert apart from the SELECT.
 std::string FileRecordStatement(const TRecordedTable& table, const std::vector<std::string>& rows,
                                 const std::set<std::string>& tables) {
     std::vector<std::string> arms;
     for (const std::string& row : rows)
         for (const TKeyRecord& record : table.records)
             if (RecordReadable(record, &tables))
-                arms.push_back("SELECT " + std::to_string(arms.size()) + " AS o, " + RecordValues(record, row) +
+                arms.push_back("SELECT " + RecordValues(record, row) +
                                (record.when ? " WHERE " + ReplaceAll(record.when, "{r}", row) : ""));
     if (arms.empty()) return "";
     std::string keys;
-    if (arms.size() == 1) {
-        keys = arms.front();
-    } else {
-        keys = "SELECT MIN(o) AS o, kind, k1, k2, k3, k4, k5, t, was FROM (";
-        for (size_t i = 0; i < arms.size(); ++i) keys += (i ? " UNION ALL " : "") + arms[i];
-        keys += ") GROUP BY kind, k1, k2, k3, k4, k5, t";
-    }
-    return "INSERT INTO gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT v.kind, v.k1, v.k2, v.k3, v.k4, v.k5, "
-           "v.t, v.was FROM (" +
-           keys +
-           ") v WHERE NOT EXISTS (SELECT 1 FROM gate_keys x WHERE x.kind = v.kind AND x.k1 = v.k1 AND x.k2 = v.k2 "
-           "AND x.k3 = v.k3 AND x.k4 = v.k4 AND x.k5 = v.k5 AND x.t = v.t);";
+    for (size_t i = 0; i < arms.size(); ++i) keys += (i ? " UNION ALL " : "") + arms[i];
+    return "INSERT INTO gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT kind, k1, k2, k3, k4, k5, t, was FROM (" +
+           keys + ") WHERE TRUE ON CONFLICT DO NOTHING;";
 }
 
 // The file database: temporary triggers of this connection alone, before each change so
@@ -402,10 +394,17 @@ std::string ShownAmount(const std::string& text) {
 class TRuleGate : public db::UnitGate {
 public:
     void BeforeBegin(db::Connection& conn) override {
-        if (conn.Engine() == db::EngineType::Postgres)
-            InstallOnServer(conn);
-        else
-            InstallInFile(conn);
+        if (conn.Engine() == db::EngineType::Postgres) return InstallOnServer(conn);
+        InstallInFile(conn);
+        // What writes outside a unit recorded is no unit's.
+        conn.Execute("DELETE FROM gate_keys");
+    }
+
+    // The file database's triggers change the connection's schema, and every statement it
+    // prepared before them is prepared again at its next run: in a unit, under the write
+    // lock. Put there first, they leave what a caller prepares ahead of its unit ready.
+    void BeforePrepareAhead(db::Connection& conn) override {
+        if (conn.Engine() != db::EngineType::Postgres) InstallInFile(conn);
     }
 
     // On the server the unit starts from no keys, in the round trip of its BEGIN. The table
@@ -486,8 +485,6 @@ private:
             recording_ = true;
             fileSchema_ = version;
         }
-        // What writes outside a unit recorded is no unit's.
-        conn.Execute("DELETE FROM gate_keys");
     }
 
     // Once per connection: the server's triggers where they are missing (the first

@@ -1199,6 +1199,40 @@ TEST_P(RuleGate, AUnitIsHeldToTheRulesOfAllItTouchedWhateverTheUnitsBeforeItTouc
     EXPECT_TRUE(StockAudited(Conn()));
 }
 
+// A unit that touches a standing shortfall twice is held to the figure as it stood before
+// its first touch, whatever conflict clause its statements carry (the file database lets a
+// writing statement's clause override its triggers' own): raised by 5 and lowered by 3 it
+// passes, lowered by 6 it is refused, and no statement fails on the key recorded already.
+TEST_P(RuleGate, AKeyTouchedTwiceKeepsItsFirstFigureWhateverConflictClauseTouchedIt) {
+    Conn().Execute("INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 100, 140)");
+    const auto credits = [](std::string statement, int by) {
+        return [statement, by](db::Connection& c) { c.Execute(statement, {Variant(by)}); };
+    };
+    std::vector<std::string> clauses = {
+        "UPDATE Cash_ledger SET End_credits = End_credits + ? WHERE Year_id = 2024",
+        "INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 3, 0, 0) ON CONFLICT "
+        "(Year_id, Month_id) DO UPDATE SET End_credits = Cash_ledger.End_credits + ?"};
+    if (!IsPostgres())
+        for (const char* orClause : {"OR IGNORE", "OR REPLACE", "OR FAIL", "OR ROLLBACK"})
+            clauses.push_back(std::string("UPDATE ") + orClause +
+                              " Cash_ledger SET End_credits = End_credits + ? WHERE Year_id = 2024");
+    const char* short41 = "cash-box-month-not-negative: The cash box would close month 3/2024 at -41.00.";
+    for (const std::string& first : clauses)
+        for (const std::string& second : clauses) {
+            SCOPED_TRACE(first + " / " + second);
+            for (const auto& [lowered, refusal] : {std::pair{3, ""}, std::pair{6, short41}}) {
+                EXPECT_EQ(Refusal([&](db::Connection& c) {
+                              credits(first, -5)(c);
+                              credits(second, lowered)(c);
+                          }),
+                          refusal);
+                Conn().Execute("UPDATE Cash_ledger SET End_credits = 140");
+            }
+        }
+    Conn().Execute("DELETE FROM Cash_ledger");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 // The server's keys table is made anew every so many units, in that unit's BEGIN: the
 // units around it, sound or breaking a rule, are judged as every other.
 TEST_P(RuleGate, UnitsPastTheKeysTablesRenewalAreJudgedAsBefore) {

@@ -184,6 +184,7 @@ void Connection::RunBatch(std::vector<BatchedQuery>& queries) {
 
 bool Connection::PrepareAhead(std::string_view sql) {
     if (InTransaction()) Refuse("A statement is prepared ahead outside a unit of work only");
+    if (UnitGate* gate = UnitGateOf(*this)) gate->BeforePrepareAhead(*this);
     return PrepareStatement(sql);
 }
 

@@ -22,6 +22,9 @@ public:
     virtual ~UnitGate() = default;
     virtual void BeforeBegin(Connection& conn) = 0;
     virtual void AfterBegin(Connection& conn) { (void)conn; }
+    // Before a statement is prepared ahead (Connection::PrepareAhead), outside any unit: what
+    // the gate puts on the connection that would make a statement prepared now go stale.
+    virtual void BeforePrepareAhead(Connection& conn) { (void)conn; }
     virtual void AtCommit(Connection& conn) = 0;
     virtual void CommitFailed(const DbError& error) = 0;
 };
