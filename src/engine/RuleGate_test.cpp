@@ -29,7 +29,7 @@ protected:
     struct TCase {
         const char* name;
         std::function<void(db::Connection&)> write;
-        const char* refusal;
+        std::string refusal;
     };
     // A unit's write of one plain statement.
     static std::function<void(db::Connection&)> Statement(const char* sql) {
@@ -156,12 +156,7 @@ TEST_P(RuleGate, AnInvoiceIsHeldToItsNetWhereAUnitRaisesWhatItIsPaidOrLowersItsN
         return "invoice-paid-within-net: Invoice 5 would be paid " + std::string(amount) + " of its net 1,000.00.";
     };
     const std::string under900 = "invoice-paid-within-net: Invoice 5 would be paid 1,000.00 of its net 900.00.";
-    struct TPaidCase {
-        const char* name;
-        std::function<void(db::Connection&)> write;
-        std::string refusal;
-    };
-    const TPaidCase sound[] = {
+    const TCase sound[] = {
         {"its net lowered under what it is paid",
          Statement("UPDATE Trans_a SET Net_cost = 900 WHERE Trans_type = 7 AND Trans_ID = 5"), under900},
         {"deleted and brought back at a lower net",
@@ -178,7 +173,7 @@ TEST_P(RuleGate, AnInvoiceIsHeldToItsNetWhereAUnitRaisesWhatItIsPaidOrLowersItsN
     // Paid 1,200 of its net before the gate held it (a tool wrote it so): what lowers that, or
     // leaves it, is no breach of the unit's own; what raises it is.
     Conn().Execute("UPDATE Vouchers SET Credits = 1200 WHERE Trans_id = 1");
-    const TPaidCase overpaidBefore[] = {
+    const TCase overpaidBefore[] = {
         {"its voucher lowered, still beyond the net",
          Statement("UPDATE Vouchers SET Credits = 1100 WHERE Trans_id = 1"), ""},
         {"its header written, its net as it was", Statement("UPDATE Trans_a SET Amount = 1100 WHERE Trans_ID = 5"), ""},
