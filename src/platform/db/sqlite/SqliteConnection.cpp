@@ -163,10 +163,24 @@ FieldType SettleStoredColumn(std::vector<Variant>& values, size_t column, size_t
     return type;
 }
 
+// The library's tally of the memory it holds (its default) takes one lock of the whole
+// process at every allocation and release, and SQLite as built here keeps no per-connection
+// pool of small blocks: a statement's parse makes thousands of them. Sessions opening their
+// connections together (a crowd of web customers, each connection putting the rule gate's
+// triggers on itself) then spent most of their time waiting on that one lock and the
+// kernel's wake-ups, and the same lock slowed every statement prepared meanwhile. The
+// program reads no such tally, so it is turned off, once, before the library starts.
+// (Refused once the library has started through another path: it then keeps its default.)
+void KeepNoMemoryTally() {
+    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)once;
+}
+
 }  // namespace
 
 SqliteConnection::SqliteConnection(const ConnectParams& params)
     : cache_(kCacheCapacity, [](Prepared& p) { sqlite3_finalize(p.stmt); }) {
+    KeepNoMemoryTally();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (params.mustExist ? 0 : SQLITE_OPEN_CREATE);
     int rc = sqlite3_open_v2(params.path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
