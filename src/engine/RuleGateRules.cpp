@@ -21,6 +21,15 @@ namespace {
 constexpr std::string_view kFew = "likelihood(", kFewEnd = ", 0.000001)";
 std::string Seek(const std::string& condition) { return std::string(kFew) + condition + std::string(kFewEnd); }
 
+// A derived table whose columns the query above names many times over (a figure split into
+// its parts and rounded names each of its factors a score of times): the file database
+// otherwise writes the table's expressions into every place they are named, at every level,
+// and a purchase line's sums came to some 9,000 steps that each statement writing a line or
+// a header compiled with the gate's trigger (9 ms on a connection's first use of it, under
+// the write lock). Kept whole (a table that has an offset is never merged into the query
+// above), each figure is worked once a row. The server plans its own way and is given none.
+constexpr std::string_view kKeptWhole = " LIMIT -1 OFFSET 0";
+
 // The invoice a return, a booking or an offer made into an invoice belongs to.
 constexpr const char* kReturnedInvoiceType = "CASE {r}.Trans_type WHEN 6 THEN 5 ELSE 7 END";
 constexpr const char* kLineHeaderSerial =
@@ -356,13 +365,13 @@ std::string PurchaseLineSums(const std::string& lines) {
         Raw("b.Disc_a") + " AS d, " + Raw("b.Disc_b") +
         " AS p, CAST(ROUND(CAST(COALESCE(b.TaxAmount, 0) AS NUMERIC) * 100000000) AS NUMERIC) AS te FROM Trans_b b "
         "WHERE b.Trans_type IN (5, 10) AND " +
-        lines;
+        lines + std::string(kKeptWhole);
     const std::string figured =
         "SELECT r.Store_id, r.Trans_type, r.Trans_id, r.p, " + MulDivRound("r.q", "r.c", "10000") +
         " AS goods, CASE WHEN r.p > 0 AND r.c > 0 THEN CASE WHEN " + MulDivRound("r.c", "r.p", "1000000") +
         " = r.d AND NOT " + GivesPercentBack("r.d", "r.c", "r.p") + " THEN 1 ELSE 0 END ELSE 0 END AS by_percent, " +
         MulDivRound("r.q", "(r.c - r.d)", "10000") + " AS plain, " + MulDivRound("r.q", "r.te", "100000000") +
-        " AS tax FROM (" + raw + ") r";
+        " AS tax FROM (" + raw + ") r" + std::string(kKeptWhole);
     return "SELECT f.Store_id, f.Trans_type, f.Trans_id, SUM(CASE WHEN f.by_percent = 1 THEN f.goods - " +
            MulDivRound("f.goods", "f.p", "1000000") + " ELSE f.plain END + f.tax) AS items, SUM(f.tax) AS tax FROM (" +
            figured + ") f GROUP BY f.Store_id, f.Trans_type, f.Trans_id";
@@ -1303,7 +1312,10 @@ std::string ForTheServer(const std::string& sql) {
         out += "(" + sql.substr(at + kFew.size(), end - at - kFew.size()) + ")";
         done = end + kFewEnd.size();
     }
-    return out.append(sql, done, std::string::npos);
+    out.append(sql, done, std::string::npos);
+    for (size_t at = out.find(kKeptWhole); at != std::string::npos; at = out.find(kKeptWhole, at))
+        out.erase(at, kKeptWhole.size());
+    return out;
 }
 
 const std::vector<TGateRule>& GateRules() {
