@@ -393,11 +393,17 @@ std::string ShownAmount(const std::string& text) {
 
 class TRuleGate : public db::UnitGate {
 public:
+    // The file database's triggers go on a connection before its first unit takes the write
+    // lock (and again there after a unit put them on itself): the rest of the file's work for
+    // a unit is done in it, where it reads the file in the unit's own transaction instead of
+    // starting one of its own.
     void BeforeBegin(db::Connection& conn) override {
         if (conn.Engine() == db::EngineType::Postgres) return InstallOnServer(conn);
-        InstallInFile(conn);
-        // What writes outside a unit recorded is no unit's.
-        conn.Execute("DELETE FROM gate_keys");
+        if (fileTriggersUnsure_) {
+            fileSchema_ = -1;
+            fileTriggersUnsure_ = false;
+        }
+        if (fileSchema_ < 0) InstallInFile(conn);
     }
 
     // The file database's triggers change the connection's schema, and every statement it
@@ -413,7 +419,8 @@ public:
     // keeps the plans, and now and then the table is made anew from its dead rows and its
     // figures read again, so that the planner goes on taking it for the few rows it holds.
     void AfterBegin(db::Connection& conn) override {
-        if (conn.Engine() != db::EngineType::Postgres || !serverReady_) return;
+        if (conn.Engine() != db::EngineType::Postgres) return StartFileUnit(conn);
+        if (!serverReady_) return;
         if (++serverUnits_ % kUnitsBetweenFreshKeys != 0) {
             conn.ExecuteLater("DELETE FROM pg_temp.gate_keys");
             return;
@@ -471,9 +478,10 @@ private:
         return tables;
     }
 
+    void InstallInFile(db::Connection& conn) { InstallInFile(conn, conn.Scalar("PRAGMA schema_version").AsInt64()); }
+
     // Once per schema of the file: this connection's own table and triggers.
-    void InstallInFile(db::Connection& conn) {
-        const int64_t version = conn.Scalar("PRAGMA schema_version").AsInt64();
+    void InstallInFile(db::Connection& conn, int64_t version) {
         if (version != fileSchema_) {
             const std::set<std::string> tables = ExistingTables(conn);
             conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns + ")");
@@ -485,6 +493,20 @@ private:
             recording_ = true;
             fileSchema_ = version;
         }
+    }
+
+    // A unit on the file starts from no keys (what writes outside a unit recorded is no
+    // unit's), under triggers made for the schema it meets. Another connection may have
+    // changed the schema since the last unit: the triggers are then put on in this unit, so
+    // that it records whatever it writes, and once more before the next unit takes the lock,
+    // as what a unit puts on its connection goes if the unit rolls back.
+    void StartFileUnit(db::Connection& conn) {
+        const int64_t version = conn.Scalar("PRAGMA schema_version").AsInt64();
+        if (version != fileSchema_) {
+            InstallInFile(conn, version);
+            fileTriggersUnsure_ = true;
+        }
+        conn.Execute("DELETE FROM gate_keys");
     }
 
     // Once per connection: the server's triggers where they are missing (the first
@@ -605,6 +627,8 @@ private:
     std::map<std::string, std::string> fileChecks_;
     static constexpr size_t kFileChecksKept = 64;
     int64_t fileSchema_ = -1;
+    // The triggers were put on in a unit, which may have rolled back and taken them with it.
+    bool fileTriggersUnsure_ = false;
     bool serverReady_ = false;
     static constexpr int64_t kUnitsBetweenFreshKeys = 1000;
     static constexpr std::chrono::seconds kInstallPatience{5};
