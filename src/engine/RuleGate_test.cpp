@@ -755,6 +755,31 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// A table another session makes after the session's triggers went on is recorded from the
+// session's next unit, which puts the triggers on in itself; its refusal rolls back what it
+// put on, and the unit after it is refused all the same.
+TEST_P(RuleGate, ATableMadeAfterTheTriggersWentOnIsHeldFromTheNextUnitEvenPastARefusal) {
+    if (Conn().Engine() == db::EngineType::Postgres)
+        GTEST_SKIP() << "the server's triggers go on each table once for every connection";
+    AddItem(Conn(), "K1", true);
+    const db::RecordSet made = Conn().Query(
+        "SELECT sql FROM sqlite_master WHERE tbl_name = 'Items_stock' AND sql IS NOT NULL ORDER BY type DESC");
+    Conn().ExecuteDirect("DROP TABLE Items_stock");
+    EXPECT_EQ(Refusal(Statement("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'")), "");
+    const std::unique_ptr<db::Connection> other = OpenAnother();
+    for (size_t r = 0; r < made.RowCount(); ++r) other->ExecuteDirect(made.Value(r, 0).AsString());
+    for (const char* unit : {"the first unit after the table was made", "the unit after its refusal"}) {
+        try {
+            KitGivenStockOfItsOwn(Session());
+            ADD_FAILURE() << unit << ": a kit's own stock was committed";
+        } catch (const TRuleBreachError& e) {
+            EXPECT_EQ(e.Rule(), "kit-holds-no-stock") << unit;
+        }
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Items_stock WHERE Item_id = 'K1'").AsInt(), 0);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 // A connection that cannot put the triggers on a table another session holds refuses its
 // unit before it writes, rather than let it commit with nothing recorded and nothing checked.
 TEST_P(RuleGate, AUnitWhoseConnectionCannotInstallTheGateIsRefusedNotLeftUnchecked) {
