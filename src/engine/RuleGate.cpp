@@ -143,19 +143,32 @@ std::string FileRecordStatement(const TRecordedTable& table, const std::vector<s
 }
 
 // The file database: temporary triggers of this connection alone, before each change so
-// that a figure recorded as it was is read before the change.
+// that a figure recorded as it was is read before the change. An update records the keys
+// its row named before it, and those it names after it from a trigger of their own that
+// fires only on an update that sets a column some key is made of: one that sets none names
+// the keys it named before, just recorded with the same figures, and the file database then
+// neither compiles nor runs their records (an update of a stock row's quantities, a
+// header's totals). The server's trigger passes them over alike, by its own test.
 std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::set<std::string>& tables) {
     std::vector<std::string> out;
     const std::string name = std::string("tallyra_gate_") + Lower(table.table);
-    const auto trigger = [&](const char* event, const std::vector<std::string>& rows) {
+    const auto trigger = [&](const std::string& suffix, const std::string& event,
+                             const std::vector<std::string>& rows) {
         const std::string body = FileRecordStatement(table, rows, tables);
         if (!body.empty())
-            out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_" + Lower(event) + " BEFORE " + event +
+            out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_" + suffix + " BEFORE " + event +
                           " ON main." + table.table + " BEGIN " + body + " END");
     };
-    trigger("INSERT", {"NEW"});
-    trigger("UPDATE", {"OLD", "NEW"});
-    trigger("DELETE", {"OLD"});
+    std::set<std::string> keyColumns;
+    for (const TKeyRecord& record : table.records)
+        if (RecordReadable(record, &tables))
+            for (const std::string& column : KeyColumns(record)) keyColumns.insert(column);
+    std::string setting;
+    for (const std::string& column : keyColumns) setting += (setting.empty() ? "" : ", ") + column;
+    trigger("insert", "INSERT", {"NEW"});
+    trigger("update", "UPDATE", {"OLD"});
+    if (!setting.empty()) trigger("update_keys", "UPDATE OF " + setting, {"NEW"});
+    trigger("delete", "DELETE", {"OLD"});
     return out;
 }
 
@@ -484,7 +497,10 @@ private:
     void InstallInFile(db::Connection& conn, int64_t version) {
         if (version != fileSchema_) {
             const std::set<std::string> tables = ExistingTables(conn);
-            conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns + ")");
+            // Kept in its key's order alone: a table of its own beside the key's index made
+            // every row a trigger records two inserts, a microsecond of every row a unit writes.
+            conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns +
+                               ") WITHOUT ROWID");
             for (const TRecordedTable& table : RecordedTables())
                 if (tables.count(Lower(table.table)))
                     for (const std::string& sql : FileTriggers(table, tables)) conn.ExecuteDirect(sql);

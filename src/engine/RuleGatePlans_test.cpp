@@ -58,7 +58,7 @@ TEST(RuleGatePlans, EveryRuleReadsFromTheKeysThroughIndexesOnAFileWithFigures) {
     conn->ExecuteDirect(
         "CREATE TEMP TABLE gate_keys (kind VARCHAR(12) NOT NULL, k1 INTEGER NOT NULL, k2 INTEGER NOT NULL, k3 "
         "INTEGER NOT NULL, k4 INTEGER NOT NULL, k5 INTEGER NOT NULL, t VARCHAR(40) NOT NULL, was NUMERIC(19, 4), "
-        "PRIMARY KEY (kind, k1, k2, k3, k4, k5, t))");
+        "PRIMARY KEY (kind, k1, k2, k3, k4, k5, t)) WITHOUT ROWID");
     // A line saved on invoice 5 of a customer and a till sale's payment, with the rest of the
     // kinds, so that every rule runs.
     conn->ExecuteDirect(
