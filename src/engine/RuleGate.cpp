@@ -321,32 +321,73 @@ std::string CheckSql(const std::vector<gate::TFileCheckPart>& parts, const std::
     return sql;
 }
 
+// The branches of a rule that is a UNION ALL of queries over different kinds of key, in
+// their order; the rule itself when it is one query, or when a clause at its top (ORDER BY,
+// LIMIT, a UNION that drops repeats) binds its branches together. A branch names its values
+// by their place, as in the union, whose names are its first branch's (v1 to v4).
+std::vector<std::string> RuleBranches(const std::string& sql) {
+    constexpr std::string_view unionAll = " UNION ALL ";
+    std::vector<std::string> branches;
+    size_t from = 0;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t at = 0; at < sql.size(); ++at) {
+        if (sql[at] == '\'') quoted = !quoted;
+        if (quoted) continue;
+        if (sql[at] == '(') ++depth;
+        if (sql[at] == ')') --depth;
+        if (depth != 0) continue;
+        const std::string_view rest = std::string_view(sql).substr(at);
+        if (rest.starts_with(unionAll)) {
+            branches.push_back(sql.substr(from, at - from));
+            from = at + unionAll.size();
+            at = from - 1;
+        } else if (rest.starts_with(" UNION ") || rest.starts_with(" ORDER BY ") || rest.starts_with(" LIMIT ") ||
+                   rest.starts_with(" EXCEPT ") || rest.starts_with(" INTERSECT ")) {
+            return {sql};
+        }
+    }
+    branches.push_back(sql.substr(from));
+    return branches;
+}
+
 // The check on the server, as a function of the connection's own: a rule runs only when the
 // unit touched what it reads (a kind of key, of a type where it reads only some), so that a
 // unit pays for the rules over what it wrote, and not for starting every rule's plan at
-// every commit. A breach raises an error that carries it.
+// every commit. A rule made of branches over different kinds (a line of a document, of a
+// till's sale, of a unit changed) runs each branch on its own terms, in the rule's order:
+// the server starts every branch of a statement, touched or not, and a till's scan paid for
+// a document's lines it never wrote. A breach raises an error that carries it.
 std::string ServerCheckFunction(const std::set<std::string>& tables) {
     std::string body;
     std::set<std::string> typedKinds;
     for (const TGateRule& rule : GateRules()) {
         if (!RuleOver(rule, tables)) continue;
-        const std::set<std::string> touches = TouchesRead(rule.sql);
-        for (const std::string& touch : touches)
-            if (touch.find(':') != std::string::npos) typedKinds.insert(touch.substr(0, touch.find(':')));
-        std::string when = "TRUE";
-        if (!touches.empty()) {
-            when = "gate_touched && ARRAY[";
-            for (const std::string& touch : touches) when += (when.back() == '[' ? "'" : ", '") + touch + "'";
-            when += "]::VARCHAR[]";
+        // Apart only where every branch reads keys of its own kinds: a branch that reads them
+        // all, or branches that read the same, would each start where one statement did.
+        std::vector<std::string> parts = RuleBranches(rule.sql);
+        std::set<std::set<std::string>> reads;
+        for (const std::string& part : parts) reads.insert(TouchesRead(part));
+        if (reads.count({}) > 0 || reads.size() < parts.size()) parts = {rule.sql};
+        for (const std::string& part : parts) {
+            const std::set<std::string> touches = TouchesRead(part);
+            for (const std::string& touch : touches)
+                if (touch.find(':') != std::string::npos) typedKinds.insert(touch.substr(0, touch.find(':')));
+            std::string when = "TRUE";
+            if (!touches.empty()) {
+                when = "gate_touched && ARRAY[";
+                for (const std::string& touch : touches) when += (when.back() == '[' ? "'" : ", '") + touch + "'";
+                when += "]::VARCHAR[]";
+            }
+            body += "IF " + when +
+                    " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS "
+                    "v2, CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
+                    gate::ForTheServer(part) + (parts.size() > 1 ? ") r (v1, v2, v3, v4)" : ") r") +
+                    " LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) + rule.name +
+                    "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || "
+                    "COALESCE(gate_breach.v3, '') || '|' || "
+                    "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";
         }
-        body += "IF " + when +
-                " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, "
-                "CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
-                gate::ForTheServer(rule.sql) + ") r LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) +
-                rule.name +
-                "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || "
-                "COALESCE(gate_breach.v3, '') || '|' || "
-                "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";
     }
     // The unit's touches: every kind, and the types of the kinds some rule reads by type.
     std::string touched = "array_agg(DISTINCT kind)";
