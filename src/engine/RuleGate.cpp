@@ -49,15 +49,18 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
-// The values of one key of a row ("OLD" or "NEW"), as the columns of gate_keys.
-std::string RecordValues(const TKeyRecord& record, const std::string& row) {
+// The values of one key of a row ("OLD" or "NEW"), as the columns of gate_keys; a row as
+// stored (the one an update or a delete finds) gives the figure it holds itself where the
+// record reads it there.
+std::string RecordValues(const TKeyRecord& record, const std::string& row, bool asStored = false) {
     const auto over = [&](const char* sql) { return ReplaceAll(sql, "{r}", row); };
+    const char* was = asStored && record.wasOfRow ? record.wasOfRow : record.was;
     std::string values = std::string("'") + record.kind + "' AS kind";
     int at = 0;
     for (const char* key : record.keys)
         values += ", " + (key ? "COALESCE(" + over(key) + ", 0)" : std::string("0")) + " AS k" + std::to_string(++at);
     values += ", " + (record.text ? "COALESCE(" + over(record.text) + ", '')" : std::string("''")) + " AS t";
-    values += ", " + (record.was ? over(record.was) : std::string("NULL")) + " AS was";
+    values += ", " + (was ? over(was) : std::string("NULL")) + " AS was";
     return values;
 }
 
@@ -90,14 +93,15 @@ bool RecordReadable(const TKeyRecord& record, const std::set<std::string>* table
 // The statements of the records the server's trigger function holds for a row. A row that
 // names no such key is passed over by the function's own test: a statement started for
 // nothing costs the server more than the test, and a table's trigger holds several for
-// every row it fires on.
+// every row it fires on. The row before an update or a delete ("OLD") is the row as stored,
+// and a figure of its own is read off it (a trigger fires before the change).
 std::string ServerRecordStatements(const TRecordedTable& table, const std::string& row,
                                    const std::set<std::string>* tables = nullptr) {
     std::string body;
     for (const TKeyRecord& record : table.records) {
         if (!RecordReadable(record, tables)) continue;
         const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
-                                   RecordValues(record, row) + " ON CONFLICT DO NOTHING;";
+                                   RecordValues(record, row, row == "OLD") + " ON CONFLICT DO NOTHING;";
         std::string statement = gate::ForTheServer(
             record.when ? "IF " + ReplaceAll(record.when, "{r}", row) + " THEN " + insert + " END IF;" : insert);
         // An update that leaves a key's columns as they were names the key its row named
