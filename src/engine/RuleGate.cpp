@@ -49,15 +49,18 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
-// The values of one key of a row ("OLD" or "NEW"), as the columns of gate_keys.
-std::string RecordValues(const TKeyRecord& record, const std::string& row) {
+// The values of one key of a row ("OLD" or "NEW"), as the columns of gate_keys; a row as
+// stored (the one an update or a delete finds) gives the figure it holds itself where the
+// record reads it there.
+std::string RecordValues(const TKeyRecord& record, const std::string& row, bool asStored = false) {
     const auto over = [&](const char* sql) { return ReplaceAll(sql, "{r}", row); };
+    const char* was = asStored && record.wasOfRow ? record.wasOfRow : record.was;
     std::string values = std::string("'") + record.kind + "' AS kind";
     int at = 0;
     for (const char* key : record.keys)
         values += ", " + (key ? "COALESCE(" + over(key) + ", 0)" : std::string("0")) + " AS k" + std::to_string(++at);
     values += ", " + (record.text ? "COALESCE(" + over(record.text) + ", '')" : std::string("''")) + " AS t";
-    values += ", " + (record.was ? over(record.was) : std::string("NULL")) + " AS was";
+    values += ", " + (was ? over(was) : std::string("NULL")) + " AS was";
     return values;
 }
 
@@ -90,14 +93,15 @@ bool RecordReadable(const TKeyRecord& record, const std::set<std::string>* table
 // The statements of the records the server's trigger function holds for a row. A row that
 // names no such key is passed over by the function's own test: a statement started for
 // nothing costs the server more than the test, and a table's trigger holds several for
-// every row it fires on.
+// every row it fires on. The row before an update or a delete ("OLD") is the row as stored,
+// and a figure of its own is read off it (a trigger fires before the change).
 std::string ServerRecordStatements(const TRecordedTable& table, const std::string& row,
                                    const std::set<std::string>* tables = nullptr) {
     std::string body;
     for (const TKeyRecord& record : table.records) {
         if (!RecordReadable(record, tables)) continue;
         const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
-                                   RecordValues(record, row) + " ON CONFLICT DO NOTHING;";
+                                   RecordValues(record, row, row == "OLD") + " ON CONFLICT DO NOTHING;";
         std::string statement = gate::ForTheServer(
             record.when ? "IF " + ReplaceAll(record.when, "{r}", row) + " THEN " + insert + " END IF;" : insert);
         // An update that leaves a key's columns as they were names the key its row named
@@ -334,32 +338,73 @@ std::string CheckSql(const std::vector<gate::TFileCheckPart>& parts, const std::
     return sql;
 }
 
+// The branches of a rule that is a UNION ALL of queries over different kinds of key, in
+// their order; the rule itself when it is one query, or when a clause at its top (ORDER BY,
+// LIMIT, a UNION that drops repeats) binds its branches together. A branch names its values
+// by their place, as in the union, whose names are its first branch's (v1 to v4).
+std::vector<std::string> RuleBranches(const std::string& sql) {
+    constexpr std::string_view unionAll = " UNION ALL ";
+    std::vector<std::string> branches;
+    size_t from = 0;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t at = 0; at < sql.size(); ++at) {
+        if (sql[at] == '\'') quoted = !quoted;
+        if (quoted) continue;
+        if (sql[at] == '(') ++depth;
+        if (sql[at] == ')') --depth;
+        if (depth != 0) continue;
+        const std::string_view rest = std::string_view(sql).substr(at);
+        if (rest.starts_with(unionAll)) {
+            branches.push_back(sql.substr(from, at - from));
+            from = at + unionAll.size();
+            at = from - 1;
+        } else if (rest.starts_with(" UNION ") || rest.starts_with(" ORDER BY ") || rest.starts_with(" LIMIT ") ||
+                   rest.starts_with(" EXCEPT ") || rest.starts_with(" INTERSECT ")) {
+            return {sql};
+        }
+    }
+    branches.push_back(sql.substr(from));
+    return branches;
+}
+
 // The check on the server, as a function of the connection's own: a rule runs only when the
 // unit touched what it reads (a kind of key, of a type where it reads only some), so that a
 // unit pays for the rules over what it wrote, and not for starting every rule's plan at
-// every commit. A breach raises an error that carries it.
+// every commit. A rule made of branches over different kinds (a line of a document, of a
+// till's sale, of a unit changed) runs each branch on its own terms, in the rule's order:
+// the server starts every branch of a statement, touched or not, and a till's scan paid for
+// a document's lines it never wrote. A breach raises an error that carries it.
 std::string ServerCheckFunction(const std::set<std::string>& tables) {
     std::string body;
     std::set<std::string> typedKinds;
     for (const TGateRule& rule : GateRules()) {
         if (!RuleOver(rule, tables)) continue;
-        const std::set<std::string> touches = TouchesRead(rule.sql);
-        for (const std::string& touch : touches)
-            if (touch.find(':') != std::string::npos) typedKinds.insert(touch.substr(0, touch.find(':')));
-        std::string when = "TRUE";
-        if (!touches.empty()) {
-            when = "gate_touched && ARRAY[";
-            for (const std::string& touch : touches) when += (when.back() == '[' ? "'" : ", '") + touch + "'";
-            when += "]::VARCHAR[]";
+        // Apart only where every branch reads keys of its own kinds: a branch that reads them
+        // all, or branches that read the same, would each start where one statement did.
+        std::vector<std::string> parts = RuleBranches(rule.sql);
+        std::set<std::set<std::string>> reads;
+        for (const std::string& part : parts) reads.insert(TouchesRead(part));
+        if (reads.count({}) > 0 || reads.size() < parts.size()) parts = {rule.sql};
+        for (const std::string& part : parts) {
+            const std::set<std::string> touches = TouchesRead(part);
+            for (const std::string& touch : touches)
+                if (touch.find(':') != std::string::npos) typedKinds.insert(touch.substr(0, touch.find(':')));
+            std::string when = "TRUE";
+            if (!touches.empty()) {
+                when = "gate_touched && ARRAY[";
+                for (const std::string& touch : touches) when += (when.back() == '[' ? "'" : ", '") + touch + "'";
+                when += "]::VARCHAR[]";
+            }
+            body += "IF " + when +
+                    " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS "
+                    "v2, CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
+                    gate::ForTheServer(part) + (parts.size() > 1 ? ") r (v1, v2, v3, v4)" : ") r") +
+                    " LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) + rule.name +
+                    "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || "
+                    "COALESCE(gate_breach.v3, '') || '|' || "
+                    "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";
         }
-        body += "IF " + when +
-                " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS v2, "
-                "CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
-                gate::ForTheServer(rule.sql) + ") r LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) +
-                rule.name +
-                "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || "
-                "COALESCE(gate_breach.v3, '') || '|' || "
-                "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";
     }
     // The unit's touches: every kind, and the types of the kinds some rule reads by type.
     std::string touched = "array_agg(DISTINCT kind)";

@@ -149,7 +149,10 @@ TKeyRecord MonthKey(const TMonthLedger& ledger) {
                            SameAccount(ledger, "x", "{r}") +
                            "(x.Year_id < {r}.Year_id OR (x.Year_id = {r}.Year_id AND x.Month_id <= {r}.Month_id)) "
                            "ORDER BY x.Year_id DESC, x.Month_id DESC LIMIT 1)");
-    return {ledger.kind, {account, "{r}.Year_id", "{r}.Month_id"}, item, was};
+    // A month as stored is the latest of its account up to itself.
+    TKeyRecord record{ledger.kind, {account, "{r}.Year_id", "{r}.Month_id"}, item, was};
+    record.wasOfRow = Kept(Over(ledger.balance, "{r}"));
+    return record;
 }
 
 // A month the unit leaves short, or shorter than it stood.
@@ -532,6 +535,7 @@ TKeyRecord UngregorianKey(const TDatedTable& table) {
     record.text = Kept(std::string("'") + table.table + "'");
     record.was = Kept("(SELECT " + UngregorianDates(table, "x") + " FROM " + table.table + " x WHERE " + same + ")");
     record.when = Kept(UngregorianDates(table, "{r}") + " > 0");
+    record.wasOfRow = Kept(UngregorianDates(table, "{r}"));
     return record;
 }
 
@@ -1267,13 +1271,14 @@ const std::vector<TRecordedTable>& RecordedTables() {
                          "{r}.Item_id",
                          "(SELECT CASE WHEN x.Is_asm <> 0 THEN 1 ELSE 0 END FROM Items x WHERE x.Item_id = "
                          "{r}.Item_id)"}}});
-        out.push_back({"Items_stock",
-                       {{"kitstock",
-                         {"{r}.Store_id", "{r}.Batch_id", "{r}.Exp_date"},
-                         "{r}.Item_id",
-                         Kept("(SELECT " + Over(kStockHeld, "x") +
-                              " FROM Items_stock x WHERE x.Store_id = {r}.Store_id AND x.Item_id = {r}.Item_id AND "
-                              "x.Batch_id = {r}.Batch_id AND x.Exp_date = {r}.Exp_date)")}}});
+        TKeyRecord kitStock{"kitstock",
+                            {"{r}.Store_id", "{r}.Batch_id", "{r}.Exp_date"},
+                            "{r}.Item_id",
+                            Kept("(SELECT " + Over(kStockHeld, "x") +
+                                 " FROM Items_stock x WHERE x.Store_id = {r}.Store_id AND x.Item_id = {r}.Item_id AND "
+                                 "x.Batch_id = {r}.Batch_id AND x.Exp_date = {r}.Exp_date)")};
+        kitStock.wasOfRow = Kept(Over(kStockHeld, "{r}"));
+        out.push_back({"Items_stock", {kitStock}});
         out.push_back(
             {"Assets",
              {{"asset", {"{r}.Asset_id"}, nullptr, "(SELECT x.Qty FROM Assets x WHERE x.Asset_id = {r}.Asset_id)"}}});

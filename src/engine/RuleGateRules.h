@@ -23,6 +23,10 @@ struct TKeyRecord {
     // The other tables the record reads: a database without one of them leaves the key
     // unrecorded, as it leaves unchecked the rules that read it.
     std::vector<const char*> reads{};
+    // Where the figure as it was is the row's own (its stock, its month's balance), the
+    // figure over the row alone: a row updated or deleted holds it as it stands, and the
+    // server's trigger reads it there rather than looking the row up again.
+    const char* wasOfRow = nullptr;
 };
 
 struct TRecordedTable {

@@ -226,6 +226,15 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
          },
          "line-base-quantity-by-unit-factor: A line of item A1 would move 24.00 base units of stock where its unit's "
          "factor makes it 12.00."},
+        {"a till's line moving more than its unit's factor",
+         [](db::Connection& c) {
+             c.Execute(
+                 "INSERT INTO Trans_pos_b (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, "
+                 "Trans_date, Unit_id, Unit_qty, Qty, Qty_out, Price) VALUES (1, 7, 1, 1, 1, 'A1', 20240310, 2, 6, "
+                 "2, 24, 10)");
+         },
+         "line-base-quantity-by-unit-factor: A line of item A1 would move 24.00 base units of stock where its unit's "
+         "factor makes it 12.00."},
         // Invoice 5 sells ten at 100 on its line 1; a return of it is written with it.
         {"a return line crediting beyond what its invoice line charges",
          [](db::Connection& c) {
@@ -349,6 +358,17 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     EXPECT_EQ(Refusal([](db::Connection& c) { c.Execute("UPDATE Purchase_a SET Deleted = 0 WHERE Trans_id = 5"); }),
               "purchase-order-item-once: Purchase order 5 would hold item A1 on 2 lines.");
     Conn().Execute("DELETE FROM Purchase_b");
+
+    // A carton's factor changed under a line written in cartons before the unit: the line
+    // now moves fewer pieces than its cartons hold.
+    Conn().Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 9, 1, 'A1', 7, 20240310, 20251231, 2, 6, "
+        "2, 12, 0, 0)");
+    EXPECT_EQ(Refusal(Statement("UPDATE Items_units SET Qty = 7 WHERE Item_id = 'A1' AND Unit_id = 2")),
+              "line-base-quantity-by-unit-factor: A line of item A1 would move 12.00 base units of stock where its "
+              "unit's factor makes it 14.00.");
+    Conn().Execute("DELETE FROM Trans_b");
     EXPECT_TRUE(Audited(Conn()));
 }
 
