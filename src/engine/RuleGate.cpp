@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/RuleGateRules.h"
-#include "engine/ServerObjects.h"
+#include "engine/ServerRoutines.h"
 #include "engine/StockLaterDays.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Conflict.h"
@@ -367,7 +367,7 @@ std::string ServerCheckFunction(const std::set<std::string>& tables, const std::
 // connection's plans of it are still its own; it reads the connection's own gate_keys.
 struct TServerCheck {
     std::string function;
-    TServerObjects objects;
+    TServerRoutines routines;
 };
 
 TServerCheck ServerCheckOf(const std::set<std::string>& tables) {
@@ -512,11 +512,11 @@ private:
         for (const TRecordedTable& table : RecordedTables())
             if (tables.count(Lower(table.table))) present.push_back(&table);
         const TServerCheck check = ServerCheckOf(tables);
-        const std::vector<TServerObjects> routines{check.objects, LaterDaysServerRoutines()};
+        const std::vector<TServerRoutines> routines{check.routines, LaterDaysServerRoutines()};
         // What the database lacks: the triggers (first), then each set of routines.
         std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" +
                                  ServerTriggerName() + "') < " + std::to_string(present.size()) + " THEN 1 ELSE 0 END";
-        for (const TServerObjects& set : routines) missingSql += ", CASE WHEN " + set.present + " THEN 0 ELSE 1 END";
+        for (const TServerRoutines& set : routines) missingSql += ", CASE WHEN " + set.present + " THEN 0 ELSE 1 END";
         const auto missing = [&] {
             const db::RecordSet found = conn.Query(missingSql);
             std::vector<bool> lacks;

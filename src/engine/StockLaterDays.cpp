@@ -10,7 +10,7 @@
 #include "common/DateTexts.h"
 #include "engine/Stock.h"
 #include "engine/StockShelfMoves.h"
-#include "engine/ServerObjects.h"
+#include "engine/ServerRoutines.h"
 #include "engine/StockSql.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
@@ -363,7 +363,7 @@ std::vector<TLaterDaysRead> LaterDaysReads(int16_t store, std::string_view item,
             {RowHeldOnLaterDaysSql(false), RowHeldValues(false, row)}};
 }
 
-TServerObjects LaterDaysServerRoutines() {
+TServerRoutines LaterDaysServerRoutines() {
     return {"to_regproc('" + DailyMovesRoutine() + "') IS NOT NULL AND to_regproc('" + ShortOnSomeDayRoutine() +
                 "') IS NOT NULL",
             "CREATE SCHEMA IF NOT EXISTS " + RoutinesSchema() + "; " + RoutinesMadeIn(RoutinesSchema())};

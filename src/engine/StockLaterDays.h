@@ -5,14 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ServerObjects.h"
+#include "engine/ServerRoutines.h"
 #include "platform/db/Connection.h"
 
 namespace tallyra {
 
 // The routines the hold runs at each commit on the server, made once per database (the rule
 // gate's install makes them with its triggers).
-TServerObjects LaterDaysServerRoutines();
+TServerRoutines LaterDaysServerRoutines();
 
 // On the server, outside a unit, once per connection: makes the plans of those routines, and
 // the hold uses them from then on. Until then, or where they are not there, the hold sends

@@ -10,7 +10,7 @@
 
 namespace tallyra {
 
-struct TServerObjects {
+struct TServerRoutines {
     // A condition, as SQL, true while the database holds them.
     std::string present;
     // What makes them: their schema and its routines, one statement after another.

@@ -1,4 +1,4 @@
-#include "engine/ServerObjects.h"
+#include "engine/ServerRoutines.h"
 
 #include <cstdint>
 #include <cstdio>
