@@ -362,8 +362,8 @@ std::string ServerCheckFunction(const std::set<std::string>& tables, const std::
            body + "RETURN 0; END $tallyra_gate$";
 }
 
-// The check of a database of these tables, made once per database in a schema named for its
-// text (the rules over those tables): its function's name, and what makes it. Every
+// The check of a database of these tables, made once per database and named for its text
+// (the rules over those tables): its function's name, and what makes it. Every
 // connection's plans of it are still its own; it reads the connection's own gate_keys.
 struct TServerCheck {
     std::string function;
@@ -371,11 +371,9 @@ struct TServerCheck {
 };
 
 TServerCheck ServerCheckOf(const std::set<std::string>& tables) {
-    const std::string schema = SchemaNamedFor("tallyra_gate_check_", ServerCheckFunction(tables, "tallyra_gate_check"));
-    const std::string function = schema + ".tallyra_gate_check";
-    return {function,
-            {"to_regproc('" + function + "') IS NOT NULL",
-             "CREATE SCHEMA IF NOT EXISTS " + schema + "; " + ServerCheckFunction(tables, function)}};
+    const std::string function =
+        "tallyra_gate_check_" + Fingerprint(ServerCheckFunction(tables, "tallyra_gate_check"));
+    return {function, {"to_regproc('" + function + "') IS NOT NULL", ServerCheckFunction(tables, function)}};
 }
 
 // An amount as a user reads it: two decimals, thousands grouped.

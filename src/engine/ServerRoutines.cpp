@@ -13,8 +13,4 @@ std::string Fingerprint(std::string_view text) {
     return hex;
 }
 
-std::string SchemaNamedFor(std::string_view prefix, std::string_view text) {
-    return std::string(prefix) + Fingerprint(text);
-}
-
 }  // namespace tallyra

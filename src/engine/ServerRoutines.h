@@ -3,8 +3,10 @@
 // program: made by the first connection the rule gate arms (under the lock it installs its
 // triggers with), and found there by the others. A routine made on each connection cost
 // that connection the text's compiling and checking, and fifty fresh connections paid it
-// fifty times at once. Each set lives in a schema of its own named for its text, so that
-// a program of another version, or a database of other tables, never runs another's.
+// fifty times at once. They live beside the gate's trigger functions, in the database's own
+// schema (so that making them asks for no right the triggers do not), each named for its
+// text, so that a program of another version, or a database of other tables, never runs
+// another's.
 #include <string>
 #include <string_view>
 
@@ -13,16 +15,12 @@ namespace tallyra {
 struct TServerRoutines {
     // A condition, as SQL, true while the database holds them.
     std::string present;
-    // What makes them: their schema and its routines, one statement after another.
+    // What makes them, one statement after another.
     std::string make;
 };
 
 // A short fingerprint of a text (eight hex digits of its FNV-1a hash), for names that
 // must change whenever what they name does.
 std::string Fingerprint(std::string_view text);
-
-// The schema of routines whose text (as made under any schema) is `text`: the prefix and
-// the text's fingerprint.
-std::string SchemaNamedFor(std::string_view prefix, std::string_view text);
 
 }  // namespace tallyra

@@ -149,28 +149,28 @@ std::string RoutineSql(std::string_view name, std::string_view extraArgument, st
            std::string(body) + "; END $later_days$";
 }
 
-// Both routines as made in `schema`.
-std::string RoutinesMadeIn(const std::string& schema) {
+// Both routines, their names ending in `suffix`.
+std::string RoutinesNamed(const std::string& suffix) {
     const std::string dailyMoves =
-        RoutineSql(schema + ".tallyra_stock_daily_moves", "", "TABLE (day_moved INTEGER, day_net NUMERIC)",
+        RoutineSql("tallyra_stock_daily_moves" + suffix, "", "TABLE (day_moved INTEGER, day_net NUMERIC)",
                    "RETURN QUERY " + Bound(DailyMovesSql(), kMovesValues));
     std::array<const char*, kMovesValues.size() + 1> shortValues{};
     std::copy(kMovesValues.begin(), kMovesValues.end(), shortValues.begin());
     shortValues.back() = "after_day";
     const std::string shortOnSomeDay =
-        RoutineSql(schema + ".tallyra_stock_short_on_some_day", "row_balance NUMERIC", "BOOLEAN",
+        RoutineSql("tallyra_stock_short_on_some_day" + suffix, "row_balance NUMERIC", "BOOLEAN",
                    "RETURN EXISTS (" + Bound(ShortOnSomeDaySql("row_balance"), shortValues) + ")");
     return dailyMoves + "; " + shortOnSomeDay;
 }
 
-// Their schema, named for their text.
-const std::string& RoutinesSchema() {
-    static const std::string schema = SchemaNamedFor("tallyra_later_days_", RoutinesMadeIn("tallyra_later_days"));
-    return schema;
+// The end of their names: the fingerprint of their texts.
+const std::string& RoutinesSuffix() {
+    static const std::string suffix = "_" + Fingerprint(RoutinesNamed(""));
+    return suffix;
 }
 
-std::string DailyMovesRoutine() { return RoutinesSchema() + ".tallyra_stock_daily_moves"; }
-std::string ShortOnSomeDayRoutine() { return RoutinesSchema() + ".tallyra_stock_short_on_some_day"; }
+std::string DailyMovesRoutine() { return "tallyra_stock_daily_moves" + RoutinesSuffix(); }
+std::string ShortOnSomeDayRoutine() { return "tallyra_stock_short_on_some_day" + RoutinesSuffix(); }
 
 // The call of a routine in a statement: "?" for each of the row's values, after the extra
 // argument's expression when it takes one.
@@ -366,7 +366,7 @@ std::vector<TLaterDaysRead> LaterDaysReads(int16_t store, std::string_view item,
 TServerRoutines LaterDaysServerRoutines() {
     return {"to_regproc('" + DailyMovesRoutine() + "') IS NOT NULL AND to_regproc('" + ShortOnSomeDayRoutine() +
                 "') IS NOT NULL",
-            "CREATE SCHEMA IF NOT EXISTS " + RoutinesSchema() + "; " + RoutinesMadeIn(RoutinesSchema())};
+            RoutinesNamed(RoutinesSuffix())};
 }
 
 void PutLaterDaysRoutines(db::Connection& db) {
