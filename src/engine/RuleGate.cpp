@@ -11,8 +11,10 @@
 #include <string_view>
 
 #include "engine/RuleGateRules.h"
+#include "engine/ServerRoutines.h"
 #include "engine/StockLaterDays.h"
 #include "lib/Tx11AdoConnection.h"
+#include "platform/db/Conflict.h"
 #include "platform/db/UnitGate.h"
 #include "platform/rtl/Currency.h"
 
@@ -182,14 +184,10 @@ std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::se
 // every statement they record with.
 const std::string& ServerTriggerName() {
     static const std::string name = [] {
-        uint32_t hash = 2166136261u;
+        std::string recorded;
         for (const TRecordedTable& table : RecordedTables())
-            for (const std::string& part :
-                 {std::string(table.table), ServerRecordStatements(table, "OLD"), ServerRecordStatements(table, "NEW")})
-                for (const char c : part) hash = (hash ^ uint8_t(c)) * 16777619u;
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", hash);
-        return std::string(kServerTriggerPrefix) + hex;
+            recorded += std::string(table.table) + ServerRecordStatements(table, "OLD") + ServerRecordStatements(table, "NEW");
+        return kServerTriggerPrefix + Fingerprint(recorded);
     }();
     return name;
 }
@@ -368,14 +366,14 @@ std::vector<std::string> RuleBranches(const std::string& sql) {
     return branches;
 }
 
-// The check on the server, as a function of the connection's own: a rule runs only when the
-// unit touched what it reads (a kind of key, of a type where it reads only some), so that a
+// The check on the server, as a function named `name` (see ServerCheckOf): a rule runs only
+// when the unit touched what it reads (a kind of key, of a type where it reads only some), so that a
 // unit pays for the rules over what it wrote, and not for starting every rule's plan at
 // every commit. A rule made of branches over different kinds (a line of a document, of a
 // till's sale, of a unit changed) runs each branch on its own terms, in the rule's order:
 // the server starts every branch of a statement, touched or not, and a till's scan paid for
 // a document's lines it never wrote. A breach raises an error that carries it.
-std::string ServerCheckFunction(const std::set<std::string>& tables) {
+std::string ServerCheckFunction(const std::set<std::string>& tables, const std::string& name) {
     std::string body;
     std::set<std::string> typedKinds;
     for (const TGateRule& rule : GateRules()) {
@@ -413,13 +411,27 @@ std::string ServerCheckFunction(const std::set<std::string>& tables) {
         for (const std::string& kind : typedKinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
         touched += " || array_agg(DISTINCT CAST(kind || ':' || k1 AS VARCHAR)) FILTER (WHERE kind IN (" + listed + "))";
     }
-    return "CREATE OR REPLACE FUNCTION pg_temp.tallyra_gate_check() RETURNS INTEGER LANGUAGE plpgsql AS "
+    return "CREATE OR REPLACE FUNCTION " + name + "() RETURNS INTEGER LANGUAGE plpgsql AS "
            "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; BEGIN "
            "SELECT " +
            touched +
            " INTO gate_touched FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; "
            "END IF;\n" +
            body + "RETURN 0; END $tallyra_gate$";
+}
+
+// The check of a database of these tables, made once per database and named for its text
+// (the rules over those tables): its function's name, and what makes it. Every
+// connection's plans of it are still its own; it reads the connection's own gate_keys.
+struct TServerCheck {
+    std::string function;
+    TServerRoutines routines;
+};
+
+TServerCheck ServerCheckOf(const std::set<std::string>& tables) {
+    const std::string function =
+        "tallyra_gate_check_" + Fingerprint(ServerCheckFunction(tables, "tallyra_gate_check"));
+    return {function, {"to_regproc('" + function + "') IS NOT NULL", ServerCheckFunction(tables, function)}};
 }
 
 // An amount as a user reads it: two decimals, thousands grouped.
@@ -491,7 +503,7 @@ public:
         if (off_ > 0 || !recording_) return;
         if (conn.Engine() == db::EngineType::Postgres) {
             // Sent with the COMMIT: a breach fails the cast, and with it the commit.
-            conn.ExecuteLater("SELECT pg_temp.tallyra_gate_check()");
+            conn.ExecuteLater("SELECT " + serverCheck_ + "()");
             return;
         }
         const std::string& check = FileCheckOf(conn);
@@ -570,31 +582,44 @@ private:
         conn.Execute("DELETE FROM gate_keys");
     }
 
-    // Once per connection: the server's triggers where they are missing (the first
-    // connection to a database puts them there, under a lock), this connection's own
-    // table (emptied at every commit) and the setting that makes the triggers record.
+    // Once per database: the server's triggers, the check and the stock's later-day routines,
+    // where they are missing (the first connection to a database puts them there, under a
+    // lock). Once per connection: this connection's own table (emptied at every unit), the
+    // setting that makes the triggers record, and the plans of the check and the routines.
     void InstallOnServer(db::Connection& conn) {
         if (serverReady_) return;
         const std::set<std::string> tables = ExistingTables(conn);
         std::vector<const TRecordedTable*> present;
         for (const TRecordedTable& table : RecordedTables())
             if (tables.count(Lower(table.table))) present.push_back(&table);
-        const auto installed = [&] {
-            return conn.Scalar("SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" + ServerTriggerName() + "'")
-                .AsInt64();
+        const TServerCheck check = ServerCheckOf(tables);
+        const std::vector<TServerRoutines> routines{check.routines, LaterDaysServerRoutines()};
+        // What the database lacks: the triggers (first), then each set of routines.
+        std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" +
+                                 ServerTriggerName() + "') < " + std::to_string(present.size()) + " THEN 1 ELSE 0 END";
+        for (const TServerRoutines& set : routines) missingSql += ", CASE WHEN " + set.present + " THEN 0 ELSE 1 END";
+        const auto missing = [&] {
+            const db::RecordSet found = conn.Query(missingSql);
+            std::vector<bool> lacks;
+            for (size_t c = 0; c <= routines.size(); ++c) lacks.push_back(found.Value(0, int(c)).AsInt() != 0);
+            return lacks;
         };
-        // Once per database: the first connection installs while the others wait for the lock
-        // and then find it done. A trigger's table busy in another session's unit gives an
-        // attempt up rather than wait into a deadlock with it, and the connection tries again:
-        // a unit never runs on a connection whose writes nothing records. One that cannot
-        // install for some seconds is refused before it writes anything.
+        const auto anyMissing = [](const std::vector<bool>& lacks) {
+            return std::find(lacks.begin(), lacks.end(), true) != lacks.end();
+        };
+        // The first connection installs while the others wait for the lock and then find it
+        // done. A trigger's table busy in another session's unit gives an attempt up rather
+        // than wait into a deadlock with it, and the connection tries again: a unit never runs
+        // on a connection whose writes nothing records. One that cannot install for some
+        // seconds is refused before it writes anything. Anything but a wait given up (a right
+        // the login lacks, a name taken) is no reason to try again, and goes up as it is.
         const auto giveUpAt = std::chrono::steady_clock::now() + kInstallPatience;
-        while (installed() < int64_t(present.size())) {
+        for (std::vector<bool> lacks = missing(); anyMissing(lacks);) {
             conn.ExecuteDirect("BEGIN");
             try {
-                conn.ExecuteDirect("SET LOCAL lock_timeout = '500ms'");
-                conn.ExecuteDirect("SELECT pg_advisory_xact_lock(7263501)");
-                if (installed() < int64_t(present.size())) {
+                conn.ExecuteDirect("SET LOCAL lock_timeout = '500ms'; SELECT pg_advisory_xact_lock(7263501)");
+                lacks = missing();
+                if (lacks[0]) {
                     // An earlier program's triggers record what this one no longer reads.
                     const db::RecordSet earlier = conn.Query(
                         "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE "
@@ -606,28 +631,33 @@ private:
                     for (const TRecordedTable* table : present)
                         for (const std::string& sql : ServerTrigger(*table, tables)) conn.ExecuteDirect(sql);
                 }
+                for (size_t i = 0; i < routines.size(); ++i)
+                    if (lacks[i + 1]) conn.ExecuteDirect(routines[i].make);
                 conn.ExecuteDirect("COMMIT");
-            } catch (const db::DbError&) {
+            } catch (const db::DbError& e) {
                 try {
                     conn.ExecuteDirect("ROLLBACK");
-                } catch (...) {
+                } catch (const db::DbError&) {
                 }
+                if (!db::IsConcurrencyConflict(e)) throw;
             }
-            // Bounded whatever kept the triggers from being counted, an error or not.
-            if (std::chrono::steady_clock::now() >= giveUpAt && installed() < int64_t(present.size()))
+            lacks = missing();
+            // Bounded whatever kept them from being found, a wait given up or not.
+            if (anyMissing(lacks) && std::chrono::steady_clock::now() >= giveUpAt)
                 throw TBiTextError(TBiText{
                     "تعذر تجهيز قاعدة البيانات لفحص القواعد لأن جلسة أخرى تشغل جداولها. حاول مرة أخرى بعد قليل.",
                     "The database could not be prepared to check its rules: another session is holding its "
                     "tables. Try again in a moment."});
         }
-        conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns + ")");
-        // Never read for figures by the server's own upkeep (it passes over temporary tables),
-        // the table would be planned as one of thousands of rows: every rule joined from it
-        // would read whole tables. Its figures say it is small.
-        conn.ExecuteDirect("ANALYZE pg_temp.gate_keys");
-        conn.ExecuteDirect("SET tallyra.gate = 'on'");
+        // The table is never read for figures by the server's own upkeep (it passes over
+        // temporary tables), and would be planned as one of thousands of rows: every rule
+        // joined from it would read whole tables. Its figures say it is small. One round trip,
+        // led by the setting: a text led by CREATE has the connection forget the statements it
+        // prepared, which a table of the connection's own leaves as they were.
+        conn.ExecuteDirect(std::string("SET tallyra.gate = 'on'; CREATE TEMP TABLE IF NOT EXISTS gate_keys (") +
+                           kKeysColumns + "); ANALYZE pg_temp.gate_keys");
         recording_ = true;
-        conn.ExecuteDirect(ServerCheckFunction(tables));
+        serverCheck_ = check.function;
         PlanServerCheck(conn, tables);
         // The stock's hold on later days is the other check every commit runs.
         PutLaterDaysRoutines(conn);
@@ -653,10 +683,11 @@ private:
             rows +=
                 (rows.empty() ? "('" : ", ('") + touch.substr(0, colon) + "', " + type + ", -1, -1, -1, -1, '', NULL)";
         }
+        // One round trip; a failure leaves the unit open, given up below.
         try {
-            conn.ExecuteDirect("BEGIN");
-            conn.ExecuteDirect("INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) VALUES " + rows);
-            conn.ExecuteDirect("SELECT pg_temp.tallyra_gate_check()");
+            conn.ExecuteDirect("BEGIN; INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) VALUES " +
+                               rows + "; SELECT " + serverCheck_ + "(); ROLLBACK");
+            return;
         } catch (const db::DbError&) {
         }
         try {
@@ -691,6 +722,8 @@ private:
     // The triggers were put on in a unit, which may have rolled back and taken them with it.
     bool fileTriggersUnsure_ = false;
     bool serverReady_ = false;
+    // The name of the server's check this connection runs.
+    std::string serverCheck_;
     static constexpr int64_t kUnitsBetweenFreshKeys = 1000;
     static constexpr std::chrono::seconds kInstallPatience{5};
     int64_t serverUnits_ = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -821,6 +823,48 @@ TEST_P(RuleGate, AUnitWhoseConnectionCannotInstallTheGateIsRefusedNotLeftUncheck
         EXPECT_NE(e.Message().english.find("Try again in a moment"), std::string::npos) << e.Message().english;
     }
     blocker->ExecuteDirect("ROLLBACK");
+    try {
+        KitGivenStockOfItsOwn(*later);
+        ADD_FAILURE() << "a kit's own stock was committed";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Rule(), "kit-holds-no-stock");
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Items_stock WHERE Item_id = 'K1'").AsInt(), 0);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// An install that fails for another reason than a wait given up (here a name the triggers
+// need, taken by a function of another kind) goes up at once in the server's own words:
+// trying again for seconds changes nothing, and "another session" sends the user looking for
+// one. Once the name is free the next unit installs and is held as ever.
+TEST_P(RuleGate, AnInstallFailingForAnotherReasonThanALockSaysWhyAtOnce) {
+    if (Conn().Engine() != db::EngineType::Postgres)
+        GTEST_SKIP() << "the file database's install waits on no other session";
+    const db::RecordSet current = GateTriggersRenamedAsAnEarlierProgramsWere();
+    ASSERT_GT(current.RowCount(), 0u);
+    std::string relation = current.Value(0, 1).AsString();
+    for (char& c : relation) c = char(std::tolower(static_cast<unsigned char>(c)));
+    // A trigger's function is named for the trigger and its table.
+    const std::string function = current.Value(0, 0).AsString() + "_" + relation;
+    Conn().ExecuteDirect("DROP FUNCTION " + function + "() CASCADE");
+    Conn().ExecuteDirect("CREATE FUNCTION " + function + "() RETURNS INTEGER LANGUAGE sql AS 'SELECT 1'");
+    AddItem(Conn(), "K1", true);
+    std::unique_ptr<db::Connection> later = OpenAnother();
+    ArmRuleGate(*later);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        KitGivenStockOfItsOwn(*later);
+        ADD_FAILURE() << "a kit's own stock was committed with the gate not installed";
+    } catch (const TRuleBreachError& e) {
+        ADD_FAILURE() << "refused by a rule while its triggers could not be installed: " << e.Rule();
+    } catch (const db::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("return type"), std::string::npos) << e.what();
+    } catch (const TBiTextError& e) {
+        ADD_FAILURE() << "the install's own failure was told as: " << e.Message().english;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Items_stock WHERE Item_id = 'K1'").AsInt(), 0);
+    Conn().ExecuteDirect("DROP FUNCTION " + function + "()");
     try {
         KitGivenStockOfItsOwn(*later);
         ADD_FAILURE() << "a kit's own stock was committed";

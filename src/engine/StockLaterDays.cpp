@@ -10,6 +10,7 @@
 #include "common/DateTexts.h"
 #include "engine/Stock.h"
 #include "engine/StockShelfMoves.h"
+#include "engine/ServerRoutines.h"
 #include "engine/StockSql.h"
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
@@ -111,14 +112,13 @@ std::string ShortOnSomeDaySql(std::string_view balance) {
 
 constexpr std::string_view kRowBalance = "Items_stock.Qty_in - Items_stock.Qty_out";
 
-// On the server the later days are read by routines of the connection's own (see
-// PutLaterDaysRoutines), each run on the one plan its first run made for any row and day.
-// A statement sent with its values is planned afresh at every run for them, and planning
-// these texts cost more than running them: the server never judged its plan for any values
-// the cheaper, since it cannot tell how few lines of one row come after a day.
+// On the server the later days are read by routines made once per database (see
+// LaterDaysServerRoutines), each run on the one plan its first run on the connection made
+// for any row and day. A statement sent with its values is planned afresh at every run for
+// them, and planning these texts cost more than running them: the server never judged its
+// plan for any values the cheaper, since it cannot tell how few lines of one row come after
+// a day.
 constexpr const char* kLaterDaysRoutines = "stock:later-days:server-routines";
-constexpr const char* kDailyMovesRoutine = "pg_temp.tallyra_stock_daily_moves";
-constexpr const char* kShortOnSomeDayRoutine = "pg_temp.tallyra_stock_short_on_some_day";
 
 bool OnServerRoutines(const db::Connection& db) { return db.Remembers(kLaterDaysRoutines); }
 
@@ -149,6 +149,29 @@ std::string RoutineSql(std::string_view name, std::string_view extraArgument, st
            std::string(body) + "; END $later_days$";
 }
 
+// Both routines, their names ending in `suffix`.
+std::string RoutinesNamed(const std::string& suffix) {
+    const std::string dailyMoves =
+        RoutineSql("tallyra_stock_daily_moves" + suffix, "", "TABLE (day_moved INTEGER, day_net NUMERIC)",
+                   "RETURN QUERY " + Bound(DailyMovesSql(), kMovesValues));
+    std::array<const char*, kMovesValues.size() + 1> shortValues{};
+    std::copy(kMovesValues.begin(), kMovesValues.end(), shortValues.begin());
+    shortValues.back() = "after_day";
+    const std::string shortOnSomeDay =
+        RoutineSql("tallyra_stock_short_on_some_day" + suffix, "row_balance NUMERIC", "BOOLEAN",
+                   "RETURN EXISTS (" + Bound(ShortOnSomeDaySql("row_balance"), shortValues) + ")");
+    return dailyMoves + "; " + shortOnSomeDay;
+}
+
+// The end of their names: the fingerprint of their texts.
+const std::string& RoutinesSuffix() {
+    static const std::string suffix = "_" + Fingerprint(RoutinesNamed(""));
+    return suffix;
+}
+
+std::string DailyMovesRoutine() { return "tallyra_stock_daily_moves" + RoutinesSuffix(); }
+std::string ShortOnSomeDayRoutine() { return "tallyra_stock_short_on_some_day" + RoutinesSuffix(); }
+
 // The call of a routine in a statement: "?" for each of the row's values, after the extra
 // argument's expression when it takes one.
 std::string RoutineCall(std::string_view name, std::string_view extraArgument = {}) {
@@ -162,7 +185,7 @@ std::string RoutineCall(std::string_view name, std::string_view extraArgument = 
 const std::string& LaterMovesSql(bool onRoutines) {
     static const std::string inline_ = DailyMovesSql() + " ORDER BY moved_on";
     static const std::string routine =
-        "SELECT day_moved, day_net FROM " + RoutineCall(kDailyMovesRoutine) + " ORDER BY day_moved";
+        "SELECT day_moved, day_net FROM " + RoutineCall(DailyMovesRoutine()) + " ORDER BY day_moved";
     return onRoutines ? routine : inline_;
 }
 
@@ -178,7 +201,7 @@ const std::string& RowHeldOnLaterDaysSql(bool onRoutines) {
     static const std::string head =
         std::string("UPDATE Items_stock SET Qty_out = Qty_out WHERE ") + std::string(kStockRowWhere) + " AND NOT ";
     static const std::string inline_ = head + "EXISTS (" + ShortOnSomeDaySql(kRowBalance) + ")";
-    static const std::string routine = head + RoutineCall(kShortOnSomeDayRoutine, kRowBalance);
+    static const std::string routine = head + RoutineCall(ShortOnSomeDayRoutine(), kRowBalance);
     return onRoutines ? routine : inline_;
 }
 
@@ -340,22 +363,19 @@ std::vector<TLaterDaysRead> LaterDaysReads(int16_t store, std::string_view item,
             {RowHeldOnLaterDaysSql(false), RowHeldValues(false, row)}};
 }
 
+TServerRoutines LaterDaysServerRoutines() {
+    return {"to_regproc('" + DailyMovesRoutine() + "') IS NOT NULL AND to_regproc('" + ShortOnSomeDayRoutine() +
+                "') IS NOT NULL",
+            RoutinesNamed(RoutinesSuffix())};
+}
+
 void PutLaterDaysRoutines(db::Connection& db) {
     if (db.Engine() != db::EngineType::Postgres || db.InTransaction() || OnServerRoutines(db)) return;
-    const std::string dailyMoves = RoutineSql(kDailyMovesRoutine, "", "TABLE (day_moved INTEGER, day_net NUMERIC)",
-                                              "RETURN QUERY " + Bound(DailyMovesSql(), kMovesValues));
-    std::array<const char*, kMovesValues.size() + 1> shortValues{};
-    std::copy(kMovesValues.begin(), kMovesValues.end(), shortValues.begin());
-    shortValues.back() = "after_day";
-    const std::string shortOnSomeDay =
-        RoutineSql(kShortOnSomeDayRoutine, "row_balance NUMERIC", "BOOLEAN",
-                   "RETURN EXISTS (" + Bound(ShortOnSomeDaySql("row_balance"), shortValues) + ")");
     try {
-        db.ExecuteDirect(dailyMoves + "; " + shortOnSomeDay);
         // Their first runs, on no row, make their plans now rather than in a unit's commit.
         const std::string noRow = "('', CAST(0 AS SMALLINT), 0, 0, 0)";
-        db.ExecuteDirect("SELECT COUNT(*) FROM " + std::string(kDailyMovesRoutine) + noRow + "; SELECT " +
-                         kShortOnSomeDayRoutine + "(0, " + noRow.substr(1));
+        db.ExecuteDirect("SELECT COUNT(*) FROM " + DailyMovesRoutine() + noRow + "; SELECT " +
+                         ShortOnSomeDayRoutine() + "(0, " + noRow.substr(1));
         db.Remember(kLaterDaysRoutines);
     } catch (const db::DbError& e) {
         // The texts inline still hold every row, only planned at each run.

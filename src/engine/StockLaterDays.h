@@ -5,14 +5,19 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ServerRoutines.h"
 #include "platform/db/Connection.h"
 
 namespace tallyra {
 
-// On the server, outside a unit: puts the routines the hold runs at each commit on the
-// connection (its own, gone with it) and makes their plans, once per connection. Until they
-// are there, or where they cannot be, the hold sends its statements whole, which the server
-// plans at every run. Nothing on the file database, which compiles a statement once anyway.
+// The routines the hold runs at each commit on the server, made once per database (the rule
+// gate's install makes them with its triggers).
+TServerRoutines LaterDaysServerRoutines();
+
+// On the server, outside a unit, once per connection: makes the plans of those routines, and
+// the hold uses them from then on. Until then, or where they are not there, the hold sends
+// its statements whole, which the server plans at every run. Nothing on the file database,
+// which compiles a statement once anyway.
 void PutLaterDaysRoutines(db::Connection& db);
 
 // What the hold reads of a stock row's days after `after`, as the texts inline with their
