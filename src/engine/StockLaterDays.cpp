@@ -40,31 +40,55 @@ TBiText ShortFromDayText() {
 // kit's lines through its parts (a part of a part as well), a transfer's lines in its
 // receiving store too, an open booking's reservation. The holders' list opens the text; the
 // moves are one row a line, a `moved_on` day and its `net`. The lines are reached from the
-// holders (CROSS JOIN keeps that order on the file database), by item and batch: reached by
-// the store instead, every posting read all of the store's lines and slowed as they grew.
+// holders by item and batch: reached by the store instead, every posting read all of the
+// store's lines and slowed as they grew. The file database keeps the order written (CROSS
+// JOIN). The server keeps one plan for any row and day (PutLaterDaysRoutines), made when
+// the connection first runs it, maybe while the lines are few or none: judged on those
+// figures, reading the lines first and matching the holders to them looked as cheap, and
+// the plan kept it as the lines grew into thousands. Taken LATERAL from each holder (and
+// each line's header from its line), the plan can only seek them by their keys.
 constexpr const char* kHoldersSql =
     "WITH RECURSIVE holders (item, per, depth) AS ("
     "SELECT CAST(? AS VARCHAR(15)), CAST(1 AS NUMERIC), 0 "
     "UNION ALL SELECT m.Item_id, CAST(h.per * m.Qty AS NUMERIC), h.depth + 1 FROM holders h "
     "JOIN Items_asm m ON m.Asm_id = h.item JOIN Items k ON k.Item_id = m.Item_id AND k.Is_asm <> 0 "
     "WHERE h.depth < 8 AND m.Qty > 0)";
-constexpr const char* kMovesSql =
+constexpr const char* kLineMoves =
     "SELECT b.Trans_date AS moved_on, h.per * (CASE "
     "WHEN b.Store_id <> ? THEN COALESCE(b.Qty_out, 0) "
     "WHEN b.Trans_type IN (1, 5, 8) THEN COALESCE(b.Qty_in, 0) "
     "WHEN b.Trans_type = 3 THEN COALESCE(b.Qty_in, 0) - COALESCE(b.Qty_out, 0) "
     "WHEN b.Trans_type IN (2, 4, 6, 7) THEN -COALESCE(b.Qty_out, 0) "
     "WHEN b.Trans_type = 9 AND a.Deleted = 0 AND a.Posted = 0 THEN -COALESCE(b.Qty_out, 0) "
-    "ELSE 0 END) AS net "
+    "ELSE 0 END) AS net ";
+constexpr const char* kLinesAfterFile =
     "FROM holders h CROSS JOIN Trans_b b LEFT JOIN Trans_a a ON a.Store_id = b.Store_id AND "
     "a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id "
-    "WHERE b.Item_id = h.item AND b.Deleted = 0 AND b.Trans_date > ? AND b.Batch_id = ? AND b.Exp_date = ? AND "
-    "(b.Store_id = ? OR (b.Trans_type = 4 AND a.TStore_id = ?)) "
+    "WHERE b.Item_id = h.item AND b.Deleted = 0 AND b.Trans_date > ? AND b.Batch_id = ? AND b.Exp_date = ? AND ";
+constexpr const char* kLinesAfterServer =
+    "FROM holders h CROSS JOIN LATERAL (SELECT * FROM Trans_b l WHERE l.Item_id = h.item AND l.Deleted = 0 AND "
+    "l.Trans_date > ? AND l.Batch_id = ? AND l.Exp_date = ? ORDER BY l.Trans_date OFFSET 0) b "
+    "LEFT JOIN LATERAL (SELECT x.TStore_id, x.Deleted, x.Posted FROM Trans_a x WHERE b.Trans_type IN (4, 9) AND "
+    "x.Store_id = b.Store_id AND "
+    "x.Trans_type = b.Trans_type AND x.Trans_ID = b.Trans_id OFFSET 0) a ON TRUE WHERE ";
+constexpr const char* kInStoreOrSentTo = "(b.Store_id = ? OR (b.Trans_type = 4 AND a.TStore_id = ?)) ";
+constexpr const char* kTillMoves =
     "UNION ALL SELECT p.Trans_date, h.per * (CASE p.Trans_type WHEN 8 THEN COALESCE(p.Qty_in, 0) "
-    "WHEN 7 THEN -COALESCE(p.Qty_out, 0) ELSE 0 END) "
+    "WHEN 7 THEN -COALESCE(p.Qty_out, 0) ELSE 0 END) ";
+constexpr const char* kTillLinesAfterFile =
     "FROM holders h CROSS JOIN Trans_pos_b p "
     "WHERE p.Item_id = h.item AND p.Deleted = 0 AND p.Trans_date > ? AND p.Batch_id = ? AND p.Exp_date = ? AND "
     "p.Store_id = ?";
+constexpr const char* kTillLinesAfterServer =
+    "FROM holders h CROSS JOIN LATERAL (SELECT * FROM Trans_pos_b q WHERE q.Item_id = h.item AND q.Deleted = 0 "
+    "AND q.Trans_date > ? AND q.Batch_id = ? AND q.Exp_date = ? AND q.Store_id = ? ORDER BY q.Trans_date OFFSET 0) p";
+
+// The moves as the engine reads them (the server's form or the file's); the same values in
+// the same order either way.
+std::string MovesSql(bool server) {
+    return std::string(kLineMoves) + (server ? kLinesAfterServer : kLinesAfterFile) + kInStoreOrSentTo + kTillMoves +
+           (server ? kTillLinesAfterServer : kTillLinesAfterFile);
+}
 
 // A stock row and the day after which its moves count: what the texts above bind, each value
 // under the name the server's routines give it, in the order the routines take them.
@@ -96,16 +120,16 @@ db::Params ValuesOf(const TRowAfter& row, const std::array<const char*, N>& argu
 }
 
 // What the days after each day moved, one row a day: the day and its net.
-std::string DailyMovesSql() {
-    return std::string(kHoldersSql) + " SELECT moved_on, ROUND(SUM(net), 4) FROM (" + kMovesSql +
+std::string DailyMovesSql(bool server) {
+    return std::string(kHoldersSql) + " SELECT moved_on, ROUND(SUM(net), 4) FROM (" + MovesSql(server) +
            ") moves GROUP BY moved_on";
 }
 
 // A row whose balance, less what the days after it moved, is short on some day from the
 // first on (a day's closing is the balance now less what the days after that day moved).
 // Its values: the moves', then the first day.
-std::string ShortOnSomeDaySql(std::string_view balance) {
-    return std::string(kHoldersSql) + ", moves AS (" + kMovesSql +
+std::string ShortOnSomeDaySql(bool server, std::string_view balance) {
+    return std::string(kHoldersSql) + ", moves AS (" + MovesSql(server) +
            ") SELECT 1 FROM (SELECT CAST(? AS INTEGER) AS d UNION SELECT moved_on FROM moves) days WHERE ROUND(" +
            std::string(balance) + " - COALESCE((SELECT SUM(net) FROM moves WHERE moved_on > days.d), 0), 4) < 0";
 }
@@ -153,13 +177,13 @@ std::string RoutineSql(std::string_view name, std::string_view extraArgument, st
 std::string RoutinesNamed(const std::string& suffix) {
     const std::string dailyMoves =
         RoutineSql("tallyra_stock_daily_moves" + suffix, "", "TABLE (day_moved INTEGER, day_net NUMERIC)",
-                   "RETURN QUERY " + Bound(DailyMovesSql(), kMovesValues));
+                   "RETURN QUERY " + Bound(DailyMovesSql(true), kMovesValues));
     std::array<const char*, kMovesValues.size() + 1> shortValues{};
     std::copy(kMovesValues.begin(), kMovesValues.end(), shortValues.begin());
     shortValues.back() = "after_day";
     const std::string shortOnSomeDay =
         RoutineSql("tallyra_stock_short_on_some_day" + suffix, "row_balance NUMERIC", "BOOLEAN",
-                   "RETURN EXISTS (" + Bound(ShortOnSomeDaySql("row_balance"), shortValues) + ")");
+                   "RETURN EXISTS (" + Bound(ShortOnSomeDaySql(true, "row_balance"), shortValues) + ")");
     return dailyMoves + "; " + shortOnSomeDay;
 }
 
@@ -182,11 +206,12 @@ std::string RoutineCall(std::string_view name, std::string_view extraArgument = 
 
 // In order of the days. Its values: the row's, as the routines or the text take them
 // (LaterMovesValues).
-const std::string& LaterMovesSql(bool onRoutines) {
-    static const std::string inline_ = DailyMovesSql() + " ORDER BY moved_on";
+const std::string& LaterMovesSql(bool server, bool onRoutines) {
+    static const std::string file = DailyMovesSql(false) + " ORDER BY moved_on";
+    static const std::string serverInline = DailyMovesSql(true) + " ORDER BY moved_on";
     static const std::string routine =
         "SELECT day_moved, day_net FROM " + RoutineCall(DailyMovesRoutine()) + " ORDER BY day_moved";
-    return onRoutines ? routine : inline_;
+    return onRoutines ? routine : server ? serverInline : file;
 }
 
 db::Params LaterMovesValues(bool onRoutines, const TRowAfter& row) {
@@ -197,12 +222,13 @@ db::Params LaterMovesValues(bool onRoutines, const TRowAfter& row) {
 // Held back to the commit's round trip, so the everyday posting of today asks for nothing
 // more. Its values: the row's key, then the row's as the routine or the text take them
 // (RowHeldValues).
-const std::string& RowHeldOnLaterDaysSql(bool onRoutines) {
+const std::string& RowHeldOnLaterDaysSql(bool server, bool onRoutines) {
     static const std::string head =
         std::string("UPDATE Items_stock SET Qty_out = Qty_out WHERE ") + std::string(kStockRowWhere) + " AND NOT ";
-    static const std::string inline_ = head + "EXISTS (" + ShortOnSomeDaySql(kRowBalance) + ")";
+    static const std::string file = head + "EXISTS (" + ShortOnSomeDaySql(false, kRowBalance) + ")";
+    static const std::string serverInline = head + "EXISTS (" + ShortOnSomeDaySql(true, kRowBalance) + ")";
     static const std::string routine = head + RoutineCall(ShortOnSomeDayRoutine(), kRowBalance);
-    return onRoutines ? routine : inline_;
+    return onRoutines ? routine : server ? serverInline : file;
 }
 
 db::Params RowHeldValues(bool onRoutines, const TRowAfter& row) {
@@ -217,15 +243,16 @@ db::Params RowHeldValues(bool onRoutines, const TRowAfter& row) {
 Currency Money(const Variant& v) { return v.IsNothing() ? Currency() : v.AsCurrency(); }
 
 // The moves that leave the shelf: a booking's reservation leaves the goods there.
-const std::string& ShelfMovesSql() {
-    static const std::string sql = [] {
-        std::string moves = kMovesSql;
+const std::string& ShelfMovesSql(bool server) {
+    static const auto shelf = [](bool onServer) {
+        std::string moves = MovesSql(onServer);
         const std::string reservation =
             "WHEN b.Trans_type = 9 AND a.Deleted = 0 AND a.Posted = 0 THEN -COALESCE(b.Qty_out, 0) ";
         moves.erase(moves.find(reservation), reservation.size());
         return std::string(kHoldersSql) + " SELECT ROUND(SUM(net), 4) FROM (" + moves + ") moves";
-    }();
-    return sql;
+    };
+    static const std::string file = shelf(false), serverText = shelf(true);
+    return server ? serverText : file;
 }
 
 }  // namespace
@@ -301,7 +328,7 @@ namespace {
 
 void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
     const int32_t today = TodayIntDate();
-    const bool onRoutines = OnServerRoutines(db);
+    const bool onRoutines = OnServerRoutines(db), server = db.Engine() == db::EngineType::Postgres;
     for (const auto& [row, posted] : dated.rows) {
         const auto& [store, item, batch, exp] = row;
         const auto day = dated.days.find({store, posted});
@@ -318,11 +345,11 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
             const auto whyNot = [&db, engine = dated.engine, storeId = store, itemId = item, from] {
                 RefuseShortOn(db, engine, storeId, itemId, from, ShortFromDayText());
             };
-            if (db.ExecuteLaterChangingRow(RowHeldOnLaterDaysSql(onRoutines), RowHeldValues(onRoutines, rowAfter),
-                                           whyNot))
+            if (db.ExecuteLaterChangingRow(RowHeldOnLaterDaysSql(server, onRoutines),
+                                           RowHeldValues(onRoutines, rowAfter), whyNot))
                 continue;
         }
-        const db::RecordSet later = db.Query(LaterMovesSql(onRoutines), LaterMovesValues(onRoutines, rowAfter));
+        const db::RecordSet later = db.Query(LaterMovesSql(server, onRoutines), LaterMovesValues(onRoutines, rowAfter));
         if (later.Empty()) continue;
         const Currency now = Money(
             db.Scalar(std::string("SELECT Qty_in - Qty_out FROM Items_stock WHERE ") + std::string(kStockRowWhere),
@@ -343,7 +370,8 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
 
 Currency ShelfMovedAfter(db::Connection& db, int16_t storeId, std::string_view itemId, int32_t batchId, int32_t expDate,
                          int32_t day) {
-    return Money(db.Scalar(ShelfMovesSql(), ValuesOf(TRowAfter{storeId, itemId, batchId, expDate, day}, kMovesValues)));
+    return Money(db.Scalar(ShelfMovesSql(db.Engine() == db::EngineType::Postgres),
+                           ValuesOf(TRowAfter{storeId, itemId, batchId, expDate, day}, kMovesValues)));
 }
 
 const std::vector<std::string>& LaterDaysRoutineSettings() {
@@ -356,11 +384,12 @@ const std::vector<std::string>& LaterDaysRoutineSettings() {
     return settings;
 }
 
-std::vector<TLaterDaysRead> LaterDaysReads(int16_t store, std::string_view item, int32_t batch, int32_t exp,
-                                           int32_t after) {
+std::vector<TLaterDaysRead> LaterDaysReads(db::EngineType engine, int16_t store, std::string_view item, int32_t batch,
+                                           int32_t exp, int32_t after) {
     const TRowAfter row{store, item, batch, exp, after};
-    return {{LaterMovesSql(false), LaterMovesValues(false, row)},
-            {RowHeldOnLaterDaysSql(false), RowHeldValues(false, row)}};
+    const bool server = engine == db::EngineType::Postgres;
+    return {{LaterMovesSql(server, false), LaterMovesValues(false, row)},
+            {RowHeldOnLaterDaysSql(server, false), RowHeldValues(false, row)}};
 }
 
 TServerRoutines LaterDaysServerRoutines() {

@@ -20,15 +20,15 @@ TServerRoutines LaterDaysServerRoutines();
 // which compiles a statement once anyway.
 void PutLaterDaysRoutines(db::Connection& db);
 
-// What the hold reads of a stock row's days after `after`, as the texts inline with their
-// values: the row's moves by day, and the held change of the row. The server's routines run
-// the same texts. For the tests of how each engine reads them.
+// What the hold reads of a stock row's days after `after`, as the engine's texts inline with
+// their values: the row's moves by day, and the held change of the row. The server's
+// routines run the server's texts. For the tests of how each engine reads them.
 struct TLaterDaysRead {
     std::string sql;
     db::Params values;
 };
-std::vector<TLaterDaysRead> LaterDaysReads(int16_t store, std::string_view item, int32_t batch, int32_t exp,
-                                           int32_t after);
+std::vector<TLaterDaysRead> LaterDaysReads(db::EngineType engine, int16_t store, std::string_view item,
+                                           int32_t batch, int32_t exp, int32_t after);
 // The settings ("name = value") the server's routines run those texts with.
 const std::vector<std::string>& LaterDaysRoutineSettings();
 

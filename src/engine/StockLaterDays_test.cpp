@@ -131,49 +131,72 @@ TALLYRA_DB_ENGINES(StockLaterDays);
 // However a shop's history lies, the hold reads a row's later days through the index on its
 // lines' item, batch, expiry and date (a few lines), never through the date alone (every
 // line of every item after the day) nor through a whole table: the file database as it
-// compiles the texts, the server on the plan for any row and day its routines keep.
+// compiles the texts, the server on the plan for any row and day its routines keep. The
+// server's plan may be made while the lines are few or none (a new shop, a connection
+// opened before the day's trade) and is kept as they grow: it must seek them all the same.
 TEST_P(StockLaterDays, TheLaterDaysAreReadThroughTheRowsLinesByDate) {
-    const std::string lines =
-        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT i FROM n";
-    Conn().Execute(
-        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
-        "Unit_qty, Qty, Qty_out) SELECT 1, 2, i, 1, 'I' || (i % 300), ?, 1, 1, 1, 1 FROM (" +
-            lines + ") q",
-        {Variant(IncIntDateDays(today, -10))});
-    Conn().Execute(
-        "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
-        "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) SELECT 1, 7, i, 1, 1, 'I' "
-        "|| (i % 300), 0, ?, 0, 1, 1, 1, 1, 2, 0 FROM (" +
-            lines + ") q",
-        {Variant(IncIntDateDays(today, -10))});
-    Conn().ExecuteDirect("ANALYZE");
     const bool server = GetParam() == EngineParam::Postgres;
-    // Planned as the routines' statements are.
-    if (server)
-        for (const std::string& setting : LaterDaysRoutineSettings()) Conn().ExecuteDirect("SET " + setting);
-    int n = 0;
-    for (const TLaterDaysRead& read : LaterDaysReads(1, "I7", 0, 0, IncIntDateDays(today, -20))) {
-        std::string plan;
-        if (server) {
-            const std::string name = "later_days_" + std::to_string(++n);
-            Conn().ExecuteDirect("PREPARE " + name + " AS " + db::NumberPlaceholders(read.sql));
-            std::string values;
-            for (const Variant& v : read.values) values += (values.empty() ? "" : ", ") + Conn().Literal(v);
-            const db::RecordSet rows = Conn().Query("EXPLAIN EXECUTE " + name + " (" + values + ")");
-            for (size_t r = 0; r < rows.RowCount(); ++r) plan += rows.Value(r, 0).AsString() + "\n";
-            EXPECT_NE(plan.find("ix_trans_b_row_date"), std::string::npos) << plan;
-            EXPECT_NE(plan.find("ix_trans_pos_b_row_date"), std::string::npos) << plan;
-            EXPECT_EQ(plan.find("Seq Scan on trans_b"), std::string::npos) << plan;
-            EXPECT_EQ(plan.find("Seq Scan on trans_pos_b"), std::string::npos) << plan;
-        } else {
-            const db::RecordSet rows = Conn().Query("EXPLAIN QUERY PLAN " + read.sql, read.values);
-            for (size_t r = 0; r < rows.RowCount(); ++r) plan += rows.Value(r, 3).AsString() + "\n";
-            EXPECT_NE(plan.find("SEARCH b USING INDEX ix_Trans_b_Row_Date"), std::string::npos) << plan;
-            EXPECT_NE(plan.find("SEARCH p USING INDEX ix_Trans_pos_b_Row_Date"), std::string::npos) << plan;
+    for (const bool plannedOnNoLines : {true, false}) {
+        SCOPED_TRACE(plannedOnNoLines ? "planned before the lines" : "planned on the lines");
+        const std::vector<TLaterDaysRead> reads =
+            LaterDaysReads(Conn().Engine(), 1, "I7", 0, 0, IncIntDateDays(today, -20));
+        // Planned as the routines' statements are.
+        if (server)
+            for (const std::string& setting : LaterDaysRoutineSettings()) Conn().ExecuteDirect("SET " + setting);
+        const auto prepare = [&] {
+            if (!server) return;
+            for (size_t n = 0; n < reads.size(); ++n) {
+                const std::string name = "later_days_" + std::to_string(n);
+                Conn().ExecuteDirect("PREPARE " + name + " AS " + db::NumberPlaceholders(reads[n].sql));
+                std::string values;
+                for (const Variant& v : reads[n].values) values += (values.empty() ? "" : ", ") + Conn().Literal(v);
+                // Its first run makes the plan it keeps.
+                Conn().Query("EXECUTE " + name + " (" + values + ")");
+            }
+        };
+        if (plannedOnNoLines) prepare();
+        const std::string lines =
+            "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT i FROM n";
+        Conn().Execute("DELETE FROM Trans_b");
+        Conn().Execute("DELETE FROM Trans_pos_b");
+        Conn().Execute(
+            "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
+            "Unit_qty, Qty, Qty_out) SELECT 1, 2, i, 1, 'I' || (i % 300), ?, 1, 1, 1, 1 FROM (" +
+                lines + ") q",
+            {Variant(IncIntDateDays(today, -10))});
+        Conn().Execute(
+            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+            "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, Deleted) SELECT 1, 7, i, 1, 1, 'I' "
+            "|| (i % 300), 0, ?, 0, 1, 1, 1, 1, 2, 0 FROM (" +
+                lines + ") q",
+            {Variant(IncIntDateDays(today, -10))});
+        if (!plannedOnNoLines) {
+            Conn().ExecuteDirect("ANALYZE");
+            prepare();
         }
+        for (size_t n = 0; n < reads.size(); ++n) {
+            std::string plan;
+            if (server) {
+                std::string values;
+                for (const Variant& v : reads[n].values) values += (values.empty() ? "" : ", ") + Conn().Literal(v);
+                const db::RecordSet rows =
+                    Conn().Query("EXPLAIN EXECUTE later_days_" + std::to_string(n) + " (" + values + ")");
+                for (size_t r = 0; r < rows.RowCount(); ++r) plan += rows.Value(r, 0).AsString() + "\n";
+                EXPECT_NE(plan.find("Index Cond: (((item_id)::text = "), std::string::npos) << plan;
+                EXPECT_NE(plan.find("ix_trans_b_row_date"), std::string::npos) << plan;
+                EXPECT_NE(plan.find("ix_trans_pos_b_row_date"), std::string::npos) << plan;
+                EXPECT_EQ(plan.find("Seq Scan on trans_b"), std::string::npos) << plan;
+                EXPECT_EQ(plan.find("Seq Scan on trans_pos_b"), std::string::npos) << plan;
+            } else {
+                const db::RecordSet rows = Conn().Query("EXPLAIN QUERY PLAN " + reads[n].sql, reads[n].values);
+                for (size_t r = 0; r < rows.RowCount(); ++r) plan += rows.Value(r, 3).AsString() + "\n";
+                EXPECT_NE(plan.find("SEARCH b USING INDEX ix_Trans_b_Row_Date"), std::string::npos) << plan;
+                EXPECT_NE(plan.find("SEARCH p USING INDEX ix_Trans_pos_b_Row_Date"), std::string::npos) << plan;
+            }
+        }
+        if (!server) continue;
+        for (size_t n = 0; n < reads.size(); ++n) Conn().ExecuteDirect("DEALLOCATE later_days_" + std::to_string(n));
+        for (const std::string& setting : LaterDaysRoutineSettings())
+            Conn().ExecuteDirect("RESET " + setting.substr(0, setting.find(' ')));
     }
-    if (!server) return;
-    Conn().ExecuteDirect("DEALLOCATE later_days_1; DEALLOCATE later_days_2");
-    for (const std::string& setting : LaterDaysRoutineSettings())
-        Conn().ExecuteDirect("RESET " + setting.substr(0, setting.find(' ')));
 }
