@@ -218,16 +218,20 @@ db::Params LaterMovesValues(bool onRoutines, const TRowAfter& row) {
     return onRoutines ? ValuesOf(row, kRowArguments) : ValuesOf(row, kMovesValues);
 }
 
-// Changes the stock row (to itself) only while no day from the first on leaves it short.
-// Held back to the commit's round trip, so the everyday posting of today asks for nothing
-// more. Its values: the row's key, then the row's as the routine or the text take them
-// (RowHeldValues).
+// Finds the stock row only while no day from the first on leaves it short. Held back to the
+// commit's round trip, so the everyday posting of today asks for nothing more. The server
+// locks the row as a change would (the unit lowered it, so it holds it already); the row is
+// not changed to itself for the answer, which fired every trigger of the table at each
+// posting: a stock log row and the rule gate's records each time. Its values: the row's
+// key, then the row's as the routine or the text take them (RowHeldValues).
 const std::string& RowHeldOnLaterDaysSql(bool server, bool onRoutines) {
     static const std::string head =
-        std::string("UPDATE Items_stock SET Qty_out = Qty_out WHERE ") + std::string(kStockRowWhere) + " AND NOT ";
+        std::string("SELECT 1 FROM Items_stock WHERE ") + std::string(kStockRowWhere) + " AND NOT ";
     static const std::string file = head + "EXISTS (" + ShortOnSomeDaySql(false, kRowBalance) + ")";
-    static const std::string serverInline = head + "EXISTS (" + ShortOnSomeDaySql(true, kRowBalance) + ")";
-    static const std::string routine = head + RoutineCall(ShortOnSomeDayRoutine(), kRowBalance);
+    static const std::string serverInline =
+        head + "EXISTS (" + ShortOnSomeDaySql(true, kRowBalance) + ") FOR NO KEY UPDATE";
+    static const std::string routine =
+        head + RoutineCall(ShortOnSomeDayRoutine(), kRowBalance) + " FOR NO KEY UPDATE";
     return onRoutines ? routine : server ? serverInline : file;
 }
 
@@ -345,7 +349,7 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
             const auto whyNot = [&db, engine = dated.engine, storeId = store, itemId = item, from] {
                 RefuseShortOn(db, engine, storeId, itemId, from, ShortFromDayText());
             };
-            if (db.ExecuteLaterChangingRow(RowHeldOnLaterDaysSql(server, onRoutines),
+            if (db.ExecuteLaterFindingRow(RowHeldOnLaterDaysSql(server, onRoutines),
                                            RowHeldValues(onRoutines, rowAfter), whyNot))
                 continue;
         }

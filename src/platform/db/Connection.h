@@ -128,6 +128,15 @@ public:
         (void)whyNot;
         return Execute(sql, params) > 0;
     }
+    // The same for a query that is to find a row (a SELECT, which may lock what it finds):
+    // held back on PostgreSQL inside a unit, and finding none fails the unit as NoRowChanged
+    // carrying whyNot; SQLite, and any query outside a unit, run at once and answer false
+    // for none. For a check that would otherwise change a row to itself only to be told
+    // whether it held: a change fires every trigger of the row's table.
+    virtual bool ExecuteLaterFindingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) {
+        (void)whyNot;
+        return !Query(sql, params).Empty();
+    }
     // Runs one statement and reads all its rows (also INSERT ... RETURNING).
     virtual RecordSet Query(std::string_view sql, const Params& params = {}) = 0;
     // Runs the batch's waiting queries in order, each answer written into its entry (see

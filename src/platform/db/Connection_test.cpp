@@ -538,6 +538,42 @@ TEST_P(Database, AHeldChangeOfNoRowFailsItsUnitWithTheCallersReason) {
     EXPECT_EQ(value(1).AsInt(), 2);
 }
 
+// A query held back that is to find a row, the same way: found, the unit commits in one
+// round trip on the server; found none, the unit rolls back whole with the caller's reason
+// there, and the file database answers false at once. It changes nothing it finds.
+TEST_P(Database, AHeldQueryFindingNoRowFailsItsUnitWithTheCallersReason) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
+    Conn().Execute("INSERT INTO T (Id, V) VALUES (1, 5)");
+    const std::string find =
+        std::string("SELECT 1 FROM T WHERE Id = ? AND V >= ?") + (IsPostgres() ? " FOR NO KEY UPDATE" : "");
+    int told = 0;
+    const std::function<void()> why = [&] { ++told; };
+    for (const int least : {5, 9}) {
+        SCOPED_TRACE(least);
+        const bool held = least == 5;
+        const Traffic sent = Conn().Sent();
+        try {
+            TransactionGuard unit(Conn());
+            Conn().ExecuteLater("INSERT INTO T (Id, V) VALUES (?, 0)", {least});
+            EXPECT_EQ(Conn().ExecuteLaterFindingRow(find, {1, least}, why), held || IsPostgres());
+            if (held || IsPostgres()) unit.Commit();
+        } catch (const NoRowChanged& e) {
+            EXPECT_FALSE(held);
+            EXPECT_FALSE(Conn().InTransaction());
+            e.Explain();
+        }
+        if (IsPostgres() && held) {
+            EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+        }
+        EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T WHERE Id = ?", {least}).AsInt(), held ? 1 : 0);
+    }
+    EXPECT_EQ(told, IsPostgres() ? 1 : 0);
+    EXPECT_EQ(Conn().Scalar("SELECT V FROM T WHERE Id = 1").AsInt(), 5);
+    // Outside a unit it runs at once.
+    EXPECT_TRUE(Conn().ExecuteLaterFindingRow("SELECT 1 FROM T WHERE Id = ?", {1}, why));
+    EXPECT_FALSE(Conn().ExecuteLaterFindingRow("SELECT 1 FROM T WHERE Id = ?", {2}, why));
+}
+
 // A statement prepared ahead of its unit runs there as one the connection ran before: on
 // the server without a prepare of its own in the unit's round trip. Preparing it costs one
 // round trip, once; nothing of it runs. Inside a unit it is refused and the unit goes on;

@@ -56,7 +56,8 @@ public:
 inline constexpr std::string_view kNoRowChangedState = "TYR01";
 
 // A change held back to its unit's next round trip that was to change a row changed none
-// (Connection::ExecuteLaterChangingRow), and so failed its unit as a held statement that
+// (Connection::ExecuteLaterChangingRow), or a query held back that was to find one found
+// none (ExecuteLaterFindingRow), and so failed its unit as a held statement that
 // fails does. Whoever handles the unit's failure calls Explain once the unit has rolled
 // back: the caller's own refusal, told as it would have told it at once.
 class NoRowChanged : public EngineError {

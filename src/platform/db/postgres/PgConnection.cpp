@@ -63,15 +63,18 @@ bool IsNoRowFailure(const PGresult* r) {
     return message && std::string_view(message).find(kNoRowText) != std::string_view::npos;
 }
 
-std::string ChangingRowSql(std::string_view change) {
+// A held statement that fails unless the rows it is given are not none.
+std::string SomeRowSql(std::string_view rows) {
     constexpr std::string_view head = "WITH tallyra_changed AS (",
-                               count = " RETURNING 1) SELECT CAST(CASE WHEN Count(*) > 0 THEN '1' ELSE '",
+                               count = ") SELECT CAST(CASE WHEN Count(*) > 0 THEN '1' ELSE '",
                                tail = "' END AS integer) FROM tallyra_changed";
     std::string sql;
-    sql.reserve(head.size() + change.size() + count.size() + kNoRowText.size() + tail.size());
-    sql.append(head).append(change).append(count).append(kNoRowText).append(tail);
+    sql.reserve(head.size() + rows.size() + count.size() + kNoRowText.size() + tail.size());
+    sql.append(head).append(rows).append(count).append(kNoRowText).append(tail);
     return sql;
 }
+
+std::string ChangingRowSql(std::string_view change) { return SomeRowSql(std::string(change) + " RETURNING 1"); }
 
 int64_t ParseInt(const char* s, int len) {
     int64_t v = 0;
@@ -568,6 +571,12 @@ void PgConnection::ExecuteLater(std::string_view sql, const Params& params) {
 bool PgConnection::ExecuteLaterChangingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) {
     if (!InTransaction() || UnitFailed() || !HoldBack(ChangingRowSql(sql), params, std::move(whyNot)))
         return Execute(sql, params) > 0;
+    return true;
+}
+
+bool PgConnection::ExecuteLaterFindingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) {
+    if (!InTransaction() || UnitFailed() || !HoldBack(SomeRowSql(sql), params, std::move(whyNot)))
+        return !Query(sql, params).Empty();
     return true;
 }
 

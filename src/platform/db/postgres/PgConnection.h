@@ -25,6 +25,7 @@ public:
     int64_t Execute(std::string_view sql, const Params& params = {}) override;
     void ExecuteLater(std::string_view sql, const Params& params = {}) override;
     bool ExecuteLaterChangingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) override;
+    bool ExecuteLaterFindingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) override;
     RecordSet Query(std::string_view sql, const Params& params = {}) override;
     void RunBatch(std::vector<BatchedQuery>& queries) override;
     void ExecuteDirect(std::string_view sql) override;
