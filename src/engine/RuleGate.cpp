@@ -61,6 +61,12 @@ std::string RecordValues(const TKeyRecord& record, const std::string& row) {
     return values;
 }
 
+// A record's condition over one row ("OLD" or "NEW"); an update's new row reads the row as
+// it was as "{o}".
+std::string RowCondition(const char* when, const std::string& row) {
+    return ReplaceAll(ReplaceAll(when, "{o}", "OLD"), "{r}", row);
+}
+
 // The columns of the row that a record's key is made of: its numbers, its text and its
 // condition (the figure it keeps as it was is no part of the key).
 std::vector<std::string> KeyColumns(const TKeyRecord& record) {
@@ -68,6 +74,7 @@ std::vector<std::string> KeyColumns(const TKeyRecord& record) {
     std::vector<const char*> parts(record.keys.begin(), record.keys.end());
     parts.push_back(record.text);
     parts.push_back(record.when);
+    parts.push_back(record.whenUpdated);
     constexpr std::string_view row = "{r}.";
     for (const char* part : parts) {
         if (!part) continue;
@@ -98,8 +105,14 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
         if (!RecordReadable(record, tables)) continue;
         const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
                                    RecordValues(record, row) + " ON CONFLICT DO NOTHING;";
+        const auto inserted = [&](const char* when) {
+            return when ? "IF " + RowCondition(when, row) + " THEN " + insert + " END IF;" : insert;
+        };
         std::string statement = gate::ForTheServer(
-            record.when ? "IF " + ReplaceAll(record.when, "{r}", row) + " THEN " + insert + " END IF;" : insert);
+            row == "OLD"                             ? inserted(record.whenWas ? record.whenWas : record.when)
+            : row == "NEW" && record.whenUpdated ? "IF TG_OP = 'UPDATE' THEN " + inserted(record.whenUpdated) +
+                                                       " ELSE " + inserted(record.when) + " END IF;"
+                                                 : inserted(record.when));
         // An update that leaves a key's columns as they were names the key its row named
         // before, which the trigger has just recorded (or passed over alike).
         if (row == "NEW") {
@@ -130,11 +143,16 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
 std::string FileRecordStatement(const TRecordedTable& table, const std::vector<std::string>& rows,
                                 const std::set<std::string>& tables) {
     std::vector<std::string> arms;
+    const bool update = rows.size() == 2;  // an update records the row as it was and as it becomes
     for (const std::string& row : rows)
         for (const TKeyRecord& record : table.records)
-            if (RecordReadable(record, &tables))
+            if (RecordReadable(record, &tables)) {
+                const char* when = row == "OLD" && record.whenWas                ? record.whenWas
+                                   : row == "NEW" && update && record.whenUpdated ? record.whenUpdated
+                                                                                  : record.when;
                 arms.push_back("SELECT " + RecordValues(record, row) +
-                               (record.when ? " WHERE " + ReplaceAll(record.when, "{r}", row) : ""));
+                               (when ? " WHERE " + RowCondition(when, row) : ""));
+            }
     if (arms.empty()) return "";
     std::string keys;
     for (size_t i = 0; i < arms.size(); ++i) keys += (i ? " UNION ALL " : "") + arms[i];

@@ -683,30 +683,55 @@ std::string VoucherPays(const std::string& row, const char* types, const char* i
 // takes something off (changed or gone, it may raise what is paid). An invoice whose
 // vouchers the unit only lowered cannot come to be paid beyond its net by them, and is not
 // summed.
+//
+// The voucher as stored is, to a changed or a gone row, the row as it was: one taking
+// something off may raise what is paid. An update that keeps the voucher's number compares
+// it with the row as it was; one that renumbers it may raise what the invoice is paid
+// whatever it pays (the number it takes was another voucher's, which goes unrecorded where
+// the file database replaces it), and is summed.
 TKeyRecord PaidRaisedKey(const char* invoiceType, const char* types, const char* in, const char* out) {
     const std::string pays = VoucherPays("{r}", types, in, out);
+    const auto raises = [&](const std::string& stored) {
+        return "(CASE WHEN " + pays + " < 0 THEN " + pays + " >= " + stored + " ELSE " + pays + " > " + stored +
+               " END)";
+    };
     const std::string stored = "COALESCE((SELECT " + VoucherPays("x", types, in, out) +
                                " FROM Vouchers x WHERE x.Trans_type = {r}.Trans_type AND x.Trans_id = {r}.Trans_id AND "
                                "x.Source_id = {r}.Source_id), 0)";
-    return {"paidup",
-            {invoiceType, "{r}.Source_id"},
-            nullptr,
-            nullptr,
-            Kept("{r}.Source_id > 0 AND (CASE WHEN " + pays + " < 0 THEN " + pays + " >= " + stored + " ELSE " + pays +
-                 " > " + stored + " END)")};
+    const std::string was = "(CASE WHEN {o}.Source_id = {r}.Source_id THEN " + VoucherPays("{o}", types, in, out) +
+                            " ELSE 0 END)";
+    TKeyRecord record{"paidup",
+                      {invoiceType, "{r}.Source_id"},
+                      nullptr,
+                      nullptr,
+                      Kept("{r}.Source_id > 0 AND " + raises(stored))};
+    record.whenWas = Kept("{r}.Source_id > 0 AND " + pays + " < 0");
+    record.whenUpdated = Kept("{r}.Source_id > 0 AND ({o}.Trans_type <> {r}.Trans_type OR {o}.Trans_id <> "
+                              "{r}.Trans_id OR " +
+                              raises(was) + ")");
+    return record;
 }
 
 // An invoice's header ("{r}") that may leave it paid beyond its net: live, where before the
 // change it was not live at a net as high (a new invoice, one brought back, its net
 // lowered, its number changed).
+// The header as it was (changed or gone) leaves nothing of its own to check: what the
+// invoice comes to is the new row's to name. An update's new row was stored as the row as
+// it was where it keeps its number (a renumbered one is held as a new invoice).
 TKeyRecord NetLoweredKey() {
-    return {"invnet",
-            {"{r}.Trans_type", "{r}.Trans_ID"},
-            nullptr,
-            nullptr,
-            "{r}.Trans_type IN (5, 7) AND {r}.Deleted = 0 AND NOT EXISTS (SELECT 1 FROM Trans_a x WHERE x.Store_id = "
-            "{r}.Store_id AND x.Trans_type = {r}.Trans_type AND x.Trans_ID = {r}.Trans_ID AND x.Deleted = 0 AND "
-            "x.Net_cost <= {r}.Net_cost)"};
+    TKeyRecord record{"invnet",
+                      {"{r}.Trans_type", "{r}.Trans_ID"},
+                      nullptr,
+                      nullptr,
+                      "{r}.Trans_type IN (5, 7) AND {r}.Deleted = 0 AND NOT EXISTS (SELECT 1 FROM Trans_a x WHERE "
+                      "x.Store_id = {r}.Store_id AND x.Trans_type = {r}.Trans_type AND x.Trans_ID = {r}.Trans_ID AND "
+                      "x.Deleted = 0 AND x.Net_cost <= {r}.Net_cost)"};
+    record.whenWas = "FALSE";
+    record.whenUpdated =
+        "{r}.Trans_type IN (5, 7) AND {r}.Deleted = 0 AND NOT COALESCE({o}.Store_id = {r}.Store_id AND "
+        "{o}.Trans_type = {r}.Trans_type AND {o}.Trans_ID = {r}.Trans_ID AND {o}.Deleted = 0 AND {o}.Net_cost <= "
+        "{r}.Net_cost, FALSE)";
+    return record;
 }
 
 // What the live vouchers of the types given pay towards invoice a, in ten-thousandths: one

@@ -23,6 +23,12 @@ struct TKeyRecord {
     // The other tables the record reads: a database without one of them leaves the key
     // unrecorded, as it leaves unchecked the rules that read it.
     std::vector<const char*> reads{};
+    // Where the row's stored self answers what `when` reads back from its table: the
+    // condition for the row as it was (an update's or a delete's, which the triggers see
+    // still stored), and for the row an update makes of it ("{o}" the row as it was). A
+    // condition that reads no table costs the server no plan at each row. Unset, `when`.
+    const char* whenWas = nullptr;
+    const char* whenUpdated = nullptr;
 };
 
 struct TRecordedTable {
