@@ -21,6 +21,13 @@ namespace {
 constexpr std::string_view kFew = "likelihood(", kFewEnd = ", 0.000001)";
 std::string Seek(const std::string& condition) { return std::string(kFew) + condition + std::string(kFewEnd); }
 
+// An expression each engine writes its own way: the file database reads the first, and the
+// second as a comment; the server is given the second alone. Neither holds a comment.
+constexpr std::string_view kFileForm = "/*file*/ ", kServerForm = " /*server ", kFormEnd = " */";
+std::string ByEngine(const std::string& file, const std::string& server) {
+    return "(" + std::string(kFileForm) + file + std::string(kServerForm) + server + std::string(kFormEnd) + ")";
+}
+
 // The invoice a return, a booking or an offer made into an invoice belongs to.
 constexpr const char* kReturnedInvoiceType = "CASE {r}.Trans_type WHEN 6 THEN 5 ELSE 7 END";
 constexpr const char* kLineHeaderSerial =
@@ -736,9 +743,16 @@ TKeyRecord NetLoweredKey() {
 
 // What the live vouchers of the types given pay towards invoice a, in ten-thousandths: one
 // plain reading of the index of the vouchers that pay a document, which holds all it needs.
+// The server keeps amounts to four decimals exactly, and adds them as they are: turning
+// each of an invoice's thousands of vouchers into ten-thousandths took it as long again as
+// reading them.
 std::string InvoicePaid(const char* types, const char* in, const char* out) {
-    return "(SELECT SUM(" + Raw(in) + " - " + Raw(out) + ") FROM Vouchers v WHERE " + Seek("v.Source_id = a.Trans_ID") +
-           " AND v.Trans_type IN (" + types + ") AND v.Deleted = 0)";
+    const std::string in_ = in, out_ = out;
+    return "(SELECT " +
+           ByEngine("SUM(" + Raw(in) + " - " + Raw(out) + ")",
+                    "SUM(COALESCE(" + in_ + ", 0) - COALESCE(" + out_ + ", 0)) * 10000") +
+           " FROM Vouchers v WHERE " + Seek("v.Source_id = a.Trans_ID") + " AND v.Trans_type IN (" + types +
+           ") AND v.Deleted = 0)";
 }
 
 std::vector<TGateRule> MakeRules() {
@@ -1319,7 +1333,17 @@ const std::vector<TRecordedTable>& RecordedTables() {
     return tables;
 }
 
-std::string ForTheServer(const std::string& sql) {
+std::string ForTheServer(const std::string& written) {
+    // Each engine's own form first: the file's dropped, the server's taken out of its comment.
+    std::string sql;
+    size_t taken = 0;
+    for (size_t at = written.find(kFileForm); at != std::string::npos; at = written.find(kFileForm, taken)) {
+        const size_t server = written.find(kServerForm, at), end = written.find(kFormEnd, server);
+        sql.append(written, taken, at - taken);
+        sql.append(written, server + kServerForm.size(), end - server - kServerForm.size());
+        taken = end + kFormEnd.size();
+    }
+    sql.append(written, taken, std::string::npos);
     std::string out;
     size_t done = 0;
     for (size_t at = sql.find(kFew); at != std::string::npos; at = sql.find(kFew, done)) {
