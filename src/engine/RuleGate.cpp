@@ -57,7 +57,8 @@ std::string RecordValues(const TKeyRecord& record, const std::string& row) {
     for (const char* key : record.keys)
         values += ", " + (key ? "COALESCE(" + over(key) + ", 0)" : std::string("0")) + " AS k" + std::to_string(++at);
     values += ", " + (record.text ? "COALESCE(" + over(record.text) + ", '')" : std::string("''")) + " AS t";
-    values += ", " + (record.was ? over(record.was) : std::string("NULL")) + " AS was";
+    const char* was = row == "OLD" && record.wasOfWas ? record.wasOfWas : record.was;
+    values += ", " + (was ? over(was) : std::string("NULL")) + " AS was";
     return values;
 }
 

@@ -139,7 +139,9 @@ std::string SameAccount(const TMonthLedger& ledger, const std::string& x, const 
 }
 
 // A month's key, with the balance it stood at before the unit's first touch: its own, or
-// for a month the unit adds, the one it carries on from.
+// for a month the unit adds, the one it carries on from. A month changed or gone is still
+// stored as it was, and is its own balance: the server read it back at each of a posting's
+// rows.
 TKeyRecord MonthKey(const TMonthLedger& ledger) {
     const char* account = ledger.account ? Kept(std::string("{r}.") + ledger.account) : nullptr;
     const char* item = ledger.item ? Kept(std::string("{r}.") + ledger.item) : nullptr;
@@ -147,7 +149,9 @@ TKeyRecord MonthKey(const TMonthLedger& ledger) {
                            SameAccount(ledger, "x", "{r}") +
                            "(x.Year_id < {r}.Year_id OR (x.Year_id = {r}.Year_id AND x.Month_id <= {r}.Month_id)) "
                            "ORDER BY x.Year_id DESC, x.Month_id DESC LIMIT 1)");
-    return {ledger.kind, {account, "{r}.Year_id", "{r}.Month_id"}, item, was};
+    TKeyRecord record{ledger.kind, {account, "{r}.Year_id", "{r}.Month_id"}, item, was};
+    record.wasOfWas = Kept("(" + Over(ledger.balance, "{r}") + ")");
+    return record;
 }
 
 // A month the unit leaves short, or shorter than it stood.

@@ -29,6 +29,8 @@ struct TKeyRecord {
     // condition that reads no table costs the server no plan at each row. Unset, `when`.
     const char* whenWas = nullptr;
     const char* whenUpdated = nullptr;
+    // The figure as it stood, for the row as it was, read from the row itself. Unset, `was`.
+    const char* wasOfWas = nullptr;
 };
 
 struct TRecordedTable {
