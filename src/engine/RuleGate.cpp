@@ -110,7 +110,7 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
             return when ? "IF " + RowCondition(when, row) + " THEN " + insert + " END IF;" : insert;
         };
         std::string statement = gate::ForTheServer(
-            row == "OLD"                             ? inserted(record.whenWas ? record.whenWas : record.when)
+            row == "OLD"                         ? inserted(record.whenWas ? record.whenWas : record.when)
             : row == "NEW" && record.whenUpdated ? "IF TG_OP = 'UPDATE' THEN " + inserted(record.whenUpdated) +
                                                        " ELSE " + inserted(record.when) + " END IF;"
                                                  : inserted(record.when));
@@ -148,7 +148,7 @@ std::string FileRecordStatement(const TRecordedTable& table, const std::vector<s
     for (const std::string& row : rows)
         for (const TKeyRecord& record : table.records)
             if (RecordReadable(record, &tables)) {
-                const char* when = row == "OLD" && record.whenWas                ? record.whenWas
+                const char* when = row == "OLD" && record.whenWas                 ? record.whenWas
                                    : row == "NEW" && update && record.whenUpdated ? record.whenUpdated
                                                                                   : record.when;
                 arms.push_back("SELECT " + RecordValues(record, row) +
@@ -161,16 +161,56 @@ std::string FileRecordStatement(const TRecordedTable& table, const std::vector<s
            keys + ") WHERE TRUE ON CONFLICT DO NOTHING;";
 }
 
+// The columns of a table (as the database holds them) an update must write for its trigger
+// to fire: every one but those no rule reads; none where the table lists none, and every
+// update fires it.
+std::vector<std::string> FiringColumns(db::Connection& conn, const TRecordedTable& table) {
+    std::vector<std::string> columns;
+    if (table.unread.empty()) return columns;
+    for (const db::ColumnInfo& column : conn.Columns(table.table))
+        if (std::none_of(table.unread.begin(), table.unread.end(),
+                         [&](const char* unread) { return Lower(unread) == Lower(column.name); }))
+            columns.push_back(column.name);
+    return columns;
+}
+
+// An update's event in a trigger's definition, of the columns given.
+std::string UpdateEvent(const std::vector<std::string>& columns) {
+    std::string event = "UPDATE";
+    for (size_t i = 0; i < columns.size(); ++i) event += (i ? ", \"" : " OF \"") + columns[i] + "\"";
+    return event;
+}
+
+// FNV-1a of a text, in hex.
+std::string Fingerprint(std::string_view text, uint32_t hash = 2166136261u) {
+    for (const char c : text) hash = (hash ^ uint8_t(c)) * 16777619u;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    return hex;
+}
+
+// The name of the file trigger of a table's event; an update's of given columns carries
+// their fingerprint, so that the columns of a table altered since are fired on by a
+// trigger of their own.
+std::string FileTriggerName(const TRecordedTable& table, const char* event, const std::vector<std::string>& columns) {
+    std::string name = std::string("tallyra_gate_") + Lower(table.table) + "_" + Lower(event);
+    if (!columns.empty()) name += "_" + Fingerprint(UpdateEvent(columns));
+    return name;
+}
+
 // The file database: temporary triggers of this connection alone, before each change so
 // that a figure recorded as it was is read before the change.
-std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::set<std::string>& tables) {
+std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::set<std::string>& tables,
+                                      const std::vector<std::string>& firing) {
     std::vector<std::string> out;
-    const std::string name = std::string("tallyra_gate_") + Lower(table.table);
     const auto trigger = [&](const char* event, const std::vector<std::string>& rows) {
         const std::string body = FileRecordStatement(table, rows, tables);
+        const bool update = std::string_view(event) == "UPDATE";
         if (!body.empty())
-            out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_" + Lower(event) + " BEFORE " + event +
-                          " ON main." + table.table + " BEGIN " + body + " END");
+            out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " +
+                          FileTriggerName(table, event, update ? firing : std::vector<std::string>{}) + " BEFORE " +
+                          (update ? UpdateEvent(firing) : std::string(event)) + " ON main." + table.table + " BEGIN " +
+                          body + " END");
     };
     trigger("INSERT", {"NEW"});
     trigger("UPDATE", {"OLD", "NEW"});
@@ -184,19 +224,19 @@ std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::se
 // every statement they record with.
 const std::string& ServerTriggerName() {
     static const std::string name = [] {
-        uint32_t hash = 2166136261u;
-        for (const TRecordedTable& table : RecordedTables())
-            for (const std::string& part :
-                 {std::string(table.table), ServerRecordStatements(table, "OLD"), ServerRecordStatements(table, "NEW")})
-                for (const char c : part) hash = (hash ^ uint8_t(c)) * 16777619u;
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", hash);
-        return std::string(kServerTriggerPrefix) + hex;
+        std::string all;
+        for (const TRecordedTable& table : RecordedTables()) {
+            all +=
+                std::string(table.table) + ServerRecordStatements(table, "OLD") + ServerRecordStatements(table, "NEW");
+            for (const char* unread : table.unread) all += std::string(" unread ") + unread;
+        }
+        return std::string(kServerTriggerPrefix) + Fingerprint(all);
     }();
     return name;
 }
 
-std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::set<std::string>& tables) {
+std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::set<std::string>& tables,
+                                       const std::vector<std::string>& firing) {
     const std::string& trigger = ServerTriggerName();
     const std::string function = trigger + "_" + Lower(table.table);
     return {"CREATE OR REPLACE FUNCTION " + function +
@@ -206,7 +246,7 @@ std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::s
                 ServerRecordStatements(table, "NEW", &tables) +
                 "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
             "DROP TRIGGER IF EXISTS " + trigger + " ON " + table.table,
-            "CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
+            "CREATE TRIGGER " + trigger + " BEFORE INSERT OR " + UpdateEvent(firing) + " OR DELETE ON " + table.table +
                 " FOR EACH ROW EXECUTE FUNCTION " + function + "()"};
 }
 
@@ -497,13 +537,30 @@ private:
             const std::set<std::string> tables = ExistingTables(conn);
             conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns + ")");
             for (const TRecordedTable& table : RecordedTables())
-                if (tables.count(Lower(table.table)))
-                    for (const std::string& sql : FileTriggers(table, tables)) conn.ExecuteDirect(sql);
+                if (tables.count(Lower(table.table))) {
+                    const std::vector<std::string> firing = FiringColumns(conn, table);
+                    if (!firing.empty()) DropStaleFileUpdateTriggers(conn, table, firing);
+                    for (const std::string& sql : FileTriggers(table, tables, firing)) conn.ExecuteDirect(sql);
+                }
             fileParts_ = gate::FileCheckParts(tables);
             fileChecks_.clear();
             recording_ = true;
             fileSchema_ = version;
         }
+    }
+
+    // A table altered since its update trigger was made on this connection: the trigger of
+    // its former columns goes, and one of its columns now takes its place.
+    void DropStaleFileUpdateTriggers(db::Connection& conn, const TRecordedTable& table,
+                                     const std::vector<std::string>& firing) {
+        const std::string current = FileTriggerName(table, "UPDATE", firing);
+        const std::string prefix = FileTriggerName(table, "UPDATE", {});
+        const db::RecordSet made =
+            conn.Query("SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND substr(name, 1, ?) = ?",
+                       {Variant(int64_t(prefix.size())), Variant(prefix)});
+        for (size_t r = 0; r < made.RowCount(); ++r)
+            if (made.Value(r, 0).AsString() != current)
+                conn.ExecuteDirect("DROP TRIGGER IF EXISTS temp." + made.Value(r, 0).AsString());
     }
 
     // Once per connection: the server's triggers where they are missing (the first
@@ -515,8 +572,22 @@ private:
         std::vector<const TRecordedTable*> present;
         for (const TRecordedTable& table : RecordedTables())
             if (tables.count(Lower(table.table))) present.push_back(&table);
+        // A trigger that fires on the updates of given columns counts where it names every
+        // column of its table but those no rule reads: a table altered since is armed anew.
+        std::string unread;
+        for (const TRecordedTable* table : present)
+            for (const char* column : table->unread)
+                unread += std::string(unread.empty() ? "" : ", ") + "('" + Lower(table->table) + "', '" +
+                          Lower(column) + "')";
+        const std::string current =
+            unread.empty() ? ""
+                           : " AND (cardinality(t.tgattr::int2[]) = 0 OR cardinality(t.tgattr::int2[]) = (SELECT "
+                             "COUNT(*) FROM pg_attribute a WHERE a.attrelid = t.tgrelid AND a.attnum > 0 AND NOT "
+                             "a.attisdropped AND (lower(t.tgrelid::regclass::text), lower(a.attname)) NOT IN (VALUES " +
+                                 unread + ")))";
         const auto installed = [&] {
-            return conn.Scalar("SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" + ServerTriggerName() + "'")
+            return conn
+                .Scalar("SELECT COUNT(*) FROM pg_trigger t WHERE t.tgname = '" + ServerTriggerName() + "'" + current)
                 .AsInt64();
         };
         // Once per database: the first connection installs while the others wait for the lock
@@ -540,7 +611,8 @@ private:
                         conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
                                            earlier.Value(r, 1).AsString());
                     for (const TRecordedTable* table : present)
-                        for (const std::string& sql : ServerTrigger(*table, tables)) conn.ExecuteDirect(sql);
+                        for (const std::string& sql : ServerTrigger(*table, tables, FiringColumns(conn, *table)))
+                            conn.ExecuteDirect(sql);
                 }
                 conn.ExecuteDirect("COMMIT");
             } catch (const db::DbError&) {

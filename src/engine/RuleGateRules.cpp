@@ -709,17 +709,15 @@ TKeyRecord PaidRaisedKey(const char* invoiceType, const char* types, const char*
     const std::string stored = "COALESCE((SELECT " + VoucherPays("x", types, in, out) +
                                " FROM Vouchers x WHERE x.Trans_type = {r}.Trans_type AND x.Trans_id = {r}.Trans_id AND "
                                "x.Source_id = {r}.Source_id), 0)";
-    const std::string was = "(CASE WHEN {o}.Source_id = {r}.Source_id THEN " + VoucherPays("{o}", types, in, out) +
-                            " ELSE 0 END)";
-    TKeyRecord record{"paidup",
-                      {invoiceType, "{r}.Source_id"},
-                      nullptr,
-                      nullptr,
-                      Kept("{r}.Source_id > 0 AND " + raises(stored))};
+    const std::string was =
+        "(CASE WHEN {o}.Source_id = {r}.Source_id THEN " + VoucherPays("{o}", types, in, out) + " ELSE 0 END)";
+    TKeyRecord record{
+        "paidup", {invoiceType, "{r}.Source_id"}, nullptr, nullptr, Kept("{r}.Source_id > 0 AND " + raises(stored))};
     record.whenWas = Kept("{r}.Source_id > 0 AND " + pays + " < 0");
-    record.whenUpdated = Kept("{r}.Source_id > 0 AND ({o}.Trans_type <> {r}.Trans_type OR {o}.Trans_id <> "
-                              "{r}.Trans_id OR " +
-                              raises(was) + ")");
+    record.whenUpdated = Kept(
+        "{r}.Source_id > 0 AND ({o}.Trans_type <> {r}.Trans_type OR {o}.Trans_id <> "
+        "{r}.Trans_id OR " +
+        raises(was) + ")");
     return record;
 }
 
@@ -1235,7 +1233,10 @@ std::vector<TRecordedTable> DocumentRecords() {
           {"adj", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 3"},
           PurchaseInvoiceKey("Trans_ID", "Trans_b"),
           PostponedInvoiceKey(),
-          NetLoweredKey()}},
+          NetLoweredKey()},
+         // What its vouchers paid, kept on the invoice as they are posted: the rules read
+         // the vouchers themselves.
+         {"Amount"}},
         {"Trans_b",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, kLineHeaderSerial}, nullptr, nullptr, "{r}.Trans_type IN (6, 8)"},

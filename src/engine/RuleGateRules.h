@@ -36,6 +36,9 @@ struct TKeyRecord {
 struct TRecordedTable {
     const char* table;
     std::vector<TKeyRecord> records;
+    // Columns that no rule and no record reads: an update that writes nothing else leaves
+    // every rule as it stood, and its trigger does not fire.
+    std::vector<const char*> unread{};
 };
 
 // A rule restricted to the touched keys (the temporary table gate_keys: kind, k1 to k5,
