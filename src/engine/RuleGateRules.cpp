@@ -706,9 +706,14 @@ TKeyRecord PaidRaisedKey(const char* invoiceType, const char* types, const char*
         return "(CASE WHEN " + pays + " < 0 THEN " + pays + " >= " + stored + " ELSE " + pays + " > " + stored +
                " END)";
     };
-    const std::string stored = "COALESCE((SELECT " + VoucherPays("x", types, in, out) +
-                               " FROM Vouchers x WHERE x.Trans_type = {r}.Trans_type AND x.Trans_id = {r}.Trans_id AND "
-                               "x.Source_id = {r}.Source_id), 0)";
+    // A new voucher's number is stored as another voucher only where the file database
+    // replaces that one (its deletion recorded by no trigger); the server refuses the row, or
+    // makes it an update of the one stored, whose own trigger records it.
+    const std::string stored =
+        ByEngine("COALESCE((SELECT " + VoucherPays("x", types, in, out) +
+                     " FROM Vouchers x WHERE x.Trans_type = {r}.Trans_type AND x.Trans_id = {r}.Trans_id AND "
+                     "x.Source_id = {r}.Source_id), 0)",
+                 "0");
     const std::string was =
         "(CASE WHEN {o}.Source_id = {r}.Source_id THEN " + VoucherPays("{o}", types, in, out) + " ELSE 0 END)";
     TKeyRecord record{
