@@ -549,8 +549,8 @@ private:
         }
     }
 
-    // A table altered since its update trigger was made on this connection: the trigger of
-    // its former columns goes, and one of its columns now takes its place.
+    // A table altered since its update trigger was made on this connection: the trigger over
+    // its former columns goes, and one over its columns as they stand takes its place.
     void DropStaleFileUpdateTriggers(db::Connection& conn, const TRecordedTable& table,
                                      const std::vector<std::string>& firing) {
         const std::string current = FileTriggerName(table, "UPDATE", firing);
