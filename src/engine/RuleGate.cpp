@@ -54,9 +54,9 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 // The values of one key of a row ("OLD" or "NEW"), as the columns of gate_keys; a row as
 // stored (the one an update or a delete finds) gives the figure it holds itself where the
 // record reads it there.
-std::string RecordValues(const TKeyRecord& record, const std::string& row, bool asStored = false) {
+std::string RecordValues(const TKeyRecord& record, const std::string& row) {
     const auto over = [&](const char* sql) { return ReplaceAll(sql, "{r}", row); };
-    const char* was = asStored && record.wasOfRow ? record.wasOfRow : record.was;
+    const char* was = row == "OLD" && record.wasOfRow ? record.wasOfRow : record.was;
     std::string values = std::string("'") + record.kind + "' AS kind";
     int at = 0;
     for (const char* key : record.keys)
@@ -66,6 +66,12 @@ std::string RecordValues(const TKeyRecord& record, const std::string& row, bool 
     return values;
 }
 
+// A record's condition over one row ("OLD" or "NEW"); an update's new row reads the row as
+// it was as "{o}".
+std::string RowCondition(const char* when, const std::string& row) {
+    return ReplaceAll(ReplaceAll(when, "{o}", "OLD"), "{r}", row);
+}
+
 // The columns of the row that a record's key is made of: its numbers, its text and its
 // condition (the figure it keeps as it was is no part of the key).
 std::vector<std::string> KeyColumns(const TKeyRecord& record) {
@@ -73,6 +79,7 @@ std::vector<std::string> KeyColumns(const TKeyRecord& record) {
     std::vector<const char*> parts(record.keys.begin(), record.keys.end());
     parts.push_back(record.text);
     parts.push_back(record.when);
+    parts.push_back(record.whenUpdated);
     constexpr std::string_view row = "{r}.";
     for (const char* part : parts) {
         if (!part) continue;
@@ -103,9 +110,15 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
     for (const TKeyRecord& record : table.records) {
         if (!RecordReadable(record, tables)) continue;
         const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
-                                   RecordValues(record, row, row == "OLD") + " ON CONFLICT DO NOTHING;";
+                                   RecordValues(record, row) + " ON CONFLICT DO NOTHING;";
+        const auto inserted = [&](const char* when) {
+            return when ? "IF " + RowCondition(when, row) + " THEN " + insert + " END IF;" : insert;
+        };
         std::string statement = gate::ForTheServer(
-            record.when ? "IF " + ReplaceAll(record.when, "{r}", row) + " THEN " + insert + " END IF;" : insert);
+            row == "OLD"                         ? inserted(record.whenWas ? record.whenWas : record.when)
+            : row == "NEW" && record.whenUpdated ? "IF TG_OP = 'UPDATE' THEN " + inserted(record.whenUpdated) +
+                                                       " ELSE " + inserted(record.when) + " END IF;"
+                                                 : inserted(record.when));
         // An update that leaves a key's columns as they were names the key its row named
         // before, which the trigger has just recorded (or passed over alike).
         if (row == "NEW") {
@@ -136,16 +149,50 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
 std::string FileRecordStatement(const TRecordedTable& table, const std::vector<std::string>& rows,
                                 const std::set<std::string>& tables) {
     std::vector<std::string> arms;
+    const bool update = rows.size() == 2;  // an update records the row as it was and as it becomes
     for (const std::string& row : rows)
         for (const TKeyRecord& record : table.records)
-            if (RecordReadable(record, &tables))
+            if (RecordReadable(record, &tables)) {
+                const char* when = row == "OLD" && record.whenWas                 ? record.whenWas
+                                   : row == "NEW" && update && record.whenUpdated ? record.whenUpdated
+                                                                                  : record.when;
                 arms.push_back("SELECT " + RecordValues(record, row) +
-                               (record.when ? " WHERE " + ReplaceAll(record.when, "{r}", row) : ""));
+                               (when ? " WHERE " + RowCondition(when, row) : ""));
+            }
     if (arms.empty()) return "";
     std::string keys;
     for (size_t i = 0; i < arms.size(); ++i) keys += (i ? " UNION ALL " : "") + arms[i];
     return "INSERT INTO gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT kind, k1, k2, k3, k4, k5, t, was FROM (" +
            keys + ") WHERE TRUE ON CONFLICT DO NOTHING;";
+}
+
+// The columns of a table (as the database holds them) an update must write for its trigger
+// to fire: every one but those no rule reads; none where the table lists none, and every
+// update fires it.
+std::vector<std::string> FiringColumns(db::Connection& conn, const TRecordedTable& table) {
+    std::vector<std::string> columns;
+    if (table.unread.empty()) return columns;
+    for (const db::ColumnInfo& column : conn.Columns(table.table))
+        if (std::none_of(table.unread.begin(), table.unread.end(),
+                         [&](const char* unread) { return Lower(unread) == Lower(column.name); }))
+            columns.push_back(column.name);
+    return columns;
+}
+
+// An update's event in a trigger's definition, of the columns given.
+std::string UpdateEvent(const std::vector<std::string>& columns) {
+    std::string event = "UPDATE";
+    for (size_t i = 0; i < columns.size(); ++i) event += (i ? ", \"" : " OF \"") + columns[i] + "\"";
+    return event;
+}
+
+// The name of the file trigger of a table's event; an update's of given columns carries
+// their fingerprint, so that the columns of a table altered since are fired on by a
+// trigger of their own.
+std::string FileTriggerName(const TRecordedTable& table, const char* event, const std::vector<std::string>& columns) {
+    std::string name = std::string("tallyra_gate_") + Lower(table.table) + "_" + Lower(event);
+    if (!columns.empty()) name += "_" + Fingerprint(UpdateEvent(columns));
+    return name;
 }
 
 // The file database: temporary triggers of this connection alone, before each change so
@@ -154,16 +201,16 @@ std::string FileRecordStatement(const TRecordedTable& table, const std::vector<s
 // fires only on an update that sets a column some key is made of: one that sets none names
 // the keys it named before, just recorded with the same figures, and the file database then
 // neither compiles nor runs their records (an update of a stock row's quantities, a
-// header's totals). The server's trigger passes them over alike, by its own test.
-std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::set<std::string>& tables) {
+// header's totals). The server's trigger passes them over alike, by its own test. An update
+// of none but the columns no rule reads (`firing` names the others) fires none of them.
+std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::set<std::string>& tables,
+                                      const std::vector<std::string>& firing) {
     std::vector<std::string> out;
-    const std::string name = std::string("tallyra_gate_") + Lower(table.table);
-    const auto trigger = [&](const std::string& suffix, const std::string& event,
-                             const std::vector<std::string>& rows) {
+    const auto trigger = [&](const std::string& name, const std::string& event, const std::vector<std::string>& rows) {
         const std::string body = FileRecordStatement(table, rows, tables);
         if (!body.empty())
-            out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_" + suffix + " BEFORE " + event +
-                          " ON main." + table.table + " BEGIN " + body + " END");
+            out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + " BEFORE " + event + " ON main." + table.table +
+                          " BEGIN " + body + " END");
     };
     std::set<std::string> keyColumns;
     for (const TKeyRecord& record : table.records)
@@ -171,10 +218,12 @@ std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::se
             for (const std::string& column : KeyColumns(record)) keyColumns.insert(column);
     std::string setting;
     for (const std::string& column : keyColumns) setting += (setting.empty() ? "" : ", ") + column;
-    trigger("insert", "INSERT", {"NEW"});
-    trigger("update", "UPDATE", {"OLD"});
-    if (!setting.empty()) trigger("update_keys", "UPDATE OF " + setting, {"NEW"});
-    trigger("delete", "DELETE", {"OLD"});
+    trigger(FileTriggerName(table, "INSERT", {}), "INSERT", {"NEW"});
+    trigger(FileTriggerName(table, "UPDATE", firing), UpdateEvent(firing), {"OLD"});
+    // Named apart from the update's trigger, which a table altered since replaces.
+    if (!setting.empty())
+        trigger("tallyra_gate_" + Lower(table.table) + "_keys_update", "UPDATE OF " + setting, {"NEW"});
+    trigger(FileTriggerName(table, "DELETE", {}), "DELETE", {"OLD"});
     return out;
 }
 
@@ -184,15 +233,19 @@ std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::se
 // every statement they record with.
 const std::string& ServerTriggerName() {
     static const std::string name = [] {
-        std::string recorded;
-        for (const TRecordedTable& table : RecordedTables())
-            recorded += std::string(table.table) + ServerRecordStatements(table, "OLD") + ServerRecordStatements(table, "NEW");
-        return kServerTriggerPrefix + Fingerprint(recorded);
+        std::string all;
+        for (const TRecordedTable& table : RecordedTables()) {
+            all +=
+                std::string(table.table) + ServerRecordStatements(table, "OLD") + ServerRecordStatements(table, "NEW");
+            for (const char* unread : table.unread) all += std::string(" unread ") + unread;
+        }
+        return kServerTriggerPrefix + Fingerprint(all);
     }();
     return name;
 }
 
-std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::set<std::string>& tables) {
+std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::set<std::string>& tables,
+                                       const std::vector<std::string>& firing) {
     const std::string& trigger = ServerTriggerName();
     const std::string function = trigger + "_" + Lower(table.table);
     return {"CREATE OR REPLACE FUNCTION " + function +
@@ -202,7 +255,7 @@ std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::s
                 ServerRecordStatements(table, "NEW", &tables) +
                 "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
             "DROP TRIGGER IF EXISTS " + trigger + " ON " + table.table,
-            "CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
+            "CREATE TRIGGER " + trigger + " BEFORE INSERT OR " + UpdateEvent(firing) + " OR DELETE ON " + table.table +
                 " FOR EACH ROW EXECUTE FUNCTION " + function + "()"};
 }
 
@@ -411,7 +464,8 @@ std::string ServerCheckFunction(const std::set<std::string>& tables, const std::
         for (const std::string& kind : typedKinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
         touched += " || array_agg(DISTINCT CAST(kind || ':' || k1 AS VARCHAR)) FILTER (WHERE kind IN (" + listed + "))";
     }
-    return "CREATE OR REPLACE FUNCTION " + name + "() RETURNS INTEGER LANGUAGE plpgsql AS "
+    return "CREATE OR REPLACE FUNCTION " + name +
+           "() RETURNS INTEGER LANGUAGE plpgsql AS "
            "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; BEGIN "
            "SELECT " +
            touched +
@@ -429,8 +483,7 @@ struct TServerCheck {
 };
 
 TServerCheck ServerCheckOf(const std::set<std::string>& tables) {
-    const std::string function =
-        "tallyra_gate_check_" + Fingerprint(ServerCheckFunction(tables, "tallyra_gate_check"));
+    const std::string function = "tallyra_gate_check_" + Fingerprint(ServerCheckFunction(tables, "tallyra_gate_check"));
     return {function, {"to_regproc('" + function + "') IS NOT NULL", ServerCheckFunction(tables, function)}};
 }
 
@@ -559,8 +612,11 @@ private:
             conn.ExecuteDirect(std::string("CREATE TEMP TABLE IF NOT EXISTS gate_keys (") + kKeysColumns +
                                ") WITHOUT ROWID");
             for (const TRecordedTable& table : RecordedTables())
-                if (tables.count(Lower(table.table)))
-                    for (const std::string& sql : FileTriggers(table, tables)) conn.ExecuteDirect(sql);
+                if (tables.count(Lower(table.table))) {
+                    const std::vector<std::string> firing = FiringColumns(conn, table);
+                    if (!firing.empty()) DropStaleFileUpdateTriggers(conn, table, firing);
+                    for (const std::string& sql : FileTriggers(table, tables, firing)) conn.ExecuteDirect(sql);
+                }
             fileParts_ = gate::FileCheckParts(tables);
             fileChecks_.clear();
             recording_ = true;
@@ -582,6 +638,20 @@ private:
         conn.Execute("DELETE FROM gate_keys");
     }
 
+    // A table altered since its update trigger was made on this connection: the trigger over
+    // its former columns goes, and one over its columns as they stand takes its place.
+    void DropStaleFileUpdateTriggers(db::Connection& conn, const TRecordedTable& table,
+                                     const std::vector<std::string>& firing) {
+        const std::string current = FileTriggerName(table, "UPDATE", firing);
+        const std::string prefix = FileTriggerName(table, "UPDATE", {});
+        const db::RecordSet made =
+            conn.Query("SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND substr(name, 1, ?) = ?",
+                       {Variant(int64_t(prefix.size())), Variant(prefix)});
+        for (size_t r = 0; r < made.RowCount(); ++r)
+            if (made.Value(r, 0).AsString() != current)
+                conn.ExecuteDirect("DROP TRIGGER IF EXISTS temp." + made.Value(r, 0).AsString());
+    }
+
     // Once per database: the server's triggers, the check and the stock's later-day routines,
     // where they are missing (the first connection to a database puts them there, under a
     // lock). Once per connection: this connection's own table (emptied at every unit), the
@@ -592,11 +662,25 @@ private:
         std::vector<const TRecordedTable*> present;
         for (const TRecordedTable& table : RecordedTables())
             if (tables.count(Lower(table.table))) present.push_back(&table);
+        // A trigger that fires on the updates of given columns counts where it names every
+        // column of its table but those no rule reads: a table altered since is armed anew.
+        std::string unread;
+        for (const TRecordedTable* table : present)
+            for (const char* column : table->unread)
+                unread += std::string(unread.empty() ? "" : ", ") + "('" + Lower(table->table) + "', '" +
+                          Lower(column) + "')";
+        const std::string current =
+            unread.empty() ? ""
+                           : " AND (cardinality(t.tgattr::int2[]) = 0 OR cardinality(t.tgattr::int2[]) = (SELECT "
+                             "COUNT(*) FROM pg_attribute a WHERE a.attrelid = t.tgrelid AND a.attnum > 0 AND NOT "
+                             "a.attisdropped AND (lower(t.tgrelid::regclass::text), lower(a.attname)) NOT IN (VALUES " +
+                                 unread + ")))";
         const TServerCheck check = ServerCheckOf(tables);
         const std::vector<TServerRoutines> routines{check.routines, LaterDaysServerRoutines()};
         // What the database lacks: the triggers (first), then each set of routines.
-        std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" +
-                                 ServerTriggerName() + "') < " + std::to_string(present.size()) + " THEN 1 ELSE 0 END";
+        std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger t WHERE t.tgname = '" +
+                                 ServerTriggerName() + "'" + current + ") < " + std::to_string(present.size()) +
+                                 " THEN 1 ELSE 0 END";
         for (const TServerRoutines& set : routines) missingSql += ", CASE WHEN " + set.present + " THEN 0 ELSE 1 END";
         const auto missing = [&] {
             const db::RecordSet found = conn.Query(missingSql);
@@ -629,7 +713,8 @@ private:
                         conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
                                            earlier.Value(r, 1).AsString());
                     for (const TRecordedTable* table : present)
-                        for (const std::string& sql : ServerTrigger(*table, tables)) conn.ExecuteDirect(sql);
+                        for (const std::string& sql : ServerTrigger(*table, tables, FiringColumns(conn, *table)))
+                            conn.ExecuteDirect(sql);
                 }
                 for (size_t i = 0; i < routines.size(); ++i)
                     if (lacks[i + 1]) conn.ExecuteDirect(routines[i].make);

@@ -30,6 +30,13 @@ std::string Seek(const std::string& condition) { return std::string(kFew) + cond
 // above), each figure is worked once a row. The server plans its own way and is given none.
 constexpr std::string_view kKeptWhole = " LIMIT -1 OFFSET 0";
 
+// An expression each engine writes its own way: the file database reads the first, and the
+// second as a comment; the server is given the second alone. Neither holds a comment.
+constexpr std::string_view kFileForm = "/*file*/ ", kServerForm = " /*server ", kFormEnd = " */";
+std::string ByEngine(const std::string& file, const std::string& server) {
+    return "(" + std::string(kFileForm) + file + std::string(kServerForm) + server + std::string(kFormEnd) + ")";
+}
+
 // The invoice a return, a booking or an offer made into an invoice belongs to.
 constexpr const char* kReturnedInvoiceType = "CASE {r}.Trans_type WHEN 6 THEN 5 ELSE 7 END";
 constexpr const char* kLineHeaderSerial =
@@ -141,7 +148,9 @@ std::string SameAccount(const TMonthLedger& ledger, const std::string& x, const 
 }
 
 // A month's key, with the balance it stood at before the unit's first touch: its own, or
-// for a month the unit adds, the one it carries on from.
+// for a month the unit adds, the one it carries on from. A month changed or gone is still
+// stored as it was, and is its own balance: the server read it back at each of a posting's
+// rows.
 TKeyRecord MonthKey(const TMonthLedger& ledger) {
     const char* account = ledger.account ? Kept(std::string("{r}.") + ledger.account) : nullptr;
     const char* item = ledger.item ? Kept(std::string("{r}.") + ledger.item) : nullptr;
@@ -696,37 +705,72 @@ std::string VoucherPays(const std::string& row, const char* types, const char* i
 // takes something off (changed or gone, it may raise what is paid). An invoice whose
 // vouchers the unit only lowered cannot come to be paid beyond its net by them, and is not
 // summed.
+//
+// The voucher as stored is, to a changed or a gone row, the row as it was: one taking
+// something off may raise what is paid. An update that keeps the voucher's number compares
+// it with the row as it was; one that renumbers it may raise what the invoice is paid
+// whatever it pays (the number it takes was another voucher's, which goes unrecorded where
+// the file database replaces it), and is summed.
 TKeyRecord PaidRaisedKey(const char* invoiceType, const char* types, const char* in, const char* out) {
     const std::string pays = VoucherPays("{r}", types, in, out);
-    const std::string stored = "COALESCE((SELECT " + VoucherPays("x", types, in, out) +
-                               " FROM Vouchers x WHERE x.Trans_type = {r}.Trans_type AND x.Trans_id = {r}.Trans_id AND "
-                               "x.Source_id = {r}.Source_id), 0)";
-    return {"paidup",
-            {invoiceType, "{r}.Source_id"},
-            nullptr,
-            nullptr,
-            Kept("{r}.Source_id > 0 AND (CASE WHEN " + pays + " < 0 THEN " + pays + " >= " + stored + " ELSE " + pays +
-                 " > " + stored + " END)")};
+    const auto raises = [&](const std::string& stored) {
+        return "(CASE WHEN " + pays + " < 0 THEN " + pays + " >= " + stored + " ELSE " + pays + " > " + stored +
+               " END)";
+    };
+    // A new voucher's number is stored as another voucher only where the file database
+    // replaces that one (its deletion recorded by no trigger); the server refuses the row, or
+    // makes it an update of the one stored, whose own trigger records it.
+    const std::string stored =
+        ByEngine("COALESCE((SELECT " + VoucherPays("x", types, in, out) +
+                     " FROM Vouchers x WHERE x.Trans_type = {r}.Trans_type AND x.Trans_id = {r}.Trans_id AND "
+                     "x.Source_id = {r}.Source_id), 0)",
+                 "0");
+    const std::string was =
+        "(CASE WHEN {o}.Source_id = {r}.Source_id THEN " + VoucherPays("{o}", types, in, out) + " ELSE 0 END)";
+    TKeyRecord record{
+        "paidup", {invoiceType, "{r}.Source_id"}, nullptr, nullptr, Kept("{r}.Source_id > 0 AND " + raises(stored))};
+    record.whenWas = Kept("{r}.Source_id > 0 AND " + pays + " < 0");
+    record.whenUpdated = Kept(
+        "{r}.Source_id > 0 AND ({o}.Trans_type <> {r}.Trans_type OR {o}.Trans_id <> "
+        "{r}.Trans_id OR " +
+        raises(was) + ")");
+    return record;
 }
 
 // An invoice's header ("{r}") that may leave it paid beyond its net: live, where before the
 // change it was not live at a net as high (a new invoice, one brought back, its net
 // lowered, its number changed).
+// The header as it was (changed or gone) leaves nothing of its own to check: what the
+// invoice comes to is the new row's to name. An update's new row was stored as the row as
+// it was where it keeps its number (a renumbered one is held as a new invoice).
 TKeyRecord NetLoweredKey() {
-    return {"invnet",
-            {"{r}.Trans_type", "{r}.Trans_ID"},
-            nullptr,
-            nullptr,
-            "{r}.Trans_type IN (5, 7) AND {r}.Deleted = 0 AND NOT EXISTS (SELECT 1 FROM Trans_a x WHERE x.Store_id = "
-            "{r}.Store_id AND x.Trans_type = {r}.Trans_type AND x.Trans_ID = {r}.Trans_ID AND x.Deleted = 0 AND "
-            "x.Net_cost <= {r}.Net_cost)"};
+    TKeyRecord record{"invnet",
+                      {"{r}.Trans_type", "{r}.Trans_ID"},
+                      nullptr,
+                      nullptr,
+                      "{r}.Trans_type IN (5, 7) AND {r}.Deleted = 0 AND NOT EXISTS (SELECT 1 FROM Trans_a x WHERE "
+                      "x.Store_id = {r}.Store_id AND x.Trans_type = {r}.Trans_type AND x.Trans_ID = {r}.Trans_ID AND "
+                      "x.Deleted = 0 AND x.Net_cost <= {r}.Net_cost)"};
+    record.whenWas = "FALSE";
+    record.whenUpdated =
+        "{r}.Trans_type IN (5, 7) AND {r}.Deleted = 0 AND NOT COALESCE({o}.Store_id = {r}.Store_id AND "
+        "{o}.Trans_type = {r}.Trans_type AND {o}.Trans_ID = {r}.Trans_ID AND {o}.Deleted = 0 AND {o}.Net_cost <= "
+        "{r}.Net_cost, FALSE)";
+    return record;
 }
 
 // What the live vouchers of the types given pay towards invoice a, in ten-thousandths: one
 // plain reading of the index of the vouchers that pay a document, which holds all it needs.
+// The server keeps amounts to four decimals exactly, and adds them as they are: turning
+// each of an invoice's thousands of vouchers into ten-thousandths took it as long again as
+// reading them.
 std::string InvoicePaid(const char* types, const char* in, const char* out) {
-    return "(SELECT SUM(" + Raw(in) + " - " + Raw(out) + ") FROM Vouchers v WHERE " + Seek("v.Source_id = a.Trans_ID") +
-           " AND v.Trans_type IN (" + types + ") AND v.Deleted = 0)";
+    const std::string in_ = in, out_ = out;
+    return "(SELECT " +
+           ByEngine("SUM(" + Raw(in) + " - " + Raw(out) + ")",
+                    "SUM(COALESCE(" + in_ + ", 0) - COALESCE(" + out_ + ", 0)) * 10000") +
+           " FROM Vouchers v WHERE " + Seek("v.Source_id = a.Trans_ID") + " AND v.Trans_type IN (" + types +
+           ") AND v.Deleted = 0)";
 }
 
 std::vector<TGateRule> MakeRules() {
@@ -1205,7 +1249,10 @@ std::vector<TRecordedTable> DocumentRecords() {
           {"adj", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 3"},
           PurchaseInvoiceKey("Trans_ID", "Trans_b"),
           PostponedInvoiceKey(),
-          NetLoweredKey()}},
+          NetLoweredKey()},
+         // What its vouchers paid, kept on the invoice as they are posted: the rules read
+         // the vouchers themselves.
+         {"Amount"}},
         {"Trans_b",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, kLineHeaderSerial}, nullptr, nullptr, "{r}.Trans_type IN (6, 8)"},
@@ -1308,7 +1355,17 @@ const std::vector<TRecordedTable>& RecordedTables() {
     return tables;
 }
 
-std::string ForTheServer(const std::string& sql) {
+std::string ForTheServer(const std::string& written) {
+    // Each engine's own form first: the file's dropped, the server's taken out of its comment.
+    std::string sql;
+    size_t taken = 0;
+    for (size_t at = written.find(kFileForm); at != std::string::npos; at = written.find(kFileForm, taken)) {
+        const size_t server = written.find(kServerForm, at), end = written.find(kFormEnd, server);
+        sql.append(written, taken, at - taken);
+        sql.append(written, server + kServerForm.size(), end - server - kServerForm.size());
+        taken = end + kFormEnd.size();
+    }
+    sql.append(written, taken, std::string::npos);
     std::string out;
     size_t done = 0;
     for (size_t at = sql.find(kFew); at != std::string::npos; at = sql.find(kFew, done)) {

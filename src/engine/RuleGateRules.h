@@ -27,11 +27,20 @@ struct TKeyRecord {
     // figure over the row alone: a row updated or deleted holds it as it stands, and the
     // server's trigger reads it there rather than looking the row up again.
     const char* wasOfRow = nullptr;
+    // Where the row's stored self answers what `when` reads back from its table: the
+    // condition for the row as it was (an update's or a delete's, which the triggers see
+    // still stored), and for the row an update makes of it ("{o}" the row as it was). A
+    // condition that reads no table costs the server no plan at each row. Unset, `when`.
+    const char* whenWas = nullptr;
+    const char* whenUpdated = nullptr;
 };
 
 struct TRecordedTable {
     const char* table;
     std::vector<TKeyRecord> records;
+    // Columns that no rule and no record reads: an update that writes nothing else leaves
+    // every rule as it stood, and its trigger does not fire.
+    std::vector<const char*> unread{};
 };
 
 // A rule restricted to the touched keys (the temporary table gate_keys: kind, k1 to k5,

@@ -200,6 +200,44 @@ TEST_P(RuleGate, AnInvoiceIsHeldToItsNetWhereAUnitRaisesWhatItIsPaidOrLowersItsN
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// An invoice's paid figure is kept on it as its vouchers post, and no rule reads it there:
+// written alone it names nothing to check. Any other column written with it, or alone, one
+// added to the table since the gate armed it among them, still does.
+TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOtherColumnDoes) {
+    Header(1, 7, 5, Currency(1000));
+    // Paid 1,200 of its net before the gate held it (a tool wrote it so).
+    Conn().Execute(
+        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, Deleted, "
+        "Posted) VALUES (0, 1, 20240310, 12, 5, 1200, 0, 0, 0)");
+    const auto keysAtCommit = [&](db::Connection& c, const char* sql) {
+        db::TransactionGuard unit(c);
+        c.Execute(sql);
+        const int64_t keys = c.Scalar("SELECT COUNT(*) FROM gate_keys").AsInt64();
+        unit.Commit();
+        return keys;
+    };
+    EXPECT_EQ(keysAtCommit(Session(), "UPDATE Trans_a SET Amount = 1200 WHERE Trans_type = 7 AND Trans_ID = 5"), 0);
+    EXPECT_GT(keysAtCommit(Session(), "UPDATE Trans_a SET Amount = 1200, Posted = 1 WHERE Trans_ID = 5"), 0);
+    EXPECT_EQ(Refusal(Statement("UPDATE Trans_a SET Amount = 0, Net_cost = 900 WHERE Trans_ID = 5")),
+              "invoice-paid-within-net: Invoice 5 would be paid 1,200.00 of its net 900.00.");
+    // A column added since: the server's triggers are armed anew by the next connection, the
+    // file's by each connection at its next unit.
+    Conn().ExecuteDirect("ALTER TABLE Trans_a ADD COLUMN Shelf_note INTEGER");
+    std::unique_ptr<db::Connection> later = OpenAnother();
+    ArmRuleGate(*later);
+    EXPECT_GT(keysAtCommit(*later, "UPDATE Trans_a SET Shelf_note = 1 WHERE Trans_ID = 5"), 0);
+    EXPECT_GT(keysAtCommit(Session(), "UPDATE Trans_a SET Shelf_note = 2 WHERE Trans_ID = 5"), 0);
+    if (Conn().Engine() == db::EngineType::Sqlite)
+        EXPECT_EQ(Session()
+                      .Scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
+                              "'tallyra_gate_trans_a_update%'")
+                      .AsInt64(),
+                  1);
+    EXPECT_EQ(Conn().Scalar("SELECT Net_cost FROM Trans_a WHERE Trans_ID = 5").AsInt(), 1000);
+    Conn().Execute("UPDATE Vouchers SET Credits = 1000 WHERE Trans_id = 1");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     Header(1, 7, 5, Currency(1000));
     Header(1, 5, 6, Currency::FromDouble(6666.67));
