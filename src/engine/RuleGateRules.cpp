@@ -27,8 +27,10 @@ std::string Seek(const std::string& condition) { return std::string(kFew) + cond
 // and a purchase line's sums came to some 9,000 steps that each statement writing a line or
 // a header compiled with the gate's trigger (9 ms on a connection's first use of it, under
 // the write lock). Kept whole (a table that has an offset is never merged into the query
-// above), each figure is worked once a row. The server plans its own way and is given none.
-constexpr std::string_view kKeptWhole = " LIMIT -1 OFFSET 0";
+// above), each figure is worked once a row. The server merges alike and is given the offset
+// alone (it takes no negative limit): merged, the purchase invoices' rule took 6.8 ms to
+// plan, at every connection's first check, where it takes 1.5.
+constexpr std::string_view kKeptWhole = " LIMIT -1 OFFSET 0", kKeptWholeOnServer = " OFFSET 0";
 
 // An expression each engine writes its own way: the file database reads the first, and the
 // second as a comment; the server is given the second alone. Neither holds a comment.
@@ -1376,7 +1378,7 @@ std::string ForTheServer(const std::string& written) {
     }
     out.append(sql, done, std::string::npos);
     for (size_t at = out.find(kKeptWhole); at != std::string::npos; at = out.find(kKeptWhole, at))
-        out.erase(at, kKeptWhole.size());
+        out.replace(at, kKeptWhole.size(), kKeptWholeOnServer);
     return out;
 }
 

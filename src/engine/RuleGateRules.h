@@ -58,7 +58,8 @@ struct TGateRule {
 const std::vector<TRecordedTable>& RecordedTables();
 const std::vector<TGateRule>& GateRules();
 
-// A rule or a record as the server runs it: without the file database's hints to its planner.
+// A rule or a record as the server runs it: in its own form, without the file database's
+// hints to its planner (a derived table kept whole stays whole).
 std::string ForTheServer(const std::string& sql);
 
 // Each rule as the file database checks it, of the rules whose tables (lower case) the
