@@ -166,9 +166,9 @@ std::string FileRecordStatement(const TRecordedTable& table, const std::vector<s
            keys + ") WHERE TRUE ON CONFLICT DO NOTHING;";
 }
 
-// The columns of a table (as the database holds them) an update must write for its trigger
-// to fire: every one but those no rule reads; none where the table lists none, and every
-// update fires it.
+// The columns of a table (as the database holds them) an update must write for the file's
+// trigger to fire: every one but those no rule reads; none where the table lists none, and
+// every update fires it. (The server's trigger tells such an update itself.)
 std::vector<std::string> FiringColumns(db::Connection& conn, const TRecordedTable& table) {
     std::vector<std::string> columns;
     if (table.unread.empty()) return columns;
@@ -227,6 +227,17 @@ std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::se
     return out;
 }
 
+// An update of none but the columns no rule reads passes the records by. The server tells
+// it inside the function, over the rows whole: a trigger that names the columns it fires on
+// holds each of them, and a later version's upgrade could no longer alter one's type.
+std::string ServerUnreadUpdate(const TRecordedTable& table) {
+    if (table.unread.empty()) return "";
+    std::string unread;
+    for (const char* column : table.unread) unread += (unread.empty() ? "'" : ", '") + Lower(column) + "'";
+    return "IF TG_OP = 'UPDATE' AND (to_jsonb(OLD) - ARRAY[" + unread + "]) = (to_jsonb(NEW) - ARRAY[" + unread +
+           "]) THEN RETURN NEW; END IF; ";
+}
+
 // The server: one function and trigger per table, recording only for a connection that
 // armed the gate (others, a tool or an operator's session, have no table to record in).
 // The name of this program's server triggers: the prefix and a fingerprint (FNV-1a) of
@@ -237,25 +248,25 @@ const std::string& ServerTriggerName() {
         for (const TRecordedTable& table : RecordedTables()) {
             all +=
                 std::string(table.table) + ServerRecordStatements(table, "OLD") + ServerRecordStatements(table, "NEW");
-            for (const char* unread : table.unread) all += std::string(" unread ") + unread;
+            all += ServerUnreadUpdate(table);
         }
         return kServerTriggerPrefix + Fingerprint(all);
     }();
     return name;
 }
 
-std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::set<std::string>& tables,
-                                       const std::vector<std::string>& firing) {
+std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::set<std::string>& tables) {
     const std::string& trigger = ServerTriggerName();
     const std::string function = trigger + "_" + Lower(table.table);
     return {"CREATE OR REPLACE FUNCTION " + function +
                 "() RETURNS trigger LANGUAGE plpgsql AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' "
-                "THEN IF TG_OP <> 'INSERT' THEN " +
+                "THEN " +
+                ServerUnreadUpdate(table) + "IF TG_OP <> 'INSERT' THEN " +
                 ServerRecordStatements(table, "OLD", &tables) + "END IF; IF TG_OP <> 'DELETE' THEN " +
                 ServerRecordStatements(table, "NEW", &tables) +
                 "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
             "DROP TRIGGER IF EXISTS " + trigger + " ON " + table.table,
-            "CREATE TRIGGER " + trigger + " BEFORE INSERT OR " + UpdateEvent(firing) + " OR DELETE ON " + table.table +
+            "CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
                 " FOR EACH ROW EXECUTE FUNCTION " + function + "()"};
 }
 
@@ -662,24 +673,11 @@ private:
         std::vector<const TRecordedTable*> present;
         for (const TRecordedTable& table : RecordedTables())
             if (tables.count(Lower(table.table))) present.push_back(&table);
-        // A trigger that fires on the updates of given columns counts where it names every
-        // column of its table but those no rule reads: a table altered since is armed anew.
-        std::string unread;
-        for (const TRecordedTable* table : present)
-            for (const char* column : table->unread)
-                unread += std::string(unread.empty() ? "" : ", ") + "('" + Lower(table->table) + "', '" +
-                          Lower(column) + "')";
-        const std::string current =
-            unread.empty() ? ""
-                           : " AND (cardinality(t.tgattr::int2[]) = 0 OR cardinality(t.tgattr::int2[]) = (SELECT "
-                             "COUNT(*) FROM pg_attribute a WHERE a.attrelid = t.tgrelid AND a.attnum > 0 AND NOT "
-                             "a.attisdropped AND (lower(t.tgrelid::regclass::text), lower(a.attname)) NOT IN (VALUES " +
-                                 unread + ")))";
         const TServerCheck check = ServerCheckOf(tables);
         const std::vector<TServerRoutines> routines{check.routines, LaterDaysServerRoutines()};
         // What the database lacks: the triggers (first), then each set of routines.
-        std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger t WHERE t.tgname = '" +
-                                 ServerTriggerName() + "'" + current + ") < " + std::to_string(present.size()) +
+        std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" +
+                                 ServerTriggerName() + "') < " + std::to_string(present.size()) +
                                  " THEN 1 ELSE 0 END";
         for (const TServerRoutines& set : routines) missingSql += ", CASE WHEN " + set.present + " THEN 0 ELSE 1 END";
         const auto missing = [&] {
@@ -713,7 +711,7 @@ private:
                         conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
                                            earlier.Value(r, 1).AsString());
                     for (const TRecordedTable* table : present)
-                        for (const std::string& sql : ServerTrigger(*table, tables, FiringColumns(conn, *table)))
+                        for (const std::string& sql : ServerTrigger(*table, tables))
                             conn.ExecuteDirect(sql);
                 }
                 for (size_t i = 0; i < routines.size(); ++i)

@@ -39,7 +39,7 @@ struct TRecordedTable {
     const char* table;
     std::vector<TKeyRecord> records;
     // Columns that no rule and no record reads: an update that writes nothing else leaves
-    // every rule as it stood, and its trigger does not fire.
+    // every rule as it stood, and records nothing.
     std::vector<const char*> unread{};
 };
 
