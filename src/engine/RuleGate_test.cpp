@@ -101,6 +101,13 @@ protected:
             {Variant(store), Variant(type), Variant(id), Variant(net), Variant(items), Variant(serial),
              Variant(type == 9 ? 1 : 0)});
     }
+    // A customer's receipt (voucher 1) paying sales invoice 5, written as a tool would.
+    void InvoicePaid(Currency credits) {
+        Conn().Execute(
+            "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, Deleted, "
+            "Posted) VALUES (0, 1, 20240310, 12, 5, ?, 0, 0, 0)",
+            {Variant(credits)});
+    }
 };
 
 namespace {
@@ -151,9 +158,7 @@ TEST_P(RuleGate, ADebtRaisedBeyondTheLimitIsRefusedAndALoweredLimitStopsNoPaymen
 // more than not being paid further beyond it.
 TEST_P(RuleGate, AnInvoiceIsHeldToItsNetWhereAUnitRaisesWhatItIsPaidOrLowersItsNet) {
     Header(1, 7, 5, Currency(1000));
-    Conn().Execute(
-        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, Deleted, "
-        "Posted) VALUES (0, 1, 20240310, 12, 5, 1000, 0, 0, 0)");
+    InvoicePaid(Currency(1000));
     const auto paid = [](const char* amount) {
         return "invoice-paid-within-net: Invoice 5 would be paid " + std::string(amount) + " of its net 1,000.00.";
     };
@@ -206,9 +211,7 @@ TEST_P(RuleGate, AnInvoiceIsHeldToItsNetWhereAUnitRaisesWhatItIsPaidOrLowersItsN
 TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOtherColumnDoes) {
     Header(1, 7, 5, Currency(1000));
     // Paid 1,200 of its net before the gate held it (a tool wrote it so).
-    Conn().Execute(
-        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Source_id, Credits, Debits, Deleted, "
-        "Posted) VALUES (0, 1, 20240310, 12, 5, 1200, 0, 0, 0)");
+    InvoicePaid(Currency(1200));
     const auto keysAtCommit = [&](db::Connection& c, const char* sql) {
         db::TransactionGuard unit(c);
         c.Execute(sql);
