@@ -382,9 +382,12 @@ const std::vector<std::string>& LaterDaysRoutineSettings() {
     // One plan for any row and day, made at the first run. Planned so, the server cannot tell
     // that one row's later lines are a few: it would rather read every line after the day
     // through the date's own index and match them to the holders by hashing. Joined row by
-    // row, each holder's lines are sought by item, batch, expiry and date.
+    // row, each holder's lines are sought by item, batch, expiry and date. Nor can it judge
+    // by the tables' size: a new shop's, analyzed while they held no line, look cheaper read
+    // whole than sought, and the plan made then read every line of the shop for each row
+    // posted, as long as the connection lived. Every read here is by key.
     static const std::vector<std::string> settings{"plan_cache_mode = force_generic_plan", "enable_hashjoin = off",
-                                                   "enable_mergejoin = off"};
+                                                   "enable_mergejoin = off", "enable_seqscan = off"};
     return settings;
 }
 

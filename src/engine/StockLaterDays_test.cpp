@@ -154,7 +154,15 @@ TEST_P(StockLaterDays, TheLaterDaysAreReadThroughTheRowsLinesByDate) {
                 Conn().Query("EXECUTE " + name + " (" + values + ")");
             }
         };
-        if (plannedOnNoLines) prepare();
+        // A new shop's server, its tables analyzed while they held no line, judges a
+        // line table's whole read cheaper than a seek: a plan kept from then on read every
+        // line of the shop for each row posted.
+        if (plannedOnNoLines) {
+            Conn().Execute("DELETE FROM Trans_b");
+            Conn().Execute("DELETE FROM Trans_pos_b");
+            if (server) Conn().ExecuteDirect("ANALYZE Trans_a; ANALYZE Trans_b; ANALYZE Trans_pos_b; ANALYZE Items_asm");
+            prepare();
+        }
         const std::string lines =
             "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT i FROM n";
         Conn().Execute("DELETE FROM Trans_b");
