@@ -163,6 +163,14 @@ TKeyRecord MonthKey(const TMonthLedger& ledger) {
     // A month as stored is the latest of its account up to itself.
     TKeyRecord record{ledger.kind, {account, "{r}.Year_id", "{r}.Month_id"}, item, was};
     record.wasOfRow = Kept(Over(ledger.balance, "{r}"));
+    // Only a month short after the change, or short before it, can be left shorter than it
+    // stood: a posting that keeps the month above nothing (nearly every one) records nothing,
+    // and the check has no month to read back. A month opened takes over the balance of the
+    // one before it, the figure it is held to.
+    const std::string isShort = Over(ledger.balance, "{r}") + " < -0.00005";
+    record.when = Kept(isShort + " OR COALESCE(" + was + ", 0) < -0.00005");
+    record.whenWas = Kept(isShort);
+    record.whenUpdated = Kept(isShort);
     return record;
 }
 
@@ -1327,6 +1335,10 @@ const std::vector<TRecordedTable>& RecordedTables() {
                                  " FROM Items_stock x WHERE x.Store_id = {r}.Store_id AND x.Item_id = {r}.Item_id AND "
                                  "x.Batch_id = {r}.Batch_id AND x.Exp_date = {r}.Exp_date)")};
         kitStock.wasOfRow = Kept(Over(kStockHeld, "{r}"));
+        // Only a kit's own row can hold what a kit may not: another item's stock row records
+        // nothing (an item made a kit later in the unit is held by the item's own record).
+        kitStock.when = "EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = {r}.Item_id AND i.Is_asm <> 0)";
+        kitStock.reads = {"Items"};
         out.push_back({"Items_stock", {kitStock}});
         out.push_back(
             {"Assets",

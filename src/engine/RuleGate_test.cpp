@@ -982,6 +982,38 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
                                 "= 'A1' AND Month_id >= 4")),
               "stock-month-not-negative: The stock of item A1 in store 1 would close month 4/2024 at -3.00.");
     EXPECT_EQ(Conn().Scalar("SELECT Qty_end FROM Items_ledger WHERE Item_id = 'A1' AND Month_id = 4").AsInt(), -2);
+    // A month written twice in a unit is held to where it stood before the unit, whatever it
+    // passed through: short before, it may end less short; sound before, it may not end short;
+    // a month added stands where the month before it closed. (April is at -2; the cash box
+    // closes March at -1.)
+    Conn().Execute("UPDATE Cash_ledger SET End_credits = 101 WHERE Month_id = 3");
+    const auto twice = [](const char* first, const char* second) {
+        return [=](db::Connection& c) {
+            c.Execute(first);
+            c.Execute(second);
+        };
+    };
+    const char* cashApril = "INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 4, 0, 0)";
+    const TCase touchedTwice[] = {
+        {"sound, lowered, then short",
+         twice("UPDATE Items_ledger SET Qty_end = 1 WHERE Item_id = 'A1' AND Month_id = 3",
+               "UPDATE Items_ledger SET Qty_end = -1 WHERE Item_id = 'A1' AND Month_id = 3"),
+         "stock-month-not-negative: The stock of item A1 in store 1 would close month 3/2024 at -1.00."},
+        {"short, made sound, then short again but less",
+         twice("UPDATE Items_ledger SET Qty_end = 4 WHERE Item_id = 'A1' AND Month_id = 4",
+               "UPDATE Items_ledger SET Qty_end = -1 WHERE Item_id = 'A1' AND Month_id = 4"),
+         ""},
+        {"added sound after a short month, then shorter than that one",
+         twice(cashApril, "UPDATE Cash_ledger SET End_credits = 2 WHERE Month_id = 4"),
+         "cash-box-month-not-negative: The cash box would close month 4/2024 at -2.00."},
+        {"added sound after a short month, then short but less",
+         twice(cashApril, "UPDATE Cash_ledger SET End_credits = 0.5 WHERE Month_id = 4"), ""},
+    };
+    for (const TCase& c : touchedTwice) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(c.write), c.refusal);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty_end) FROM Items_ledger WHERE Item_id = 'A1'").AsInt(), 3);
     // The months were written bare, without the documents the audits read them from.
     for (const char* table : {"Items_ledger", "Cash_ledger", "POS_Cash_ledger", "cCash_ledger", "cCust_ledger"})
         Conn().Execute(std::string("DELETE FROM ") + table);
