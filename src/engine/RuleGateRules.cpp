@@ -48,19 +48,24 @@ constexpr const char* kLineHeaderSerial =
 // A line's tax as its invoice charges it: its quantity times its unit's tax to four decimals.
 constexpr const char* kLineTax = "b.Qty * ROUND(CAST(COALESCE(b.TaxAmount, 0) AS NUMERIC), 4)";
 
-std::string LineFactorPart(const char* bonus, const std::string& from) {
-    // Stock is kept in base units: a line that moves stock moves its quantity (with its bonus)
-    // times its unit's factor. An invoice's line counts what came back in its other column, so
-    // the side that moved is the larger; an adjustment is typed in base units.
-    const std::string in = "COALESCE(b.Qty_in, 0)", out = "COALESCE(b.Qty_out, 0)";
+// Stock is kept in base units: a line that moves stock moves its quantity (with its bonus)
+// times its unit's factor. An invoice's line counts what came back in its other column, so
+// the side that moved is the larger; an adjustment is typed in base units. The condition
+// over a line (alias `b`, or a trigger's row) and its unit (`u`) that it moves another amount.
+std::string LineFactorBreach(const std::string& b, const std::string& bonus) {
+    const std::string in = "COALESCE(" + b + ".Qty_in, 0)", out = "COALESCE(" + b + ".Qty_out, 0)";
     const std::string larger = "(CASE WHEN ABS(" + in + ") >= ABS(" + out + ") THEN " + in + " ELSE " + out + " END)";
     const std::string both = "(" + in + " + " + out + ")";
+    const std::string base = "(COALESCE(" + b + ".Qty, 0) + " + bonus + ") * u.Qty";
+    return b + ".Deleted = 0 AND " + b + ".Trans_type <> 3 AND ABS(" + both + ") >= 0.00005 AND ABS(" + both + " - " +
+           base + ") >= 0.00005 AND ABS(" + larger + " - " + base + ") >= 0.00005";
+}
+
+std::string LineFactorPart(const char* bonus, const std::string& from) {
+    const std::string in = "COALESCE(b.Qty_in, 0)", out = "COALESCE(b.Qty_out, 0)";
     const std::string base = std::string("(COALESCE(b.Qty, 0) + ") + bonus + ") * u.Qty";
-    return "SELECT b.Item_id AS v1, " + both + " AS v2, " + base + " AS v3, u.Qty AS v4 " + from +
-           " JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id WHERE b.Deleted = 0 AND "
-           "b.Trans_type <> 3 AND ABS(" +
-           both + ") >= 0.00005 AND ABS(" + both + " - " + base + ") >= 0.00005 AND ABS(" + larger + " - " + base +
-           ") >= 0.00005";
+    return "SELECT b.Item_id AS v1, (" + in + " + " + out + ") AS v2, " + base + " AS v3, u.Qty AS v4 " + from +
+           " JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id WHERE " + LineFactorBreach("b", bonus);
 }
 
 // The lines of the touched invoices of a type that their live returns take back more of
@@ -956,7 +961,7 @@ std::vector<TGateRule> MakeRules() {
          "h.Deleted = 0 AND COALESCE(h.Posted, 0) = 0 AND b.Deleted = 0 AND b.Qty_out <> 0 GROUP BY h.Trans_ID, "
          "h.DeliveryStatus_id",
          {"سيبقى الحجز الملغى @1 حاجزاً @3 من المخزون.", "Cancelled booking @1 would still hold @3 of stock."},
-         {}});
+         {false, false, true, false}});
     // The paid units a line's returns took back credit at most what the invoice charges for
     // them; an invoice with returns keeps what it charged for the goods they took back.
     rules.push_back({"sales-return-credit-within-charge",
@@ -1245,6 +1250,28 @@ std::vector<TGateRule> MakeRules() {
     return rules;
 }
 
+// A booking cancelled that may still hold stock, and a line of one that holds some: only
+// these can breach, and the everyday booking, its header and its lines, records nothing.
+constexpr const char* kCancelledBooking =
+    "{r}.Trans_type = 9 AND {r}.DeliveryStatus_id IN (1, 2) AND {r}.Deleted = 0 AND COALESCE({r}.Posted, 0) = 0";
+constexpr const char* kLineOfCancelledBooking =
+    "{r}.Trans_type = 9 AND {r}.Deleted = 0 AND {r}.Qty_out <> 0 AND EXISTS (SELECT 1 FROM Trans_a h WHERE "
+    "h.Store_id = {r}.Store_id AND h.Trans_type = 9 AND h.Trans_ID = {r}.Trans_id AND h.DeliveryStatus_id IN (1, 2) "
+    "AND h.Deleted = 0 AND COALESCE(h.Posted, 0) = 0)";
+
+// A line as written (or as it stood) that moves another amount than its unit's factor makes
+// it: only such a line can leave the unit breaking the rule, the rows that change a factor
+// being held by their own record. A line in agreement records nothing, and the check reads
+// none of them back.
+TKeyRecord LineFactorKey() {
+    TKeyRecord record{"tb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Trans_id", "{r}.Row_id"}};
+    record.when = Kept("EXISTS (SELECT 1 FROM Items_units u WHERE u.Item_id = {r}.Item_id AND u.Unit_id = {r}.Unit_id "
+                       "AND " +
+                       LineFactorBreach("{r}", "COALESCE({r}.Bonus_Qty, 0)") + ")");
+    record.reads = {"Items_units"};
+    return record;
+}
+
 // The keys of the document rules, recorded by the tables that name them.
 std::vector<TRecordedTable> DocumentRecords() {
     return {
@@ -1255,7 +1282,7 @@ std::vector<TRecordedTable> DocumentRecords() {
            nullptr,
            nullptr,
            "{r}.Trans_type IN (6, 8, 9) AND {r}.Serial_id > 0"},
-          {"bk", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 9"},
+          {"bk", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, kCancelledBooking},
           {"adj", {"{r}.Store_id", "{r}.Trans_ID"}, nullptr, nullptr, "{r}.Trans_type = 3"},
           PurchaseInvoiceKey("Trans_ID", "Trans_b"),
           PostponedInvoiceKey(),
@@ -1266,8 +1293,8 @@ std::vector<TRecordedTable> DocumentRecords() {
         {"Trans_b",
          {{"inv", {"{r}.Trans_type", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, kLineHeaderSerial}, nullptr, nullptr, "{r}.Trans_type IN (6, 8)"},
-          {"tb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Trans_id", "{r}.Row_id"}},
-          {"bk", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 9"},
+          LineFactorKey(),
+          {"bk", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, kLineOfCancelledBooking, {"Trans_a"}},
           {"adj", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 3"},
           PurchaseInvoiceKey("Trans_id", "Trans_a")}},
         {"Trans_pos_a",

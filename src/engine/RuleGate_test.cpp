@@ -244,7 +244,26 @@ TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOt
 TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     Header(1, 7, 5, Currency(1000));
     Header(1, 5, 6, Currency::FromDouble(6666.67));
+    // Booking 7, cancelled before the unit, holds nothing.
+    Header(1, 9, 7, Currency(10));
+    Conn().Execute("UPDATE Trans_a SET Posted = 0, DeliveryStatus_id = 2 WHERE Trans_type = 9 AND Trans_ID = 7");
+    constexpr const char* kBookingLine =
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 9, ?, 1, 'A1', 7, 20240310, 20251231, 1, 1, 5, 0, "
+        "5, 0)";
     const TCase cases[] = {
+        {"a line holding stock added to a cancelled booking",
+         [=](db::Connection& c) { c.Execute(kBookingLine, {7}); },
+         "cancelled-booking-holds-no-stock: Cancelled booking 7 would still hold 5.00 of stock."},
+        {"a booking holding stock cancelled",
+         [=](db::Connection& c) {
+             c.Execute(
+                 "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Items_cost, Cust_id, "
+                 "Posted, Deleted, DeliveryStatus_id) VALUES (1, 9, 8, 20240310, 10, 10, 12, 0, 0, 3)");
+             c.Execute(kBookingLine, {8});
+             c.Execute("UPDATE Trans_a SET DeliveryStatus_id = 2 WHERE Trans_type = 9 AND Trans_ID = 8");
+         },
+         "cancelled-booking-holds-no-stock: Cancelled booking 8 would still hold 5.00 of stock."},
         {"an invoice paid beyond its net",
          [](db::Connection& c) {
              c.Execute(
@@ -377,7 +396,7 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_pos_a").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Vouchers").AsInt(), 0);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 0);
-    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_a").AsInt(), 2);
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_a").AsInt(), 3);
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Purchase_b").AsInt(), 0);
 
     // Order 5 held A1 twice before the unit: goods delivered against it pass, a third line
