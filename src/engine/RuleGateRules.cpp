@@ -788,6 +788,10 @@ std::string InvoicePaid(const char* types, const char* in, const char* out) {
            ") AND v.Deleted = 0)";
 }
 
+// A line of booking `h` that holds stock.
+constexpr const char* kHoldingLineOf =
+    "b.Store_id = h.Store_id AND b.Trans_type = 9 AND b.Trans_id = h.Trans_ID AND b.Deleted = 0 AND b.Qty_out <> 0";
+
 std::vector<TGateRule> MakeRules() {
     std::vector<TGateRule> rules;
     // A debt raised beyond its limit; a limit lowered under a standing debt stops nothing
@@ -954,12 +958,15 @@ std::vector<TGateRule> MakeRules() {
     rules.push_back(
         {"cancelled-booking-holds-no-stock",
          {"Trans_a", "Trans_b"},
-         "SELECT h.Trans_ID AS v1, h.DeliveryStatus_id AS v2, SUM(b.Qty_out) AS v3, NULL AS v4 FROM gate_keys k JOIN "
-         "Trans_a h "
-         "ON h.Store_id = k.k1 AND h.Trans_type = 9 AND h.Trans_ID = k.k2 JOIN Trans_b b ON b.Store_id = h.Store_id "
-         "AND b.Trans_type = 9 AND b.Trans_id = h.Trans_ID WHERE k.kind = 'bk' AND h.DeliveryStatus_id IN (1, 2) AND "
-         "h.Deleted = 0 AND COALESCE(h.Posted, 0) = 0 AND b.Deleted = 0 AND b.Qty_out <> 0 GROUP BY h.Trans_ID, "
-         "h.DeliveryStatus_id",
+         // From the booking to its lines: a booking that is no cancelled one, the everyday
+         // case, reads none of them (read the other way, the server read every line of a
+         // checkout and its header for each).
+         "SELECT h.Trans_ID AS v1, h.DeliveryStatus_id AS v2, (SELECT SUM(b.Qty_out) FROM Trans_b b WHERE " +
+             std::string(kHoldingLineOf) +
+             ") AS v3, NULL AS v4 FROM gate_keys k JOIN Trans_a h ON h.Store_id = k.k1 AND h.Trans_type = 9 AND "
+             "h.Trans_ID = k.k2 WHERE k.kind = 'bk' AND h.DeliveryStatus_id IN (1, 2) AND h.Deleted = 0 AND "
+             "COALESCE(h.Posted, 0) = 0 AND (SELECT 1 FROM Trans_b b WHERE " +
+             kHoldingLineOf + " LIMIT 1) = 1",
          {"سيبقى الحجز الملغى @1 حاجزاً @3 من المخزون.", "Cancelled booking @1 would still hold @3 of stock."},
          {false, false, true, false}});
     // The paid units a line's returns took back credit at most what the invoice charges for
@@ -1250,14 +1257,11 @@ std::vector<TGateRule> MakeRules() {
     return rules;
 }
 
-// A booking cancelled that may still hold stock, and a line of one that holds some: only
-// these can breach, and the everyday booking, its header and its lines, records nothing.
+// A booking cancelled that may still hold stock: only such a header can breach, and the
+// everyday booking's records nothing. (Its lines record their booking whatever it is: a
+// line cannot tell its header's state without reading it at every row.)
 constexpr const char* kCancelledBooking =
     "{r}.Trans_type = 9 AND {r}.DeliveryStatus_id IN (1, 2) AND {r}.Deleted = 0 AND COALESCE({r}.Posted, 0) = 0";
-constexpr const char* kLineOfCancelledBooking =
-    "{r}.Trans_type = 9 AND {r}.Deleted = 0 AND {r}.Qty_out <> 0 AND EXISTS (SELECT 1 FROM Trans_a h WHERE "
-    "h.Store_id = {r}.Store_id AND h.Trans_type = 9 AND h.Trans_ID = {r}.Trans_id AND h.DeliveryStatus_id IN (1, 2) "
-    "AND h.Deleted = 0 AND COALESCE(h.Posted, 0) = 0)";
 
 // A line as written (or as it stood) that moves another amount than its unit's factor makes
 // it: only such a line can leave the unit breaking the rule, the rows that change a factor
@@ -1294,7 +1298,7 @@ std::vector<TRecordedTable> DocumentRecords() {
          {{"inv", {"{r}.Trans_type", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type IN (5, 7)"},
           {"inv", {kReturnedInvoiceType, kLineHeaderSerial}, nullptr, nullptr, "{r}.Trans_type IN (6, 8)"},
           LineFactorKey(),
-          {"bk", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, kLineOfCancelledBooking, {"Trans_a"}},
+          {"bk", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 9"},
           {"adj", {"{r}.Store_id", "{r}.Trans_id"}, nullptr, nullptr, "{r}.Trans_type = 3"},
           PurchaseInvoiceKey("Trans_id", "Trans_a")}},
         {"Trans_pos_a",
