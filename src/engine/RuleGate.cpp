@@ -666,7 +666,7 @@ private:
     // Once per database: the server's triggers, the check and the stock's later-day routines,
     // where they are missing (the first connection to a database puts them there, under a
     // lock). Once per connection: this connection's own table (emptied at every unit), the
-    // setting that makes the triggers record, and the plans of the check and the routines.
+    // setting that makes the triggers record, the check made ready and the routines planned.
     void InstallOnServer(db::Connection& conn) {
         if (serverReady_) return;
         const std::set<std::string> tables = ExistingTables(conn);
@@ -737,46 +737,20 @@ private:
         // joined from it would read whole tables. Its figures say it is small. One round trip,
         // led by the setting: a text led by CREATE has the connection forget the statements it
         // prepared, which a table of the connection's own leaves as they were.
+        // The check is run once over no keys in the same round trip: the server makes the
+        // function ready for the connection (some milliseconds for its text) and plans its
+        // first statement while no lock is held, rather than in the connection's first unit.
+        // Each rule's statement is planned at the first unit that touches its keys, once for
+        // the connection: planned here all at once they took a new connection a tenth of a
+        // second or more, most of them for rules its units never touch (a web checkout's
+        // touch one, the cancelled booking's, and that one only reads the booking's header).
         conn.ExecuteDirect(std::string("SET tallyra.gate = 'on'; CREATE TEMP TABLE IF NOT EXISTS gate_keys (") +
-                           kKeysColumns + "); ANALYZE pg_temp.gate_keys");
+                           kKeysColumns + "); ANALYZE pg_temp.gate_keys; SELECT " + check.function + "()");
         recording_ = true;
         serverCheck_ = check.function;
-        PlanServerCheck(conn, tables);
         // The stock's hold on later days is the other check every commit runs.
         PutLaterDaysRoutines(conn);
         serverReady_ = true;
-    }
-
-    // The server plans each of the check's statements at its first run on the connection:
-    // left to the first unit that touches a rule's keys, the planning of all of them fell
-    // in the connection's first checkout, after its number was taken, and every other
-    // checkout waited through it. Run here once on keys of every kind (and every type a rule
-    // reads by) that name no row (numbers below every key's), in a unit given up, the plans
-    // are made and kept while no lock is held. A failure only leaves a plan to be made in a
-    // unit, as before.
-    void PlanServerCheck(db::Connection& conn, const std::set<std::string>& tables) {
-        std::set<std::string> touches;
-        for (const TGateRule& rule : GateRules())
-            if (RuleOver(rule, tables)) touches.merge(TouchesRead(rule.sql));
-        if (touches.empty()) return;
-        std::string rows;
-        for (const std::string& touch : touches) {
-            const size_t colon = touch.find(':');
-            const std::string type = colon == std::string::npos ? "-1" : touch.substr(colon + 1);
-            rows +=
-                (rows.empty() ? "('" : ", ('") + touch.substr(0, colon) + "', " + type + ", -1, -1, -1, -1, '', NULL)";
-        }
-        // One round trip; a failure leaves the unit open, given up below.
-        try {
-            conn.ExecuteDirect("BEGIN; INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) VALUES " +
-                               rows + "; SELECT " + serverCheck_ + "(); ROLLBACK");
-            return;
-        } catch (const db::DbError&) {
-        }
-        try {
-            conn.ExecuteDirect("ROLLBACK");
-        } catch (const db::DbError&) {
-        }
     }
 
     // The file database's check for the set of kinds the unit touched: a unit reads which it

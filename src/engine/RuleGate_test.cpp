@@ -230,12 +230,13 @@ TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOt
     ArmRuleGate(*later);
     EXPECT_GT(keysAtCommit(*later, "UPDATE Trans_a SET Shelf_note = 1 WHERE Trans_ID = 5"), 0);
     EXPECT_GT(keysAtCommit(Session(), "UPDATE Trans_a SET Shelf_note = 2 WHERE Trans_ID = 5"), 0);
-    if (Conn().Engine() == db::EngineType::Sqlite)
+    if (Conn().Engine() == db::EngineType::Sqlite) {
         EXPECT_EQ(Session()
                       .Scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
                               "'tallyra_gate_trans_a_update%'")
                       .AsInt64(),
                   1);
+    }
     EXPECT_EQ(Conn().Scalar("SELECT Net_cost FROM Trans_a WHERE Trans_ID = 5").AsInt(), 1000);
     Conn().Execute("UPDATE Vouchers SET Credits = 1000 WHERE Trans_id = 1");
     EXPECT_TRUE(Audited(Conn()));
