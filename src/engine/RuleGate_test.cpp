@@ -223,6 +223,14 @@ TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOt
     EXPECT_GT(keysAtCommit(Session(), "UPDATE Trans_a SET Amount = 1200, Posted = 1 WHERE Trans_ID = 5"), 0);
     EXPECT_EQ(Refusal(Statement("UPDATE Trans_a SET Amount = 0, Net_cost = 900 WHERE Trans_ID = 5")),
               "invoice-paid-within-net: Invoice 5 would be paid 1,200.00 of its net 900.00.");
+    // The file's update triggers of the session's connection, over the table's columns.
+    const auto updateTriggers = [&] {
+        return Session()
+            .Scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
+                    "'tallyra_gate_trans_a_update%'")
+            .AsInt64();
+    };
+    const int64_t madeFirst = Conn().Engine() == db::EngineType::Sqlite ? updateTriggers() : 0;
     // A column added since: the server's triggers are armed anew by the next connection, the
     // file's by each connection at its next unit.
     Conn().ExecuteDirect("ALTER TABLE Trans_a ADD COLUMN Shelf_note INTEGER");
@@ -230,12 +238,11 @@ TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOt
     ArmRuleGate(*later);
     EXPECT_GT(keysAtCommit(*later, "UPDATE Trans_a SET Shelf_note = 1 WHERE Trans_ID = 5"), 0);
     EXPECT_GT(keysAtCommit(Session(), "UPDATE Trans_a SET Shelf_note = 2 WHERE Trans_ID = 5"), 0);
-    if (Conn().Engine() == db::EngineType::Sqlite)
-        EXPECT_EQ(Session()
-                      .Scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
-                              "'tallyra_gate_trans_a_update%'")
-                      .AsInt64(),
-                  1);
+    // Those over the former columns are gone: as many as there were, none beside them.
+    if (Conn().Engine() == db::EngineType::Sqlite) {
+        EXPECT_GT(madeFirst, 0);
+        EXPECT_EQ(updateTriggers(), madeFirst);
+    }
     EXPECT_EQ(Conn().Scalar("SELECT Net_cost FROM Trans_a WHERE Trans_ID = 5").AsInt(), 1000);
     Conn().Execute("UPDATE Vouchers SET Credits = 1000 WHERE Trans_id = 1");
     EXPECT_TRUE(Audited(Conn()));
