@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -73,13 +74,14 @@ std::string RowCondition(const char* when, const std::string& row) {
 }
 
 // The columns of the row that a record's key is made of: its numbers, its text and its
-// condition (the figure it keeps as it was is no part of the key).
+// conditions (the figure it keeps as it was is no part of the key).
 std::vector<std::string> KeyColumns(const TKeyRecord& record) {
     std::set<std::string> columns;
     std::vector<const char*> parts(record.keys.begin(), record.keys.end());
     parts.push_back(record.text);
     parts.push_back(record.when);
     parts.push_back(record.whenUpdated);
+    parts.push_back(record.fileWhen);
     constexpr std::string_view row = "{r}.";
     for (const char* part : parts) {
         if (!part) continue;
@@ -138,9 +140,12 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
 }
 
 // The condition of a record over a row of a file trigger ("OLD": the row as it was, an
-// update's or a delete's; "NEW": the row as it becomes).
-const char* FileRecordWhen(const TKeyRecord& record, const std::string& row) {
-    return row == "OLD" && record.whenWas ? record.whenWas : record.when;
+// update's or a delete's; "NEW": the row as it becomes), the file's own joined to it; none
+// where it records every row.
+std::optional<std::string> FileRecordWhen(const TKeyRecord& record, const std::string& row) {
+    const char* when = row == "OLD" && record.whenWas ? record.whenWas : record.when;
+    if (!record.fileWhen) return when ? std::optional<std::string>(when) : std::nullopt;
+    return when ? "(" + std::string(when) + ") AND " + record.fileWhen : std::string(record.fileWhen);
 }
 
 // Whether a record's condition reads the keys recorded already (a figure taken at a key's
@@ -148,8 +153,8 @@ const char* FileRecordWhen(const TKeyRecord& record, const std::string& row) {
 // into by building its rows in a list of their own first, a few microseconds of every row
 // written (every line of a booking, for its invoice's purchase key); such a record is the
 // condition of a trigger of its own, which the row's statement tests before running it.
-bool ReadsRecordedKeys(const char* when) {
-    return when && std::string_view(when).find("gate_keys") != std::string_view::npos;
+bool ReadsRecordedKeys(const std::optional<std::string>& when) {
+    return when && when->find("gate_keys") != std::string::npos;
 }
 
 std::string FileInsertOf(const std::string& keys) {
@@ -169,10 +174,10 @@ std::string FileRecordStatement(const TRecordedTable& table, const std::string& 
                                 const std::set<std::string>& tables) {
     std::string keys;
     for (const TKeyRecord& record : table.records) {
-        const char* when = FileRecordWhen(record, row);
+        const std::optional<std::string> when = FileRecordWhen(record, row);
         if (!RecordReadable(record, &tables) || ReadsRecordedKeys(when)) continue;
         keys += (keys.empty() ? "SELECT " : " UNION ALL SELECT ") + RecordValues(record, row) +
-                (when ? " WHERE " + RowCondition(when, row) : "");
+                (when ? " WHERE " + RowCondition(when->c_str(), row) : "");
     }
     return keys.empty() ? "" : FileInsertOf(keys);
 }
@@ -233,9 +238,9 @@ std::vector<TFileTrigger> FileTriggers(const TRecordedTable& table, const std::s
         if (const std::string body = FileRecordStatement(table, row, tables); !body.empty()) make(name, "", body);
         int guarded = 0;
         for (const TKeyRecord& record : table.records) {
-            const char* when = FileRecordWhen(record, row);
+            const std::optional<std::string> when = FileRecordWhen(record, row);
             if (RecordReadable(record, &tables) && ReadsRecordedKeys(when))
-                make(name + "_" + record.kind + std::to_string(++guarded), RowCondition(when, row),
+                make(name + "_" + record.kind + std::to_string(++guarded), RowCondition(when->c_str(), row),
                      FileInsertOf("SELECT " + RecordValues(record, row)));
         }
     };

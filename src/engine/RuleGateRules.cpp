@@ -1327,6 +1327,13 @@ const std::vector<TRecordedTable>& RecordedTables() {
                                  " FROM Items_stock x WHERE x.Store_id = {r}.Store_id AND x.Item_id = {r}.Item_id AND "
                                  "x.Batch_id = {r}.Batch_id AND x.Exp_date = {r}.Exp_date)")};
         kitStock.wasOfRow = Kept(Over(kStockHeld, "{r}"));
+        // Only a kit's rows can break the rule, and those of an item the unit touched, which
+        // it may have made a kit (or one no more, and again): the rows of any other item
+        // hold what they may. A stock row is written by every posting of goods.
+        kitStock.fileWhen =
+            "(EXISTS (SELECT 1 FROM Items x WHERE x.Item_id = {r}.Item_id AND x.Is_asm <> 0) OR EXISTS (SELECT 1 FROM "
+            "gate_keys g WHERE g.kind = 'kit' AND g.k1 = 0 AND g.k2 = 0 AND g.k3 = 0 AND g.k4 = 0 AND g.k5 = 0 AND "
+            "g.t = {r}.Item_id))";
         out.push_back({"Items_stock", {kitStock}});
         out.push_back(
             {"Assets",

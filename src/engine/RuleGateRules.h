@@ -33,6 +33,11 @@ struct TKeyRecord {
     // condition that reads no table costs the server no plan at each row. Unset, `when`.
     const char* whenWas = nullptr;
     const char* whenUpdated = nullptr;
+    // Where the file database records the key for some rows alone, a condition joined to
+    // the others there: a row its triggers pass over costs it nothing, one they record a few
+    // microseconds, where the server's trigger runs for every row whatever it records and
+    // would pay for the test.
+    const char* fileWhen = nullptr;
 };
 
 struct TRecordedTable {

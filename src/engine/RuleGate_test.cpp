@@ -1012,6 +1012,22 @@ TEST_P(RuleGate, AnItemsBaseUnitCountsOneAndAKitHoldsNoStock) {
          "kit-holds-no-stock: Kit K1 would hold stock of its own in store 1."},
         {"an item holding stock made a kit", Statement("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'A2'"),
          "kit-holds-no-stock: Kit A2 would hold stock of its own in store 1."},
+        // Stock written while its item was no kit, in the unit that makes it one (again).
+        {"an item given stock, then made a kit",
+         [](db::Connection& c) {
+             c.Execute("UPDATE Items_stock SET Qty_in = Qty_in + 1 WHERE Item_id = 'A2'");
+             c.Execute("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'A2'");
+         },
+         "kit-holds-no-stock: Kit A2 would hold stock of its own in store 1."},
+        {"a kit made no kit, given stock, and made a kit again",
+         [](db::Connection& c) {
+             c.Execute("UPDATE Items SET Is_asm = 0 WHERE Item_id = 'K1'");
+             c.Execute(
+                 "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
+                 "(1, 'K1', 7, 20251231, 5, 0, 0)");
+             c.Execute("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'K1'");
+         },
+         "kit-holds-no-stock: Kit K1 would hold stock of its own in store 1."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
