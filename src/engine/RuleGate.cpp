@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -137,33 +138,48 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
     return body;
 }
 
-// The one statement of a file trigger: every key the rows it fires on name ("OLD", "NEW" or
-// both, in that order), each recorded once with the figure of its first touch. A trigger's
-// statements each cost the file database a few microseconds whether they record or not,
-// and a document's header holds a dozen records; one statement holds them all. The file
-// database lets the statement that fired a trigger override a trigger statement's OR
-// clause, but not its upsert: a key recorded already, or named twice here, keeps its first
-// figure whatever conflict clause the writing statement carries. (A test of the key's
-// absence instead read the keys' table, and the file database then built the records in a
-// list of their own before inserting them.) The WHERE keeps the upsert apart from the SELECT.
-std::string FileRecordStatement(const TRecordedTable& table, const std::vector<std::string>& rows,
-                                const std::set<std::string>& tables) {
-    std::vector<std::string> arms;
-    const bool update = rows.size() == 2;  // an update records the row as it was and as it becomes
-    for (const std::string& row : rows)
-        for (const TKeyRecord& record : table.records)
-            if (RecordReadable(record, &tables)) {
-                const char* when = row == "OLD" && record.whenWas                 ? record.whenWas
-                                   : row == "NEW" && update && record.whenUpdated ? record.whenUpdated
-                                                                                  : record.when;
-                arms.push_back("SELECT " + RecordValues(record, row) +
-                               (when ? " WHERE " + RowCondition(when, row) : ""));
-            }
-    if (arms.empty()) return "";
-    std::string keys;
-    for (size_t i = 0; i < arms.size(); ++i) keys += (i ? " UNION ALL " : "") + arms[i];
+// The condition of a record over a row of a file trigger ("OLD": the row as it was, an
+// update's or a delete's; "NEW": the row inserted, or the row an update makes of it where
+// `updated`); none where it records every row.
+std::optional<std::string> FileRecordWhen(const TKeyRecord& record, const std::string& row, bool updated) {
+    const char* when = row == "OLD" && record.whenWas                  ? record.whenWas
+                       : row == "NEW" && updated && record.whenUpdated ? record.whenUpdated
+                                                                       : record.when;
+    return when ? std::optional<std::string>(when) : std::nullopt;
+}
+
+// Whether a record's condition reads the keys recorded already (a figure taken at a key's
+// first touch only). The file database runs a statement that reads the table it inserts
+// into by building its rows in a list of their own first, a few microseconds of every row
+// written (every line of a booking, for its invoice's purchase key); such a record is the
+// condition of a trigger of its own, which the row's statement tests before running it.
+bool ReadsRecordedKeys(const std::optional<std::string>& when) {
+    return when && when->find("gate_keys") != std::string::npos;
+}
+
+std::string FileInsertOf(const std::string& keys) {
     return "INSERT INTO gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT kind, k1, k2, k3, k4, k5, t, was FROM (" +
            keys + ") WHERE TRUE ON CONFLICT DO NOTHING;";
+}
+
+// The one statement of a file trigger: every key a row ("OLD" or "NEW") names, but those of
+// records whose condition reads the keys, each recorded once with the figure of its first
+// touch. A trigger's statements each cost the file database a few microseconds whether they
+// record or not, and a document's header holds a dozen records; one statement holds them
+// all. The file database lets the statement that fired a trigger override a trigger
+// statement's OR clause, but not its upsert: a key recorded already, or named twice here,
+// keeps its first figure whatever conflict clause the writing statement carries. The WHERE
+// keeps the upsert apart from the SELECT.
+std::string FileRecordStatement(const TRecordedTable& table, const std::string& row, bool updated,
+                                const std::set<std::string>& tables) {
+    std::string keys;
+    for (const TKeyRecord& record : table.records) {
+        const std::optional<std::string> when = FileRecordWhen(record, row, updated);
+        if (!RecordReadable(record, &tables) || ReadsRecordedKeys(when)) continue;
+        keys += (keys.empty() ? "SELECT " : " UNION ALL SELECT ") + RecordValues(record, row) +
+                (when ? " WHERE " + RowCondition(when->c_str(), row) : "");
+    }
+    return keys.empty() ? "" : FileInsertOf(keys);
 }
 
 // The columns of a table (as the database holds them) an update must write for the file's
@@ -195,6 +211,11 @@ std::string FileTriggerName(const TRecordedTable& table, const char* event, cons
     return name;
 }
 
+// A temporary trigger of the file database: its name, and the statement that makes it.
+struct TFileTrigger {
+    std::string name, sql;
+};
+
 // The file database: temporary triggers of this connection alone, before each change so
 // that a figure recorded as it was is read before the change. An update records the keys
 // its row named before it, and those it names after it from a trigger of their own that
@@ -202,15 +223,27 @@ std::string FileTriggerName(const TRecordedTable& table, const char* event, cons
 // the keys it named before, just recorded with the same figures, and the file database then
 // neither compiles nor runs their records (an update of a stock row's quantities, a
 // header's totals). The server's trigger passes them over alike, by its own test. An update
-// of none but the columns no rule reads (`firing` names the others) fires none of them.
-std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::set<std::string>& tables,
-                                      const std::vector<std::string>& firing) {
-    std::vector<std::string> out;
-    const auto trigger = [&](const std::string& name, const std::string& event, const std::vector<std::string>& rows) {
-        const std::string body = FileRecordStatement(table, rows, tables);
-        if (!body.empty())
-            out.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + name + " BEFORE " + event + " ON main." + table.table +
-                          " BEGIN " + body + " END");
+// of none but the columns no rule reads (`firing` names the others) fires none of them. A
+// record whose condition reads the keys recorded is a trigger of its own beside its event's
+// (named after it), run only where the row meets the condition.
+std::vector<TFileTrigger> FileTriggers(const TRecordedTable& table, const std::set<std::string>& tables,
+                                       const std::vector<std::string>& firing) {
+    std::vector<TFileTrigger> out;
+    const auto trigger = [&](const std::string& name, const std::string& event, const std::string& row,
+                             bool updated = false) {
+        const auto make = [&](const std::string& named, const std::string& when, const std::string& body) {
+            out.push_back({named, "CREATE TEMP TRIGGER IF NOT EXISTS " + named + " BEFORE " + event + " ON main." +
+                                      table.table + (when.empty() ? "" : " WHEN " + when) + " BEGIN " + body + " END"});
+        };
+        if (const std::string body = FileRecordStatement(table, row, updated, tables); !body.empty())
+            make(name, "", body);
+        int guarded = 0;
+        for (const TKeyRecord& record : table.records) {
+            const std::optional<std::string> when = FileRecordWhen(record, row, updated);
+            if (RecordReadable(record, &tables) && ReadsRecordedKeys(when))
+                make(name + "_" + record.kind + std::to_string(++guarded), RowCondition(when->c_str(), row),
+                     FileInsertOf("SELECT " + RecordValues(record, row)));
+        }
     };
     std::set<std::string> keyColumns;
     for (const TKeyRecord& record : table.records)
@@ -218,12 +251,12 @@ std::vector<std::string> FileTriggers(const TRecordedTable& table, const std::se
             for (const std::string& column : KeyColumns(record)) keyColumns.insert(column);
     std::string setting;
     for (const std::string& column : keyColumns) setting += (setting.empty() ? "" : ", ") + column;
-    trigger(FileTriggerName(table, "INSERT", {}), "INSERT", {"NEW"});
-    trigger(FileTriggerName(table, "UPDATE", firing), UpdateEvent(firing), {"OLD"});
+    trigger(FileTriggerName(table, "INSERT", {}), "INSERT", "NEW");
+    trigger(FileTriggerName(table, "UPDATE", firing), UpdateEvent(firing), "OLD");
     // Named apart from the update's trigger, which a table altered since replaces.
     if (!setting.empty())
-        trigger("tallyra_gate_" + Lower(table.table) + "_keys_update", "UPDATE OF " + setting, {"NEW"});
-    trigger(FileTriggerName(table, "DELETE", {}), "DELETE", {"OLD"});
+        trigger("tallyra_gate_" + Lower(table.table) + "_keys_update", "UPDATE OF " + setting, "NEW", true);
+    trigger(FileTriggerName(table, "DELETE", {}), "DELETE", "OLD");
     return out;
 }
 
@@ -625,8 +658,9 @@ private:
             for (const TRecordedTable& table : RecordedTables())
                 if (tables.count(Lower(table.table))) {
                     const std::vector<std::string> firing = FiringColumns(conn, table);
-                    if (!firing.empty()) DropStaleFileUpdateTriggers(conn, table, firing);
-                    for (const std::string& sql : FileTriggers(table, tables, firing)) conn.ExecuteDirect(sql);
+                    const std::vector<TFileTrigger> triggers = FileTriggers(table, tables, firing);
+                    if (!firing.empty()) DropStaleFileUpdateTriggers(conn, table, triggers);
+                    for (const TFileTrigger& trigger : triggers) conn.ExecuteDirect(trigger.sql);
                 }
             fileParts_ = gate::FileCheckParts(tables);
             fileChecks_.clear();
@@ -649,17 +683,18 @@ private:
         conn.Execute("DELETE FROM gate_keys");
     }
 
-    // A table altered since its update trigger was made on this connection: the trigger over
-    // its former columns goes, and one over its columns as they stand takes its place.
+    // A table altered since its update triggers were made on this connection: the triggers
+    // over its former columns go, and those over its columns as they stand take their place.
     void DropStaleFileUpdateTriggers(db::Connection& conn, const TRecordedTable& table,
-                                     const std::vector<std::string>& firing) {
-        const std::string current = FileTriggerName(table, "UPDATE", firing);
+                                     const std::vector<TFileTrigger>& triggers) {
+        std::set<std::string> current;
+        for (const TFileTrigger& trigger : triggers) current.insert(trigger.name);
         const std::string prefix = FileTriggerName(table, "UPDATE", {});
         const db::RecordSet made =
             conn.Query("SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND substr(name, 1, ?) = ?",
                        {Variant(int64_t(prefix.size())), Variant(prefix)});
         for (size_t r = 0; r < made.RowCount(); ++r)
-            if (made.Value(r, 0).AsString() != current)
+            if (!current.count(made.Value(r, 0).AsString()))
                 conn.ExecuteDirect("DROP TRIGGER IF EXISTS temp." + made.Value(r, 0).AsString());
     }
 
@@ -677,8 +712,7 @@ private:
         const std::vector<TServerRoutines> routines{check.routines, LaterDaysServerRoutines()};
         // What the database lacks: the triggers (first), then each set of routines.
         std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" +
-                                 ServerTriggerName() + "') < " + std::to_string(present.size()) +
-                                 " THEN 1 ELSE 0 END";
+                                 ServerTriggerName() + "') < " + std::to_string(present.size()) + " THEN 1 ELSE 0 END";
         for (const TServerRoutines& set : routines) missingSql += ", CASE WHEN " + set.present + " THEN 0 ELSE 1 END";
         const auto missing = [&] {
             const db::RecordSet found = conn.Query(missingSql);
@@ -711,8 +745,7 @@ private:
                         conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
                                            earlier.Value(r, 1).AsString());
                     for (const TRecordedTable* table : present)
-                        for (const std::string& sql : ServerTrigger(*table, tables))
-                            conn.ExecuteDirect(sql);
+                        for (const std::string& sql : ServerTrigger(*table, tables)) conn.ExecuteDirect(sql);
                 }
                 for (size_t i = 0; i < routines.size(); ++i)
                     if (lacks[i + 1]) conn.ExecuteDirect(routines[i].make);

@@ -65,7 +65,8 @@ std::string LineFactorPart(const char* bonus, const std::string& from) {
     const std::string in = "COALESCE(b.Qty_in, 0)", out = "COALESCE(b.Qty_out, 0)";
     const std::string base = std::string("(COALESCE(b.Qty, 0) + ") + bonus + ") * u.Qty";
     return "SELECT b.Item_id AS v1, (" + in + " + " + out + ") AS v2, " + base + " AS v3, u.Qty AS v4 " + from +
-           " JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id WHERE " + LineFactorBreach("b", bonus);
+           " JOIN Items_units u ON u.Item_id = b.Item_id AND u.Unit_id = b.Unit_id WHERE " +
+           LineFactorBreach("b", bonus);
 }
 
 // The lines of the touched invoices of a type that their live returns take back more of
@@ -1269,9 +1270,10 @@ constexpr const char* kCancelledBooking =
 // none of them back.
 TKeyRecord LineFactorKey() {
     TKeyRecord record{"tb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Trans_id", "{r}.Row_id"}};
-    record.when = Kept("EXISTS (SELECT 1 FROM Items_units u WHERE u.Item_id = {r}.Item_id AND u.Unit_id = {r}.Unit_id "
-                       "AND " +
-                       LineFactorBreach("{r}", "COALESCE({r}.Bonus_Qty, 0)") + ")");
+    record.when = Kept(
+        "EXISTS (SELECT 1 FROM Items_units u WHERE u.Item_id = {r}.Item_id AND u.Unit_id = {r}.Unit_id "
+        "AND " +
+        LineFactorBreach("{r}", "COALESCE({r}.Bonus_Qty, 0)") + ")");
     record.reads = {"Items_units"};
     return record;
 }
@@ -1366,9 +1368,13 @@ const std::vector<TRecordedTable>& RecordedTables() {
                                  " FROM Items_stock x WHERE x.Store_id = {r}.Store_id AND x.Item_id = {r}.Item_id AND "
                                  "x.Batch_id = {r}.Batch_id AND x.Exp_date = {r}.Exp_date)")};
         kitStock.wasOfRow = Kept(Over(kStockHeld, "{r}"));
-        // Only a kit's own row can hold what a kit may not: another item's stock row records
-        // nothing (an item made a kit later in the unit is held by the item's own record).
-        kitStock.when = "EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = {r}.Item_id AND i.Is_asm <> 0)";
+        // Only a kit's rows can break the rule, and those of an item the unit touched, which
+        // it may have made a kit (or one no more, and again): the rows of any other item
+        // hold what they may. A stock row is written by every posting of goods.
+        kitStock.when =
+            "(EXISTS (SELECT 1 FROM Items x WHERE x.Item_id = {r}.Item_id AND x.Is_asm <> 0) OR EXISTS (SELECT 1 FROM "
+            "gate_keys g WHERE g.kind = 'kit' AND g.k1 = 0 AND g.k2 = 0 AND g.k3 = 0 AND g.k4 = 0 AND g.k5 = 0 AND "
+            "g.t = {r}.Item_id))";
         kitStock.reads = {"Items"};
         out.push_back({"Items_stock", {kitStock}});
         out.push_back(

@@ -223,6 +223,15 @@ TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOt
     EXPECT_GT(keysAtCommit(Session(), "UPDATE Trans_a SET Amount = 1200, Posted = 1 WHERE Trans_ID = 5"), 0);
     EXPECT_EQ(Refusal(Statement("UPDATE Trans_a SET Amount = 0, Net_cost = 900 WHERE Trans_ID = 5")),
               "invoice-paid-within-net: Invoice 5 would be paid 1,200.00 of its net 900.00.");
+    // The file's update triggers of the session's connection, over the table's columns.
+    const auto updateTriggers = [&] {
+        return Session()
+            .Scalar(
+                "SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
+                "'tallyra_gate_trans_a_update%'")
+            .AsInt64();
+    };
+    const int64_t madeFirst = Conn().Engine() == db::EngineType::Sqlite ? updateTriggers() : 0;
     // A column added since: the server's triggers are armed anew by the next connection, the
     // file's by each connection at its next unit.
     Conn().ExecuteDirect("ALTER TABLE Trans_a ADD COLUMN Shelf_note INTEGER");
@@ -230,12 +239,10 @@ TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOt
     ArmRuleGate(*later);
     EXPECT_GT(keysAtCommit(*later, "UPDATE Trans_a SET Shelf_note = 1 WHERE Trans_ID = 5"), 0);
     EXPECT_GT(keysAtCommit(Session(), "UPDATE Trans_a SET Shelf_note = 2 WHERE Trans_ID = 5"), 0);
+    // Those over the former columns are gone: as many as there were, none beside them.
     if (Conn().Engine() == db::EngineType::Sqlite) {
-        EXPECT_EQ(Session()
-                      .Scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
-                              "'tallyra_gate_trans_a_update%'")
-                      .AsInt64(),
-                  1);
+        EXPECT_GT(madeFirst, 0);
+        EXPECT_EQ(updateTriggers(), madeFirst);
     }
     EXPECT_EQ(Conn().Scalar("SELECT Net_cost FROM Trans_a WHERE Trans_ID = 5").AsInt(), 1000);
     Conn().Execute("UPDATE Vouchers SET Credits = 1000 WHERE Trans_id = 1");
@@ -250,11 +257,11 @@ TEST_P(RuleGate, EachDocumentRuleRefusesAUnitThatBreaksIt) {
     Conn().Execute("UPDATE Trans_a SET Posted = 0, DeliveryStatus_id = 2 WHERE Trans_type = 9 AND Trans_ID = 7");
     constexpr const char* kBookingLine =
         "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
-        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 9, ?, 1, 'A1', 7, 20240310, 20251231, 1, 1, 5, 0, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 9, ?, 1, 'A1', 7, 20240310, 20251231, 1, 1, 5, "
+        "0, "
         "5, 0)";
     const TCase cases[] = {
-        {"a line holding stock added to a cancelled booking",
-         [=](db::Connection& c) { c.Execute(kBookingLine, {7}); },
+        {"a line holding stock added to a cancelled booking", [=](db::Connection& c) { c.Execute(kBookingLine, {7}); },
          "cancelled-booking-holds-no-stock: Cancelled booking 7 would still hold 5.00 of stock."},
         {"a booking holding stock cancelled",
          [=](db::Connection& c) {
@@ -1013,7 +1020,8 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
             c.Execute(second);
         };
     };
-    const char* cashApril = "INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 4, 0, 0)";
+    const char* cashApril =
+        "INSERT INTO Cash_ledger (Year_id, Month_id, End_debits, End_credits) VALUES (2024, 4, 0, 0)";
     const TCase touchedTwice[] = {
         {"sound, lowered, then short",
          twice("UPDATE Items_ledger SET Qty_end = 1 WHERE Item_id = 'A1' AND Month_id = 3",
@@ -1057,6 +1065,22 @@ TEST_P(RuleGate, AnItemsBaseUnitCountsOneAndAKitHoldsNoStock) {
          "kit-holds-no-stock: Kit K1 would hold stock of its own in store 1."},
         {"an item holding stock made a kit", Statement("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'A2'"),
          "kit-holds-no-stock: Kit A2 would hold stock of its own in store 1."},
+        // Stock written while its item was no kit, in the unit that makes it one (again).
+        {"an item given stock, then made a kit",
+         [](db::Connection& c) {
+             c.Execute("UPDATE Items_stock SET Qty_in = Qty_in + 1 WHERE Item_id = 'A2'");
+             c.Execute("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'A2'");
+         },
+         "kit-holds-no-stock: Kit A2 would hold stock of its own in store 1."},
+        {"a kit made no kit, given stock, and made a kit again",
+         [](db::Connection& c) {
+             c.Execute("UPDATE Items SET Is_asm = 0 WHERE Item_id = 'K1'");
+             c.Execute(
+                 "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
+                 "(1, 'K1', 7, 20251231, 5, 0, 0)");
+             c.Execute("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'K1'");
+         },
+         "kit-holds-no-stock: Kit K1 would hold stock of its own in store 1."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
