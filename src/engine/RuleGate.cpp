@@ -100,6 +100,32 @@ bool RecordReadable(const TKeyRecord& record, const std::set<std::string>* table
                                   [&](const char* read) { return tables->count(Lower(read)) > 0; });
 }
 
+// The parts of a condition joined by AND at its top (outside brackets and quotes), in order;
+// the condition whole where an OR (or a BETWEEN) at its top binds across them.
+std::vector<std::string> Conjuncts(const std::string& condition) {
+    std::vector<std::string> parts;
+    int depth = 0;
+    bool quoted = false;
+    size_t from = 0;
+    for (size_t at = 0; at < condition.size(); ++at) {
+        const char c = condition[at];
+        if (c == '\'') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        if (depth != 0) continue;
+        const std::string_view rest = std::string_view(condition).substr(at);
+        if (rest.starts_with(" OR ") || rest.starts_with(" BETWEEN ")) return {condition};
+        if (rest.starts_with(" AND ")) {
+            parts.push_back(condition.substr(from, at - from));
+            from = at + 5;
+            at = from - 1;
+        }
+    }
+    parts.push_back(condition.substr(from));
+    return parts;
+}
+
 // The statements of the records the server's trigger function holds for a row. A row that
 // names no such key is passed over by the function's own test: a statement started for
 // nothing costs the server more than the test, and a table's trigger holds several for
@@ -110,10 +136,22 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
     std::string body;
     for (const TKeyRecord& record : table.records) {
         if (!RecordReadable(record, tables)) continue;
-        const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
-                                   RecordValues(record, row) + " ON CONFLICT DO NOTHING;";
+        const auto insertWhere = [&](const std::string& where) {
+            return "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
+                   RecordValues(record, row) + (where.empty() ? "" : " WHERE " + where) + " ON CONFLICT DO NOTHING;";
+        };
+        // The parts of a condition that read no table are the function's own test, with no
+        // statement started; those that read one go in the insert's WHERE: a test that reads
+        // a table is a statement of the server's whatever it answers, and started apart from
+        // the insert a row that meets it paid for two.
         const auto inserted = [&](const char* when) {
-            return when ? "IF " + RowCondition(when, row) + " THEN " + insert + " END IF;" : insert;
+            if (!when) return insertWhere("");
+            std::string test, reads;
+            for (const std::string& part : Conjuncts(RowCondition(when, row))) {
+                std::string& into = part.find("SELECT") == std::string::npos ? test : reads;
+                into += (into.empty() ? "" : " AND ") + part;
+            }
+            return test.empty() ? insertWhere(reads) : "IF " + test + " THEN " + insertWhere(reads) + " END IF;";
         };
         std::string statement = gate::ForTheServer(
             row == "OLD"                         ? inserted(record.whenWas ? record.whenWas : record.when)
