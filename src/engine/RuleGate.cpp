@@ -136,22 +136,20 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
     std::string body;
     for (const TKeyRecord& record : table.records) {
         if (!RecordReadable(record, tables)) continue;
-        const auto insertWhere = [&](const std::string& where) {
-            return "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
-                   RecordValues(record, row) + (where.empty() ? "" : " WHERE " + where) + " ON CONFLICT DO NOTHING;";
-        };
-        // The parts of a condition that read no table are the function's own test, with no
-        // statement started; those that read one go in the insert's WHERE: a test that reads
-        // a table is a statement of the server's whatever it answers, and started apart from
-        // the insert a row that meets it paid for two.
+        const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
+                                   RecordValues(record, row) + " ON CONFLICT DO NOTHING;";
+        // The parts of a condition that read no table are tested first, alone: the function
+        // tells them itself, where a test that reads a table is a statement of the server's
+        // at every row whatever it answers, and the other parts then cost one too.
         const auto inserted = [&](const char* when) {
-            if (!when) return insertWhere("");
+            if (!when) return insert;
             std::string test, reads;
             for (const std::string& part : Conjuncts(RowCondition(when, row))) {
                 std::string& into = part.find("SELECT") == std::string::npos ? test : reads;
                 into += (into.empty() ? "" : " AND ") + part;
             }
-            return test.empty() ? insertWhere(reads) : "IF " + test + " THEN " + insertWhere(reads) + " END IF;";
+            const std::string read = reads.empty() ? insert : "IF " + reads + " THEN " + insert + " END IF;";
+            return test.empty() ? read : "IF " + test + " THEN " + read + " END IF;";
         };
         std::string statement = gate::ForTheServer(
             row == "OLD"                         ? inserted(record.whenWas ? record.whenWas : record.when)
