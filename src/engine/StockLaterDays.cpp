@@ -429,8 +429,8 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
             const auto& [storeId, itemId, from] = named[n - 1];
             RefuseShortOn(db, engine, storeId, itemId, from, ShortFromDayText());
         };
-        for (const size_t n : db.ExecuteLaterFindingRows(RowsHeldOnLaterDaysSql(server), {Variant(RowsHeldValue(fromToday))},
-                                                         fromToday.size(), whyNot))
+        for (const size_t n : db.ExecuteLaterFindingRows(RowsHeldOnLaterDaysSql(server),
+                                                         {Variant(RowsHeldValue(fromToday))}, fromToday.size(), whyNot))
             shortRows[n - 1] = true;
     }
     for (size_t i = 0; i < rows.size(); ++i) {

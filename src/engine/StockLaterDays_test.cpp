@@ -118,7 +118,8 @@ TEST_P(StockLaterDays, OfSeveralRowsLoweredTheOneShortIsNamed) {
     bool done = true;
     EXPECT_NO_THROW(done = stock->DelTransaction(1, 1, 1));
     EXPECT_FALSE(done);
-    const std::string day = IsPostgres() ? IntDateToText(today, false) + " or later" : IntDateToText(inThreeDays, false);
+    const std::string day =
+        IsPostgres() ? IntDateToText(today, false) + " or later" : IntDateToText(inThreeDays, false);
     EXPECT_NE(stock->ErrorMsg.find("Item (B - Item B ) would be short in store 1 on " + day + ":"), std::string::npos)
         << stock->ErrorMsg;
     EXPECT_EQ(books(), before);

@@ -608,8 +608,8 @@ TEST_P(Database, AHeldQueryFindingSeveralRowsFailsItsUnitNamingTheFirstNotFound)
             e.Explain();
         }
         if (IsPostgres() && c.missing.empty()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
-        EXPECT_EQ(told, IsPostgres() && !c.missing.empty() ? std::vector<size_t>{c.missing.front()}
-                                                           : std::vector<size_t>{});
+        EXPECT_EQ(told,
+                  IsPostgres() && !c.missing.empty() ? std::vector<size_t>{c.missing.front()} : std::vector<size_t>{});
         EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T WHERE Id = ?", {inserted}).AsInt(), c.missing.empty() ? 1 : 0);
     }
     EXPECT_EQ(Conn().Scalar("SELECT SUM(V) FROM T WHERE Id <= 3").AsInt(), 15);

@@ -82,8 +82,9 @@ std::string ChangingRowSql(std::string_view change) { return SomeRowSql(std::str
 std::string EachRowSql(std::string_view rows) {
     constexpr std::string_view head = "WITH tallyra_found (tallyra_row) AS MATERIALIZED (",
                                missing = ") SELECT CAST(COALESCE((SELECT '",
-                               tail = " ' || MIN(tallyra_n) FROM generate_series(1, CAST(? AS integer)) AS tallyra_n "
-                                      "WHERE tallyra_n NOT IN (SELECT tallyra_row FROM tallyra_found)), '1') AS integer)";
+                               tail =
+                                   " ' || MIN(tallyra_n) FROM generate_series(1, CAST(? AS integer)) AS tallyra_n "
+                                   "WHERE tallyra_n NOT IN (SELECT tallyra_row FROM tallyra_found)), '1') AS integer)";
     std::string sql;
     sql.reserve(head.size() + rows.size() + missing.size() + kNoRowText.size() + tail.size());
     sql.append(head).append(rows).append(missing).append(kNoRowText).append(tail);
