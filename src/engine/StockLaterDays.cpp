@@ -238,42 +238,28 @@ const std::string& RowHeldOnLaterDaysSql(bool server, bool onRoutines) {
     return onRoutines ? routine : server ? serverInline : file;
 }
 
-// Every row of a unit posted today or later held at once: one statement for the unit
-// however many rows it lowered (a web order of ten items from three batches lowers thirty),
-// answering the number of each row it finds held (RowsHeldValue numbers them from 1). The
-// server locks each as RowHeldOnLaterDaysSql does and runs the routine for each; the file
-// database runs the text inline for each. Its one value: the rows' list (RowsHeldValue).
-const std::string& RowsHeldOnLaterDaysSql(bool server) {
-    static const auto text = [](bool onServer) {
-        std::string rows =
-            onServer ? "WITH held_rows AS (SELECT CAST(k.n AS INTEGER) AS n, CAST(k.v ->> 0 AS VARCHAR(15)) AS "
-                       "row_item, CAST(k.v ->> 1 AS SMALLINT) AS row_store, CAST(k.v ->> 2 AS INTEGER) AS after_day, "
-                       "CAST(k.v ->> 3 AS INTEGER) AS row_batch, CAST(k.v ->> 4 AS INTEGER) AS row_expiry FROM "
-                       "json_array_elements(CAST(? AS json)) WITH ORDINALITY AS k (v, n)) "
-                     : "WITH held_rows AS (SELECT key + 1 AS n, json_extract(value, '$[0]') AS row_item, "
-                       "json_extract(value, '$[1]') AS row_store, json_extract(value, '$[2]') AS after_day, "
-                       "json_extract(value, '$[3]') AS row_batch, json_extract(value, '$[4]') AS row_expiry FROM "
-                       "json_each(?)) ";
-        // The file database keeps the order written: each row of the list, then its stock row
-        // by its key.
-        rows += std::string("SELECT held_rows.n FROM held_rows ") + (onServer ? "JOIN" : "CROSS JOIN") +
-                " Items_stock " + (onServer ? "ON" : "WHERE") +
-                " Items_stock.Store_id = held_rows.row_store AND Items_stock.Item_id = held_rows.row_item AND "
-                "Items_stock.Batch_id = held_rows.row_batch AND Items_stock.Exp_date = held_rows.row_expiry " +
-                (onServer ? "WHERE" : "AND") + " NOT ";
-        if (onServer) {
-            std::string arguments(kRowBalance);
-            for (const char* argument : kRowArguments) arguments += std::string(", held_rows.") + argument;
-            return rows + ShortOnSomeDayRoutine() + "(" + arguments + ") FOR NO KEY UPDATE OF Items_stock";
-        }
-        // The inline text's values are the list's columns, named as the routines name them.
-        std::array<const char*, kMovesValues.size() + 1> shortValues{};
-        std::copy(kMovesValues.begin(), kMovesValues.end(), shortValues.begin());
-        shortValues.back() = "after_day";
-        return rows + "EXISTS (" + Bound(ShortOnSomeDaySql(false, kRowBalance), shortValues) + ")";
-    };
-    static const std::string file = text(false), serverText = text(true);
-    return server ? serverText : file;
+// Every row of a unit posted today or later held at once on the server: one statement for
+// the unit however many rows it lowered (a web order of ten items from three batches lowers
+// thirty), answering the number of each row it finds held (RowsHeldValue numbers them from
+// 1). Each stock row is sought by its key and locked there as RowHeldOnLaterDaysSql locks it,
+// and the routine runs for it: planned for any list, the server would rather read the whole
+// table and hash it. The file database answers in-process, with no round trip to spare: a
+// query a row costs it less than the list's. Its one value: the rows' list (RowsHeldValue).
+const std::string& RowsHeldOnLaterDaysSql() {
+    static const std::string text = [] {
+        std::string arguments("s.balance");
+        for (const char* argument : kRowArguments) arguments += std::string(", held_rows.") + argument;
+        return "WITH held_rows AS (SELECT CAST(k.n AS INTEGER) AS n, CAST(k.v ->> 0 AS VARCHAR(15)) AS row_item, "
+               "CAST(k.v ->> 1 AS SMALLINT) AS row_store, CAST(k.v ->> 2 AS INTEGER) AS after_day, CAST(k.v ->> 3 AS "
+               "INTEGER) AS row_batch, CAST(k.v ->> 4 AS INTEGER) AS row_expiry FROM json_array_elements(CAST(? AS "
+               "json)) WITH ORDINALITY AS k (v, n)) SELECT held_rows.n FROM held_rows CROSS JOIN LATERAL (SELECT " +
+               std::string(kRowBalance) +
+               " AS balance FROM Items_stock WHERE Items_stock.Store_id = held_rows.row_store AND Items_stock.Item_id = "
+               "held_rows.row_item AND Items_stock.Batch_id = held_rows.row_batch AND Items_stock.Exp_date = "
+               "held_rows.row_expiry FOR NO KEY UPDATE) s WHERE NOT " +
+               ShortOnSomeDayRoutine() + "(" + arguments + ")";
+    }();
+    return text;
 }
 
 // The rows' list: a JSON array of [item, store, first day, batch, expiry], in their order.
@@ -411,8 +397,8 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
     // server takes with the commit; only a row found short reads its days. The server tells
     // that once the unit is over, so it names the posting's day as the first that may be
     // short. Its texts inline, without its routines, are planned afresh at each run: a row
-    // each is planned on the row's own values.
-    const bool atOnce = onRoutines || !server;
+    // each is planned on the row's own values. The file database holds a row a query.
+    const bool atOnce = onRoutines && server;
     std::vector<TRowAfter> fromToday;
     std::vector<size_t> numbered(rows.size(), 0);
     for (size_t i = 0; i < rows.size(); ++i)
@@ -429,7 +415,7 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
             const auto& [storeId, itemId, from] = named[n - 1];
             RefuseShortOn(db, engine, storeId, itemId, from, ShortFromDayText());
         };
-        for (const size_t n : db.ExecuteLaterFindingRows(RowsHeldOnLaterDaysSql(server),
+        for (const size_t n : db.ExecuteLaterFindingRows(RowsHeldOnLaterDaysSql(),
                                                          {Variant(RowsHeldValue(fromToday))}, fromToday.size(), whyNot))
             shortRows[n - 1] = true;
     }
@@ -487,10 +473,8 @@ std::vector<TLaterDaysRead> LaterDaysReads(db::EngineType engine, int16_t store,
                                            int32_t exp, int32_t after) {
     const TRowAfter row{store, item, batch, exp, after};
     const bool server = engine == db::EngineType::Postgres;
-    // The file database holds a unit's rows at once; the server's text inline holds a row.
-    TLaterDaysRead held{RowHeldOnLaterDaysSql(server, false), RowHeldValues(false, row)};
-    if (!server) held = {RowsHeldOnLaterDaysSql(false), {Variant(RowsHeldValue({row}))}};
-    return {{LaterMovesSql(server, false), LaterMovesValues(false, row)}, std::move(held)};
+    return {{LaterMovesSql(server, false), LaterMovesValues(false, row)},
+            {RowHeldOnLaterDaysSql(server, false), RowHeldValues(false, row)}};
 }
 
 TServerRoutines LaterDaysServerRoutines() {
