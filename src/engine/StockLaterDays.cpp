@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "common/DateTexts.h"
 #include "engine/Stock.h"
@@ -235,6 +238,55 @@ const std::string& RowHeldOnLaterDaysSql(bool server, bool onRoutines) {
     return onRoutines ? routine : server ? serverInline : file;
 }
 
+// Every row of a unit posted today or later held at once on the server: one statement for
+// the unit however many rows it lowered (a web order of ten items from three batches lowers
+// thirty), answering the number of each row it finds held (RowsHeldValue numbers them from
+// 1). Each stock row is sought by its key and locked there as RowHeldOnLaterDaysSql locks it,
+// and the routine runs for it: planned for any list, the server would rather read the whole
+// table and hash it. The file database answers in-process, with no round trip to spare: a
+// query a row costs it less than the list's. Its one value: the rows' list (RowsHeldValue).
+const std::string& RowsHeldOnLaterDaysSql() {
+    static const std::string text = [] {
+        std::string arguments("s.balance");
+        for (const char* argument : kRowArguments) arguments += std::string(", held_rows.") + argument;
+        return "WITH held_rows AS (SELECT CAST(k.n AS INTEGER) AS n, CAST(k.v ->> 0 AS VARCHAR(15)) AS row_item, "
+               "CAST(k.v ->> 1 AS SMALLINT) AS row_store, CAST(k.v ->> 2 AS INTEGER) AS after_day, CAST(k.v ->> 3 AS "
+               "INTEGER) AS row_batch, CAST(k.v ->> 4 AS INTEGER) AS row_expiry FROM json_array_elements(CAST(? AS "
+               "json)) WITH ORDINALITY AS k (v, n)) SELECT held_rows.n FROM held_rows CROSS JOIN LATERAL (SELECT " +
+               std::string(kRowBalance) +
+               " AS balance FROM Items_stock WHERE Items_stock.Store_id = held_rows.row_store AND Items_stock.Item_id = "
+               "held_rows.row_item AND Items_stock.Batch_id = held_rows.row_batch AND Items_stock.Exp_date = "
+               "held_rows.row_expiry FOR NO KEY UPDATE) s WHERE NOT " +
+               ShortOnSomeDayRoutine() + "(" + arguments + ")";
+    }();
+    return text;
+}
+
+// The rows' list: a JSON array of [item, store, first day, batch, expiry], in their order.
+std::string RowsHeldValue(const std::vector<TRowAfter>& rows) {
+    std::string list = "[";
+    for (const TRowAfter& row : rows) {
+        if (list.size() > 1) list += ", ";
+        list += "[\"";
+        for (const char c : row.item) {
+            if (c == '"' || c == '\\') {
+                list += '\\';
+                list += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                static constexpr char kHex[] = "0123456789abcdef";
+                list += "\\u00";
+                list += kHex[static_cast<unsigned char>(c) >> 4];
+                list += kHex[c & 0xf];
+            } else {
+                list += c;
+            }
+        }
+        list += "\", " + std::to_string(row.store) + ", " + std::to_string(row.after) + ", " +
+                std::to_string(row.batch) + ", " + std::to_string(row.exp) + "]";
+    }
+    return list + "]";
+}
+
 db::Params RowHeldValues(bool onRoutines, const TRowAfter& row) {
     db::Params values = StockKeyParams(row.store, row.item, row.batch, row.exp);
     const db::Params later = LaterMovesValues(onRoutines, row);
@@ -333,21 +385,47 @@ namespace {
 void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
     const int32_t today = TodayIntDate();
     const bool onRoutines = OnServerRoutines(db), server = db.Engine() == db::EngineType::Postgres;
+    std::vector<TRowAfter> rows;
     for (const auto& [row, posted] : dated.rows) {
         const auto& [store, item, batch, exp] = row;
         const auto day = dated.days.find({store, posted});
         // A posting its unit gave no ledger day (a tool's, the engine's own calls) is no
         // document's line: nothing dates it, so there is no later day to hold it to.
-        if (day == dated.days.end()) continue;
-        const int32_t from = day->second;
-        const TRowAfter rowAfter{store, item, batch, exp, from};
-        // A posting of today or later, the everyday case, is held by one statement that the
-        // server takes with the commit; only a row found short reads its days. The server
-        // tells that once the unit is over, so it names the posting's day as the first that
-        // may be short.
-        if (from >= today) {
-            const auto whyNot = [&db, engine = dated.engine, storeId = store, itemId = item, from] {
-                RefuseShortOn(db, engine, storeId, itemId, from, ShortFromDayText());
+        if (day != dated.days.end()) rows.push_back(TRowAfter{store, item, batch, exp, day->second});
+    }
+    // The postings of today or later, the everyday case, are held by one statement that the
+    // server takes with the commit; only a row found short reads its days. The server tells
+    // that once the unit is over, so it names the posting's day as the first that may be
+    // short. Its texts inline, without its routines, are planned afresh at each run: a row
+    // each is planned on the row's own values. The file database holds a row a query.
+    const bool atOnce = onRoutines && server;
+    std::vector<TRowAfter> fromToday;
+    std::vector<size_t> numbered(rows.size(), 0);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (atOnce && rows[i].after >= today) {
+            fromToday.push_back(rows[i]);
+            numbered[i] = fromToday.size();
+        }
+    std::vector<bool> shortRows(fromToday.size(), false);
+    if (!fromToday.empty()) {
+        std::vector<std::tuple<int16_t, std::string, int32_t>> named;
+        for (const TRowAfter& row : fromToday) named.emplace_back(row.store, std::string(row.item), row.after);
+        const auto whyNot = [&db, engine = dated.engine, named = std::move(named)](size_t n) {
+            if (n == 0 || n > named.size()) return;
+            const auto& [storeId, itemId, from] = named[n - 1];
+            RefuseShortOn(db, engine, storeId, itemId, from, ShortFromDayText());
+        };
+        for (const size_t n : db.ExecuteLaterFindingRows(RowsHeldOnLaterDaysSql(),
+                                                         {Variant(RowsHeldValue(fromToday))}, fromToday.size(), whyNot))
+            shortRows[n - 1] = true;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TRowAfter& rowAfter = rows[i];
+        const auto& [store, item, batch, exp, from] = rowAfter;
+        if (numbered[i] != 0 && !shortRows[numbered[i] - 1]) continue;
+        if (numbered[i] == 0 && from >= today) {
+            const auto whyNot = [&db, engine = dated.engine, storeId = store, itemId = std::string(item), day = from] {
+                RefuseShortOn(db, engine, storeId, itemId, day, ShortFromDayText());
             };
             if (db.ExecuteLaterFindingRow(RowHeldOnLaterDaysSql(server, onRoutines),
                                            RowHeldValues(onRoutines, rowAfter), whyNot))
@@ -368,7 +446,7 @@ void TTStock::CheckDatedRows(db::Connection& db, const TDatedRows& dated) {
             balance += Money(later.Value(r, 1));
             if (balance < Currency()) shortOn = later.Value(r, 0).AsInt();
         }
-        if (shortOn != 0) RefuseShortOn(db, dated.engine, store, item, shortOn, ShortOnDayText());
+        if (shortOn != 0) RefuseShortOn(db, dated.engine, store, std::string(item), shortOn, ShortOnDayText());
     }
 }
 

@@ -95,6 +95,37 @@ TEST_P(StockLaterDays, AnEngineUnitThatLeavesALaterDayShortIsRefusedInWords) {
     }
 }
 
+// A unit that lowers several rows, only the second of them left short on a later day: today's
+// receipt of A, B and C deleted, while a later day took B's and a receipt after it brought B
+// back. Held at once, the rows still refuse in the words of the one short, B: on the day it is
+// short (the file database reads it), or from the posting's day on (the server, which tells
+// it as the unit ends). Nothing changes.
+TEST_P(StockLaterDays, OfSeveralRowsLoweredTheOneShortIsNamed) {
+    AddItem(Conn(), "B");
+    AddItem(Conn(), "C");
+    int row = 0;
+    for (const char* item : {"A", "B", "C"}) SaveDocLine(1, 1, ++row, item, 10, 1, 0, today);
+    SaveDocLine(2, 2, 1, "B", 10, 1, 0, inThreeDays);
+    SaveDocLine(1, 3, 1, "B", 10, 1, 0, inFiveDays);
+    const auto books = [&] {
+        std::string out;
+        const db::RecordSet rows = Conn().Query("SELECT Item_id, Qty_in - Qty_out FROM Items_stock ORDER BY Item_id");
+        for (size_t r = 0; r < rows.RowCount(); ++r)
+            out += rows.Value(r, 0).AsString() + ": " + rows.Value(r, 1).AsCurrency().ToString() + " ";
+        return out + Conn().Scalar("SELECT COUNT(*) FROM Trans_b WHERE Deleted = 0").AsString();
+    };
+    const std::string before = books();
+    bool done = true;
+    EXPECT_NO_THROW(done = stock->DelTransaction(1, 1, 1));
+    EXPECT_FALSE(done);
+    const std::string day =
+        IsPostgres() ? IntDateToText(today, false) + " or later" : IntDateToText(inThreeDays, false);
+    EXPECT_NE(stock->ErrorMsg.find("Item (B - Item B ) would be short in store 1 on " + day + ":"), std::string::npos)
+        << stock->ErrorMsg;
+    EXPECT_EQ(books(), before);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 // The item ledger's own rule, whatever month it is asked of: a lowering of a month (last
 // month, this one, next month) that leaves it closing below nothing while a later month rests
 // on it is refused, and the ledger stays as it was. Each month receives 10 of A on its 1st and

@@ -160,6 +160,23 @@ void Connection::NoteFailure(const std::string& message) {
     if (depth_ > 0 && (failedLevel_ == 0 || depth_ < failedLevel_)) failedLevel_ = depth_;
 }
 
+std::vector<size_t> Connection::ExecuteLaterFindingRows(std::string_view sql, const Params& params, size_t rows,
+                                                        std::function<void(size_t)> whyNot) {
+    (void)whyNot;
+    std::vector<bool> found(rows, false);
+    if (rows > 0) {
+        const RecordSet answer = Query(sql, params);
+        for (size_t r = 0; r < answer.RowCount(); ++r) {
+            const int64_t n = answer.Value(r, 0).AsInt64();
+            if (n >= 1 && size_t(n) <= rows) found[size_t(n) - 1] = true;
+        }
+    }
+    std::vector<size_t> missing;
+    for (size_t n = 1; n <= rows; ++n)
+        if (!found[n - 1]) missing.push_back(n);
+    return missing;
+}
+
 void Connection::RunBatch(std::vector<BatchedQuery>& queries) {
     bool failed = false;
     for (BatchedQuery& q : queries) {

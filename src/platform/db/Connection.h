@@ -137,6 +137,14 @@ public:
         (void)whyNot;
         return !Query(sql, params).Empty();
     }
+    // The same for a query that is to find each of `rows` rows at once: it answers, one row
+    // each, the number (1 to `rows`) of every one it found. Held back on PostgreSQL inside a
+    // unit, where any not found fails the unit as NoRowChanged carrying whyNot of the first
+    // number missing, and answers none; SQLite, and any query outside a unit, run at once
+    // and answer the numbers not found, in order. One statement for what would be a query
+    // a row, however many rows a unit holds.
+    virtual std::vector<size_t> ExecuteLaterFindingRows(std::string_view sql, const Params& params, size_t rows,
+                                                        std::function<void(size_t)> whyNot);
     // Runs one statement and reads all its rows (also INSERT ... RETURNING).
     virtual RecordSet Query(std::string_view sql, const Params& params = {}) = 0;
     // Runs the batch's waiting queries in order, each answer written into its entry (see

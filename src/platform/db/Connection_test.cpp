@@ -574,6 +574,51 @@ TEST_P(Database, AHeldQueryFindingNoRowFailsItsUnitWithTheCallersReason) {
     EXPECT_FALSE(Conn().ExecuteLaterFindingRow("SELECT 1 FROM T WHERE Id = ?", {2}, why));
 }
 
+// A held query that is to find several rows at once, the same way: all found, the unit
+// commits in one round trip on the server; some not found, the unit rolls back whole with
+// the caller's reason for the first of them by its number (here the second, not the
+// first), and the file database answers the numbers not found at once.
+TEST_P(Database, AHeldQueryFindingSeveralRowsFailsItsUnitNamingTheFirstNotFound) {
+    Conn().ExecuteDirect("CREATE TABLE T (Id INTEGER PRIMARY KEY, V INTEGER)");
+    Conn().Execute("INSERT INTO T (Id, V) VALUES (1, 5), (2, 5), (3, 5)");
+    const std::string find =
+        IsPostgres() ? "SELECT k.n FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY AS k (id, n) JOIN T "
+                       "ON T.Id = CAST(k.id AS INTEGER) FOR NO KEY UPDATE OF T"
+                     : "SELECT k.key + 1 FROM json_each(?) AS k JOIN T ON T.Id = k.value";
+    struct Case {
+        const char* ids;
+        size_t rows;
+        std::vector<size_t> missing;
+    };
+    for (const Case& c : std::vector<Case>{{"[3, 1, 2]", 3, {}}, {"[1, 9, 2, 8]", 4, {2, 4}}, {"[7]", 1, {1}}}) {
+        SCOPED_TRACE(c.ids);
+        std::vector<size_t> told;
+        const auto why = [&](size_t n) { told.push_back(n); };
+        const Traffic sent = Conn().Sent();
+        const int inserted = int(100 + c.rows);
+        try {
+            TransactionGuard unit(Conn());
+            Conn().ExecuteLater("INSERT INTO T (Id, V) VALUES (?, 0)", {inserted});
+            const std::vector<size_t> missing = Conn().ExecuteLaterFindingRows(find, {c.ids}, c.rows, why);
+            EXPECT_EQ(missing, IsPostgres() ? std::vector<size_t>{} : c.missing);
+            if (missing.empty()) unit.Commit();
+        } catch (const NoRowChanged& e) {
+            EXPECT_TRUE(IsPostgres());
+            EXPECT_FALSE(Conn().InTransaction());
+            e.Explain();
+        }
+        if (IsPostgres() && c.missing.empty()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+        EXPECT_EQ(told,
+                  IsPostgres() && !c.missing.empty() ? std::vector<size_t>{c.missing.front()} : std::vector<size_t>{});
+        EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T WHERE Id = ?", {inserted}).AsInt(), c.missing.empty() ? 1 : 0);
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(V) FROM T WHERE Id <= 3").AsInt(), 15);
+    // Outside a unit it runs at once.
+    const auto none = [](size_t) {};
+    EXPECT_EQ(Conn().ExecuteLaterFindingRows(find, {"[2, 5]"}, 2, none), std::vector<size_t>{2});
+    EXPECT_EQ(Conn().ExecuteLaterFindingRows(find, {"[]"}, 0, none), std::vector<size_t>{});
+}
+
 // A statement prepared ahead of its unit runs there as one the connection ran before: on
 // the server without a prepare of its own in the unit's round trip. Preparing it costs one
 // round trip, once; nothing of it runs. Inside a unit it is refused and the unit goes on;

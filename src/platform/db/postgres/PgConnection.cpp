@@ -76,6 +76,35 @@ std::string SomeRowSql(std::string_view rows) {
 
 std::string ChangingRowSql(std::string_view change) { return SomeRowSql(std::string(change) + " RETURNING 1"); }
 
+// A held statement that fails unless its rows, numbered, hold every number from 1 to the
+// last value: the failure's text names the first number missing. The rows are read once,
+// whole (each found is locked as the query asks), not once a number.
+std::string EachRowSql(std::string_view rows) {
+    constexpr std::string_view head = "WITH tallyra_found (tallyra_row) AS MATERIALIZED (",
+                               missing = ") SELECT CAST(COALESCE((SELECT '",
+                               tail =
+                                   " ' || MIN(tallyra_n) FROM generate_series(1, CAST(? AS integer)) AS tallyra_n "
+                                   "WHERE tallyra_n NOT IN (SELECT tallyra_row FROM tallyra_found)), '1') AS integer)";
+    std::string sql;
+    sql.reserve(head.size() + rows.size() + missing.size() + kNoRowText.size() + tail.size());
+    sql.append(head).append(rows).append(missing).append(kNoRowText).append(tail);
+    return sql;
+}
+
+// The number a failure of EachRowSql names; 0 when it names none.
+size_t MissingRowOf(const PGresult* r) {
+    const char* message = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (!message) return 0;
+    const std::string_view text(message);
+    size_t at = text.find(kNoRowText);
+    if (at == std::string_view::npos) return 0;
+    at += kNoRowText.size();
+    while (at < text.size() && text[at] == ' ') ++at;
+    size_t n = 0;
+    std::from_chars(text.data() + at, text.data() + text.size(), n);
+    return n;
+}
+
 int64_t ParseInt(const char* s, int len) {
     int64_t v = 0;
     std::from_chars(s, s + len, v);
@@ -389,9 +418,15 @@ PgConnection::Answer PgConnection::Pipeline(const std::vector<Sending>& statemen
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
         if (!ok) {
             forgetFrom(i);
-            if (steps[i] == Step::Held && heldOf[i]->whyNot && IsNoRowFailure(results[i].get())) {
+            std::function<void()> whyNot;
+            if (steps[i] == Step::Held && IsNoRowFailure(results[i].get())) {
+                whyNot = heldOf[i]->whyNot;
+                if (heldOf[i]->whyNotOfRow)
+                    whyNot = [of = heldOf[i]->whyNotOfRow, n = MissingRowOf(results[i].get())] { of(n); };
+            }
+            if (whyNot) {
                 heldFailure_.emplace("No row changed", std::string(kNoRowChangedState));
-                NoteNoRowChanged(heldOf[i]->whyNot);
+                NoteNoRowChanged(std::move(whyNot));
             } else if (steps[i] == Step::Held || steps[i] == Step::HeldPrepare) {
                 heldFailure_.emplace(ResultMessage(results[i].get(), conn_), ResultState(results[i].get()));
             }
@@ -578,6 +613,16 @@ bool PgConnection::ExecuteLaterFindingRow(std::string_view sql, const Params& pa
     if (!InTransaction() || UnitFailed() || !HoldBack(SomeRowSql(sql), params, std::move(whyNot)))
         return !Query(sql, params).Empty();
     return true;
+}
+
+std::vector<size_t> PgConnection::ExecuteLaterFindingRows(std::string_view sql, const Params& params, size_t rows,
+                                                          std::function<void(size_t)> whyNot) {
+    Params withCount = params;
+    withCount.push_back(Variant(int64_t(rows)));
+    if (rows == 0 || !InTransaction() || UnitFailed() || !HoldBack(EachRowSql(sql), withCount))
+        return Connection::ExecuteLaterFindingRows(sql, params, rows, std::move(whyNot));
+    heldBack_.back().whyNotOfRow = std::move(whyNot);
+    return {};
 }
 
 bool PgConnection::HoldBack(std::string_view sql, const Params& params, std::function<void()> whyNot) {

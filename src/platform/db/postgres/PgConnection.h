@@ -26,6 +26,8 @@ public:
     void ExecuteLater(std::string_view sql, const Params& params = {}) override;
     bool ExecuteLaterChangingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) override;
     bool ExecuteLaterFindingRow(std::string_view sql, const Params& params, std::function<void()> whyNot) override;
+    std::vector<size_t> ExecuteLaterFindingRows(std::string_view sql, const Params& params, size_t rows,
+                                                std::function<void(size_t)> whyNot) override;
     RecordSet Query(std::string_view sql, const Params& params = {}) override;
     void RunBatch(std::vector<BatchedQuery>& queries) override;
     void ExecuteDirect(std::string_view sql) override;
@@ -112,6 +114,9 @@ private:
         std::vector<bool> nulls;
         // A change that is to change a row (ExecuteLaterChangingRow): the reason it did not.
         std::function<void()> whyNot;
+        // A query that is to find each of several rows (ExecuteLaterFindingRows): the reason
+        // of the first it did not, by its number, which its failure names.
+        std::function<void(size_t)> whyNotOfRow;
         static Held Command(std::string text) {
             Held h;
             h.text = std::move(text);
