@@ -607,7 +607,9 @@ TEST_P(Database, AHeldQueryFindingSeveralRowsFailsItsUnitNamingTheFirstNotFound)
             EXPECT_FALSE(Conn().InTransaction());
             e.Explain();
         }
-        if (IsPostgres() && c.missing.empty()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+        if (IsPostgres() && c.missing.empty()) {
+            EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+        }
         EXPECT_EQ(told,
                   IsPostgres() && !c.missing.empty() ? std::vector<size_t>{c.missing.front()} : std::vector<size_t>{});
         EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM T WHERE Id = ?", {inserted}).AsInt(), c.missing.empty() ? 1 : 0);
