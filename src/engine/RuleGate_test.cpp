@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "engine/CashLedgerss.h"
@@ -70,7 +71,7 @@ protected:
         EXPECT_GT(current.RowCount(), 0u);
         for (size_t r = 0; r < current.RowCount(); ++r)
             Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " +
-                                 current.Value(r, 1).AsString() + " RENAME TO tallyra_gate_0");
+                                 current.Value(r, 1).AsString() + " RENAME TO tallyra_gate_0_" + std::to_string(r));
         return current;
     }
     // A unit on the connection that gives kit K1 stock of its own, which the gate refuses.
@@ -796,7 +797,8 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
         GTEST_SKIP() << "the file database's triggers are each connection's";
     const db::RecordSet current = GateTriggersRenamedAsAnEarlierProgramsWere();
     ASSERT_GT(current.RowCount(), 0u);
-    const std::string name = current.Value(0, 0).AsString();
+    std::set<std::string> names;
+    for (size_t r = 0; r < current.RowCount(); ++r) names.insert(current.Value(r, 0).AsString());
     std::unique_ptr<db::Connection> later = OpenAnother();
     ArmRuleGate(*later);
     {
@@ -806,7 +808,7 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
     }
     const db::RecordSet after = Conn().Query(kGateTriggers);
     EXPECT_EQ(after.RowCount(), current.RowCount());
-    for (size_t r = 0; r < after.RowCount(); ++r) EXPECT_EQ(after.Value(r, 0).AsString(), name);
+    for (size_t r = 0; r < after.RowCount(); ++r) EXPECT_EQ(names.count(after.Value(r, 0).AsString()), 1u);
     // And they hold: a kit given stock of its own is refused on the new connection.
     AddItem(Conn(), "K1", true);
     try {
