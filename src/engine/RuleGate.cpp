@@ -106,9 +106,11 @@ std::vector<std::string> Conjuncts(const std::string& sql) {
     int depth = 0, cases = 0;
     bool quoted = false;
     size_t from = 0;
+    const auto inName = [&](size_t at) {
+        return at < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[at])) || sql[at] == '_' || sql[at] == '.');
+    };
     const auto word = [&](size_t at, std::string_view w) {
-        return sql.compare(at, w.size(), w) == 0 && (at == 0 || !std::isalnum(static_cast<unsigned char>(sql[at - 1]))) &&
-               (at + w.size() == sql.size() || !std::isalnum(static_cast<unsigned char>(sql[at + w.size()])));
+        return sql.compare(at, w.size(), w) == 0 && (at == 0 || !inName(at - 1)) && !inName(at + w.size());
     };
     for (size_t at = 0; at < sql.size(); ++at) {
         if (sql[at] == '\'') quoted = !quoted;
@@ -139,10 +141,10 @@ bool ReadsATable(const char* sql) { return sql && std::string_view(sql).find("SE
 // tested first, without one, and most rows go no further.
 std::string Guarded(const std::string& when, const std::string& statement) {
     std::string plain, reading;
-    for (const std::string& part : Conjuncts(when))
-        (ReadsATable(part.c_str()) ? reading : plain) += (ReadsATable(part.c_str()) ? reading : plain).empty()
-                                                             ? part
-                                                             : " AND " + part;
+    for (const std::string& part : Conjuncts(when)) {
+        std::string& into = ReadsATable(part.c_str()) ? reading : plain;
+        into += (into.empty() ? "" : " AND ") + part;
+    }
     if (plain.empty() || reading.empty()) return "IF " + when + " THEN " + statement + " END IF;";
     return "IF " + plain + " THEN IF " + reading + " THEN " + statement + " END IF; END IF;";
 }

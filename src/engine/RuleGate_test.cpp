@@ -1360,6 +1360,34 @@ TEST_P(RuleGate, AKeyTouchedTwiceKeepsItsFirstFigureWhateverConflictClauseTouche
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// A statement that adds several lines is held for each of them, whichever breaks a rule, and
+// names each line's key once.
+TEST_P(RuleGate, EveryLineAStatementAddsIsHeldAndRecordedOnce) {
+    // Three lines of two cartons (six pieces each) in one statement, the last moving `last` pieces.
+    const auto threeLines = [](int first, int last) {
+        return "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+               "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 9, " +
+               std::to_string(first) + ", 'A1', 7, 20240310, 20251231, 2, 12, 2, 12, 0, 0), (1, 1, 9, " +
+               std::to_string(first + 1) + ", 'A1', 7, 20240310, 20251231, 2, 12, 2, 12, 0, 0), (1, 1, 9, " +
+               std::to_string(first + 2) + ", 'A1', 7, 20240310, 20251231, 2, 12, 2, " + std::to_string(last) +
+               ", 0, 0)";
+    };
+    const std::string breaking = threeLines(1, 24);
+    EXPECT_EQ(Refusal(Statement(breaking.c_str())),
+              "line-base-quantity-by-unit-factor: A line of item A1 would move 24.00 base units of stock where its "
+              "unit's factor makes it 12.00.");
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 0);
+    {
+        db::TransactionGuard unit(Session());
+        Session().Execute(threeLines(1, 12));
+        EXPECT_EQ(Session().Scalar("SELECT COUNT(*) FROM gate_keys WHERE kind = 'tb'").AsInt(), 3);
+        unit.Commit();
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 3);
+    Conn().Execute("DELETE FROM Trans_b");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 // The server's keys table is made anew every so many units, in that unit's BEGIN: the
 // units around it, sound or breaking a rule, are judged as every other.
 TEST_P(RuleGate, UnitsPastTheKeysTablesRenewalAreJudgedAsBefore) {
