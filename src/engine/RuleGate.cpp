@@ -100,37 +100,118 @@ bool RecordReadable(const TKeyRecord& record, const std::set<std::string>* table
                                   [&](const char* read) { return tables->count(Lower(read)) > 0; });
 }
 
-// The parts of a condition joined by AND at its top (outside brackets and quotes), in order;
-// the condition whole where an OR (or a BETWEEN) at its top binds across them.
-std::vector<std::string> Conjuncts(const std::string& condition) {
-    std::vector<std::string> parts;
+// Walks `sql` and calls `atTop` at each place outside quotes and brackets (a closing
+// bracket's own place included), in order, until it answers false.
+template <typename AtTop>
+void ForEachPlaceAtTop(const std::string& sql, AtTop atTop) {
     int depth = 0;
     bool quoted = false;
-    size_t from = 0;
-    for (size_t at = 0; at < condition.size(); ++at) {
-        const char c = condition[at];
-        if (c == '\'') quoted = !quoted;
+    for (size_t at = 0; at < sql.size(); ++at) {
+        if (sql[at] == '\'') quoted = !quoted;
         if (quoted) continue;
-        if (c == '(') ++depth;
-        if (c == ')') --depth;
-        if (depth != 0) continue;
-        const std::string_view rest = std::string_view(condition).substr(at);
-        if (rest.starts_with(" OR ") || rest.starts_with(" BETWEEN ")) return {condition};
-        if (rest.starts_with(" AND ")) {
-            parts.push_back(condition.substr(from, at - from));
-            from = at + 5;
-            at = from - 1;
-        }
+        if (sql[at] == '(') ++depth;
+        if (sql[at] == ')') --depth;
+        if (depth == 0 && !atTop(at)) return;
     }
-    parts.push_back(condition.substr(from));
+}
+
+// The conditions a condition is the conjunction of, at its top (outside brackets, quotes
+// and CASE ... END); the condition itself where its top is not a conjunction.
+std::vector<std::string> Conjuncts(const std::string& sql) {
+    const auto inName = [&](size_t at) {
+        return at < sql.size() &&
+               (std::isalnum(static_cast<unsigned char>(sql[at])) || sql[at] == '_' || sql[at] == '.');
+    };
+    const auto word = [&](size_t at, std::string_view w) {
+        return sql.compare(at, w.size(), w) == 0 && (at == 0 || !inName(at - 1)) && !inName(at + w.size());
+    };
+    std::vector<std::string> parts;
+    int cases = 0;
+    size_t from = 0;
+    bool disjunction = false;
+    ForEachPlaceAtTop(sql, [&](size_t at) {
+        if (word(at, "CASE")) ++cases;
+        if (word(at, "END")) --cases;
+        if (cases != 0) return true;
+        if (word(at, "OR")) {
+            disjunction = true;
+            return false;
+        }
+        if (word(at, "AND")) {
+            parts.push_back(sql.substr(from, at - 1 - from));
+            from = at + 4;
+        }
+        return true;
+    });
+    if (disjunction) return {sql};
+    parts.push_back(sql.substr(from));
     return parts;
+}
+
+// Whether a record's part reads a table (or the keys recorded): the server then runs it as
+// a statement of its own, where a test of the row alone is worked out without one.
+bool ReadsATable(const char* sql) { return sql && std::string_view(sql).find("SELECT") != std::string_view::npos; }
+
+// A statement run where a condition holds. A condition that reads a table is a statement of
+// its own for the server at every row, true or not (a header's test of a lower net, a
+// line's of its bought invoice's first touch): the parts of it that read the row alone are
+// tested first, without one, and most rows go no further.
+std::string Guarded(const std::string& when, const std::string& statement) {
+    std::string plain, reading;
+    for (const std::string& part : Conjuncts(when)) {
+        std::string& into = ReadsATable(part.c_str()) ? reading : plain;
+        into += (into.empty() ? "" : " AND ") + part;
+    }
+    if (plain.empty() || reading.empty()) return "IF " + when + " THEN " + statement + " END IF;";
+    return "IF " + plain + " THEN IF " + reading + " THEN " + statement + " END IF; END IF;";
+}
+
+// The kinds of key some record reads back from the keys recorded, or records with a figure
+// as it was: a key of such a kind is recorded at the row, in the order the rows come.
+const std::set<std::string>& KindsKeptInOrder() {
+    static const std::set<std::string> kinds = [] {
+        std::set<std::string> out;
+        constexpr std::string_view mark = "kind = '";
+        for (const TRecordedTable& table : RecordedTables())
+            for (const TKeyRecord& record : table.records) {
+                if (record.was || record.wasOfRow) out.insert(record.kind);
+                std::vector<const char*> parts(record.keys.begin(), record.keys.end());
+                for (const char* part :
+                     {record.text, record.was, record.when, record.wasOfRow, record.whenWas, record.whenUpdated})
+                    parts.push_back(part);
+                for (const char* part : parts) {
+                    if (!part) continue;
+                    const std::string_view sql = part;
+                    for (size_t at = sql.find(mark); at != std::string_view::npos; at = sql.find(mark, at + 1)) {
+                        const size_t from = at + mark.size(), to = sql.find('\'', from);
+                        if (to != std::string_view::npos) out.insert(std::string(sql.substr(from, to - from)));
+                    }
+                }
+            }
+        return out;
+    }();
+    return kinds;
+}
+
+// A record the server takes of a statement's added rows all at once, after it: one that
+// reads nothing but the row, keeps no figure, and whose kind no record reads back nor keeps
+// a figure of (so that what the rows before it recorded, and in what order, is the same).
+// A document's lines then cost the server one statement for all of them, not one a line.
+bool AddedTogether(const TKeyRecord& record) {
+    if (record.was || KindsKeptInOrder().count(record.kind)) return false;
+    std::vector<const char*> parts(record.keys.begin(), record.keys.end());
+    parts.push_back(record.text);
+    parts.push_back(record.when);
+    return std::none_of(parts.begin(), parts.end(),
+                        [](const char* part) { return part && ReadsATable(gate::ForTheServer(part).c_str()); });
 }
 
 // The statements of the records the server's trigger function holds for a row. A row that
 // names no such key is passed over by the function's own test: a statement started for
 // nothing costs the server more than the test, and a table's trigger holds several for
 // every row it fires on. The row before an update or a delete ("OLD") is the row as stored,
-// and a figure of its own is read off it (a trigger fires before the change).
+// and a figure of its own is read off it (a trigger fires before the change). The records
+// taken of added rows together (AddedTogether) are the row's on an update alone.
 std::string ServerRecordStatements(const TRecordedTable& table, const std::string& row,
                                    const std::set<std::string>* tables = nullptr) {
     std::string body;
@@ -138,21 +219,13 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
         if (!RecordReadable(record, tables)) continue;
         const std::string insert = "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT " +
                                    RecordValues(record, row) + " ON CONFLICT DO NOTHING;";
-        // The parts of a condition that read no table are tested first, alone: the function
-        // tells them itself, where a test that reads a table is a statement of the server's
-        // at every row whatever it answers, and the other parts then cost one too.
         const auto inserted = [&](const char* when) {
-            if (!when) return insert;
-            std::string test, reads;
-            for (const std::string& part : Conjuncts(RowCondition(when, row))) {
-                std::string& into = part.find("SELECT") == std::string::npos ? test : reads;
-                into += (into.empty() ? "" : " AND ") + part;
-            }
-            const std::string read = reads.empty() ? insert : "IF " + reads + " THEN " + insert + " END IF;";
-            return test.empty() ? read : "IF " + test + " THEN " + read + " END IF;";
+            return when ? Guarded(gate::ForTheServer(RowCondition(when, row)), insert) : insert;
         };
+        const bool together = row == "NEW" && AddedTogether(record);
         std::string statement = gate::ForTheServer(
             row == "OLD"                         ? inserted(record.whenWas ? record.whenWas : record.when)
+            : together                           ? inserted(record.whenUpdated ? record.whenUpdated : record.when)
             : row == "NEW" && record.whenUpdated ? "IF TG_OP = 'UPDATE' THEN " + inserted(record.whenUpdated) +
                                                        " ELSE " + inserted(record.when) + " END IF;"
                                                  : inserted(record.when));
@@ -166,12 +239,30 @@ std::string ServerRecordStatements(const TRecordedTable& table, const std::strin
             }
             const std::string changed =
                 before.empty() ? "FALSE" : "ROW(" + before + ") IS DISTINCT FROM ROW(" + after + ")";
-            statement =
-                "IF (CASE WHEN TG_OP = 'UPDATE' THEN " + changed + " ELSE TRUE END) THEN " + statement + " END IF;";
+            if (together && before.empty()) continue;
+            statement = together ? "IF TG_OP = 'UPDATE' THEN IF " + changed + " THEN " + statement + " END IF; END IF;"
+                                 : "IF (CASE WHEN TG_OP = 'UPDATE' THEN " + changed + " ELSE TRUE END) THEN " +
+                                       statement + " END IF;";
         }
         body += statement + " ";
     }
     return body;
+}
+
+// The one statement that records the keys of a statement's added rows (the transition
+// table `gate_added`) that are taken together; none where the table has no such record.
+std::string ServerAddedStatement(const TRecordedTable& table, const std::set<std::string>* tables) {
+    std::string arms;
+    constexpr const char* added = "gate_added";
+    for (const TKeyRecord& record : table.records)
+        if (RecordReadable(record, tables) && AddedTogether(record))
+            arms += (arms.empty() ? "" : " UNION ALL ") + std::string("SELECT ") + RecordValues(record, added) +
+                    " FROM gate_added" + (record.when ? " WHERE " + RowCondition(record.when, added) : "");
+    if (arms.empty()) return "";
+    return gate::ForTheServer(
+        "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t, was) SELECT kind, k1, k2, "
+        "k3, k4, k5, t, NULL FROM (" +
+        arms + ") r ON CONFLICT DO NOTHING;");
 }
 
 // The condition of a record over a row of a file trigger ("OLD": the row as it was, an
@@ -297,46 +388,74 @@ std::vector<TFileTrigger> FileTriggers(const TRecordedTable& table, const std::s
 }
 
 // An update of none but the columns no rule reads passes the records by. The server tells
-// it inside the function, over the rows whole: a trigger that names the columns it fires on
-// holds each of them, and a later version's upgrade could no longer alter one's type.
+// it inside the function: a trigger that names the columns it fires on holds each of them,
+// and a later version's upgrade could no longer alter one's type. The new row with those
+// columns put back as they were is the row as it was, or the update wrote something else;
+// compared as rows of the table's type, where the rows made into documents cost the server
+// as much again as the update itself.
+std::string ServerUnreadDeclared(const TRecordedTable& table) {
+    return table.unread.empty() ? "" : std::string("DECLARE gate_row ") + table.table + "%ROWTYPE; ";
+}
 std::string ServerUnreadUpdate(const TRecordedTable& table) {
     if (table.unread.empty()) return "";
-    std::string unread;
-    for (const char* column : table.unread) unread += (unread.empty() ? "'" : ", '") + Lower(column) + "'";
-    return "IF TG_OP = 'UPDATE' AND (to_jsonb(OLD) - ARRAY[" + unread + "]) = (to_jsonb(NEW) - ARRAY[" + unread +
-           "]) THEN RETURN NEW; END IF; ";
+    std::string put = "gate_row := NEW; ";
+    for (const char* column : table.unread) put += "gate_row." + Lower(column) + " := OLD." + Lower(column) + "; ";
+    return "IF TG_OP = 'UPDATE' THEN " + put + "IF gate_row IS NOT DISTINCT FROM OLD THEN RETURN NEW; END IF; END IF; ";
 }
 
-// The server: one function and trigger per table, recording only for a connection that
-// armed the gate (others, a tool or an operator's session, have no table to record in).
+// The server: per table a function and trigger at every row, and where some records are taken
+// of a statement's added rows together, a function and trigger after the statement; they
+// record only for a connection that armed the gate (others, a tool or an operator's session,
+// have no table to record in). Named `name` and `name`_added, each function for its trigger
+// and table.
+struct TServerTrigger {
+    std::vector<std::string> make;
+    int triggers = 0;
+};
+
+TServerTrigger ServerTriggerOf(const TRecordedTable& table, const std::set<std::string>* tables,
+                               const std::string& name) {
+    TServerTrigger out;
+    const std::string function = name + "_" + Lower(table.table);
+    // Where every record of an added row is taken with its statement's, the row's trigger
+    // fires on updates and deletes alone.
+    const bool rowsAdded = std::any_of(table.records.begin(), table.records.end(), [&](const TKeyRecord& record) {
+        return RecordReadable(record, tables) && !AddedTogether(record);
+    });
+    out.make = {"CREATE OR REPLACE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql AS $gate$ " +
+                    ServerUnreadDeclared(table) + "BEGIN IF current_setting('tallyra.gate', true) = 'on' THEN " +
+                    ServerUnreadUpdate(table) + "IF TG_OP <> 'INSERT' THEN " +
+                    ServerRecordStatements(table, "OLD", tables) + "END IF; IF TG_OP <> 'DELETE' THEN " +
+                    ServerRecordStatements(table, "NEW", tables) +
+                    "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
+                "DROP TRIGGER IF EXISTS " + name + " ON " + table.table,
+                "CREATE TRIGGER " + name + " BEFORE " + (rowsAdded ? "INSERT OR " : "") + "UPDATE OR DELETE ON " +
+                    table.table + " FOR EACH ROW EXECUTE FUNCTION " + function + "()",
+                "DROP TRIGGER IF EXISTS " + name + "_added ON " + table.table};
+    out.triggers = 1;
+    const std::string added = ServerAddedStatement(table, tables);
+    if (added.empty()) return out;
+    out.make.push_back("CREATE OR REPLACE FUNCTION " + name + "_added_" + Lower(table.table) +
+                       "() RETURNS trigger LANGUAGE plpgsql AS $gate$ BEGIN IF current_setting('tallyra.gate', true) "
+                       "= 'on' THEN " +
+                       added + " END IF; RETURN NULL; END $gate$");
+    out.make.push_back("CREATE TRIGGER " + name + "_added AFTER INSERT ON " + table.table +
+                       " REFERENCING NEW TABLE AS gate_added FOR EACH STATEMENT EXECUTE FUNCTION " + name + "_added_" +
+                       Lower(table.table) + "()");
+    ++out.triggers;
+    return out;
+}
+
 // The name of this program's server triggers: the prefix and a fingerprint (FNV-1a) of
-// every statement they record with.
+// what they are made of.
 const std::string& ServerTriggerName() {
     static const std::string name = [] {
         std::string all;
-        for (const TRecordedTable& table : RecordedTables()) {
-            all +=
-                std::string(table.table) + ServerRecordStatements(table, "OLD") + ServerRecordStatements(table, "NEW");
-            all += ServerUnreadUpdate(table);
-        }
+        for (const TRecordedTable& table : RecordedTables())
+            for (const std::string& sql : ServerTriggerOf(table, nullptr, kServerTriggerPrefix).make) all += sql;
         return kServerTriggerPrefix + Fingerprint(all);
     }();
     return name;
-}
-
-std::vector<std::string> ServerTrigger(const TRecordedTable& table, const std::set<std::string>& tables) {
-    const std::string& trigger = ServerTriggerName();
-    const std::string function = trigger + "_" + Lower(table.table);
-    return {"CREATE OR REPLACE FUNCTION " + function +
-                "() RETURNS trigger LANGUAGE plpgsql AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' "
-                "THEN " +
-                ServerUnreadUpdate(table) + "IF TG_OP <> 'INSERT' THEN " +
-                ServerRecordStatements(table, "OLD", &tables) + "END IF; IF TG_OP <> 'DELETE' THEN " +
-                ServerRecordStatements(table, "NEW", &tables) +
-                "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
-            "DROP TRIGGER IF EXISTS " + trigger + " ON " + table.table,
-            "CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + table.table +
-                " FOR EACH ROW EXECUTE FUNCTION " + function + "()"};
 }
 
 // What a rule's check reads of the unit's record, as the server's check tests it before
@@ -477,24 +596,21 @@ std::vector<std::string> RuleBranches(const std::string& sql) {
     constexpr std::string_view unionAll = " UNION ALL ";
     std::vector<std::string> branches;
     size_t from = 0;
-    int depth = 0;
-    bool quoted = false;
-    for (size_t at = 0; at < sql.size(); ++at) {
-        if (sql[at] == '\'') quoted = !quoted;
-        if (quoted) continue;
-        if (sql[at] == '(') ++depth;
-        if (sql[at] == ')') --depth;
-        if (depth != 0) continue;
+    bool bound = false;
+    ForEachPlaceAtTop(sql, [&](size_t at) {
+        if (at < from) return true;  // within the UNION ALL just taken
         const std::string_view rest = std::string_view(sql).substr(at);
         if (rest.starts_with(unionAll)) {
             branches.push_back(sql.substr(from, at - from));
             from = at + unionAll.size();
-            at = from - 1;
         } else if (rest.starts_with(" UNION ") || rest.starts_with(" ORDER BY ") || rest.starts_with(" LIMIT ") ||
                    rest.starts_with(" EXCEPT ") || rest.starts_with(" INTERSECT ")) {
-            return {sql};
+            bound = true;
+            return false;
         }
-    }
+        return true;
+    });
+    if (bound) return {sql};
     branches.push_back(sql.substr(from));
     return branches;
 }
@@ -741,14 +857,19 @@ private:
     void InstallOnServer(db::Connection& conn) {
         if (serverReady_) return;
         const std::set<std::string> tables = ExistingTables(conn);
-        std::vector<const TRecordedTable*> present;
+        std::vector<TServerTrigger> present;
+        int triggers = 0;
         for (const TRecordedTable& table : RecordedTables())
-            if (tables.count(Lower(table.table))) present.push_back(&table);
+            if (tables.count(Lower(table.table))) {
+                present.push_back(ServerTriggerOf(table, &tables, ServerTriggerName()));
+                triggers += present.back().triggers;
+            }
         const TServerCheck check = ServerCheckOf(tables);
         const std::vector<TServerRoutines> routines{check.routines, LaterDaysServerRoutines()};
         // What the database lacks: the triggers (first), then each set of routines.
-        std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger WHERE tgname = '" +
-                                 ServerTriggerName() + "') < " + std::to_string(present.size()) + " THEN 1 ELSE 0 END";
+        std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger WHERE tgname IN ('" +
+                                 ServerTriggerName() + "', '" + ServerTriggerName() + "_added')) < " +
+                                 std::to_string(triggers) + " THEN 1 ELSE 0 END";
         for (const TServerRoutines& set : routines) missingSql += ", CASE WHEN " + set.present + " THEN 0 ELSE 1 END";
         const auto missing = [&] {
             const db::RecordSet found = conn.Query(missingSql);
@@ -775,13 +896,13 @@ private:
                     // An earlier program's triggers record what this one no longer reads.
                     const db::RecordSet earlier = conn.Query(
                         "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE "
-                        "t.tgname LIKE 'tallyra\\_gate\\_%' AND t.tgname <> '" +
-                        ServerTriggerName() + "'");
+                        "t.tgname LIKE 'tallyra\\_gate\\_%' AND t.tgname NOT IN ('" +
+                        ServerTriggerName() + "', '" + ServerTriggerName() + "_added')");
                     for (size_t r = 0; r < earlier.RowCount(); ++r)
                         conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
                                            earlier.Value(r, 1).AsString());
-                    for (const TRecordedTable* table : present)
-                        for (const std::string& sql : ServerTrigger(*table, tables)) conn.ExecuteDirect(sql);
+                    for (const TServerTrigger& trigger : present)
+                        for (const std::string& sql : trigger.make) conn.ExecuteDirect(sql);
                 }
                 for (size_t i = 0; i < routines.size(); ++i)
                     if (lacks[i + 1]) conn.ExecuteDirect(routines[i].make);

@@ -1266,14 +1266,18 @@ constexpr const char* kCancelledBooking =
 
 // A line as written (or as it stood) that moves another amount than its unit's factor makes
 // it: only such a line can leave the unit breaking the rule, the rows that change a factor
-// being held by their own record. A line in agreement records nothing, and the check reads
-// none of them back.
+// being held by their own record. On the file database a line in agreement records nothing,
+// and the check reads none of them back. The server records every line, all of a
+// statement's added lines in one statement after it: tested at each row, the unit's factor
+// was a statement of the server's for every line, under the booking-number lock for a
+// checkout's thirty.
 TKeyRecord LineFactorKey() {
     TKeyRecord record{"tb", {"{r}.Store_id", "{r}.Trans_type", "{r}.Trans_id", "{r}.Row_id"}};
-    record.when = Kept(
-        "EXISTS (SELECT 1 FROM Items_units u WHERE u.Item_id = {r}.Item_id AND u.Unit_id = {r}.Unit_id "
-        "AND " +
-        LineFactorBreach("{r}", "COALESCE({r}.Bonus_Qty, 0)") + ")");
+    record.when =
+        Kept(ByEngine("EXISTS (SELECT 1 FROM Items_units u WHERE u.Item_id = {r}.Item_id AND u.Unit_id = "
+                      "{r}.Unit_id AND " +
+                          LineFactorBreach("{r}", "COALESCE({r}.Bonus_Qty, 0)") + ")",
+                      "TRUE"));
     record.reads = {"Items_units"};
     return record;
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "engine/CashLedgerss.h"
@@ -70,7 +71,7 @@ protected:
         EXPECT_GT(current.RowCount(), 0u);
         for (size_t r = 0; r < current.RowCount(); ++r)
             Conn().ExecuteDirect("ALTER TRIGGER " + current.Value(r, 0).AsString() + " ON " +
-                                 current.Value(r, 1).AsString() + " RENAME TO tallyra_gate_0");
+                                 current.Value(r, 1).AsString() + " RENAME TO tallyra_gate_0_" + std::to_string(r));
         return current;
     }
     // A unit on the connection that gives kit K1 stock of its own, which the gate refuses.
@@ -823,7 +824,8 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
         GTEST_SKIP() << "the file database's triggers are each connection's";
     const db::RecordSet current = GateTriggersRenamedAsAnEarlierProgramsWere();
     ASSERT_GT(current.RowCount(), 0u);
-    const std::string name = current.Value(0, 0).AsString();
+    std::set<std::string> names;
+    for (size_t r = 0; r < current.RowCount(); ++r) names.insert(current.Value(r, 0).AsString());
     std::unique_ptr<db::Connection> later = OpenAnother();
     ArmRuleGate(*later);
     {
@@ -833,7 +835,7 @@ TEST_P(RuleGate, ADatabaseAnEarlierProgramArmedGetsThisProgramsTriggers) {
     }
     const db::RecordSet after = Conn().Query(kGateTriggers);
     EXPECT_EQ(after.RowCount(), current.RowCount());
-    for (size_t r = 0; r < after.RowCount(); ++r) EXPECT_EQ(after.Value(r, 0).AsString(), name);
+    for (size_t r = 0; r < after.RowCount(); ++r) EXPECT_EQ(names.count(after.Value(r, 0).AsString()), 1u);
     // And they hold: a kit given stock of its own is refused on the new connection.
     AddItem(Conn(), "K1", true);
     try {
@@ -1431,6 +1433,37 @@ TEST_P(RuleGate, AKeyTouchedTwiceKeepsItsFirstFigureWhateverConflictClauseTouche
             }
         }
     Conn().Execute("DELETE FROM Cash_ledger");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// A statement that adds several lines is held for each of them, whichever breaks a rule, and
+// names each line's key once.
+TEST_P(RuleGate, EveryLineAStatementAddsIsHeldAndRecordedOnce) {
+    // Three lines of two cartons (six pieces each) in one statement, the last moving `last` pieces.
+    const auto threeLines = [](int first, int last) {
+        return "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+               "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 9, " +
+               std::to_string(first) + ", 'A1', 7, 20240310, 20251231, 2, 12, 2, 12, 0, 0), (1, 1, 9, " +
+               std::to_string(first + 1) + ", 'A1', 7, 20240310, 20251231, 2, 12, 2, 12, 0, 0), (1, 1, 9, " +
+               std::to_string(first + 2) + ", 'A1', 7, 20240310, 20251231, 2, 12, 2, " + std::to_string(last) +
+               ", 0, 0)";
+    };
+    const std::string breaking = threeLines(1, 24);
+    EXPECT_EQ(Refusal(Statement(breaking.c_str())),
+              "line-base-quantity-by-unit-factor: A line of item A1 would move 24.00 base units of stock where its "
+              "unit's factor makes it 12.00.");
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 0);
+    {
+        db::TransactionGuard unit(Session());
+        Session().Execute(threeLines(1, 12));
+        // The server records each added line, all in one statement; the file database only
+        // a line that disagrees with its unit, which none does here.
+        EXPECT_EQ(Session().Scalar("SELECT COUNT(*) FROM gate_keys WHERE kind = 'tb'").AsInt(),
+                  Conn().Engine() == db::EngineType::Postgres ? 3 : 0);
+        unit.Commit();
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 3);
+    Conn().Execute("DELETE FROM Trans_b");
     EXPECT_TRUE(Audited(Conn()));
 }
 
