@@ -18,6 +18,7 @@
 #include "lib/LibraryDialogs.h"
 #include "lib/TextUtils.h"
 #include "lib/Tx11AdoConnection.h"
+#include "platform/db/SqlText.h"
 
 namespace tallyra {
 
@@ -247,12 +248,15 @@ const std::string& RowHeldOnLaterDaysSql(bool server, bool onRoutines) {
 // query a row costs it less than the list's. Its one value: the rows' list (RowsHeldValue).
 const std::string& RowsHeldOnLaterDaysSql() {
     static const std::string text = [] {
-        std::string arguments("s.balance");
-        for (const char* argument : kRowArguments) arguments += std::string(", held_rows.") + argument;
-        return "WITH held_rows AS (SELECT CAST(k.n AS INTEGER) AS n, CAST(k.v ->> 0 AS VARCHAR(15)) AS row_item, "
-               "CAST(k.v ->> 1 AS SMALLINT) AS row_store, CAST(k.v ->> 2 AS INTEGER) AS after_day, CAST(k.v ->> 3 AS "
-               "INTEGER) AS row_batch, CAST(k.v ->> 4 AS INTEGER) AS row_expiry FROM json_array_elements(CAST(? AS "
-               "json)) WITH ORDINALITY AS k (v, n)) SELECT held_rows.n FROM held_rows CROSS JOIN LATERAL (SELECT " +
+        std::string columns, arguments("s.balance");
+        for (size_t i = 0; i < kRowArguments.size(); ++i) {
+            columns += std::string(", CAST(k.v ->> '") + kRowArguments[i] + "' AS " + kRowArgumentTypes[i] + ") AS " +
+                       kRowArguments[i];
+            arguments += std::string(", held_rows.") + kRowArguments[i];
+        }
+        return "WITH held_rows AS (SELECT CAST(k.n AS INTEGER) AS n" + columns +
+               " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS k (v, n)) SELECT held_rows.n FROM "
+               "held_rows CROSS JOIN LATERAL (SELECT " +
                std::string(kRowBalance) +
                " AS balance FROM Items_stock WHERE Items_stock.Store_id = held_rows.row_store AND Items_stock.Item_id = "
                "held_rows.row_item AND Items_stock.Batch_id = held_rows.row_batch AND Items_stock.Exp_date = "
@@ -262,29 +266,11 @@ const std::string& RowsHeldOnLaterDaysSql() {
     return text;
 }
 
-// The rows' list: a JSON array of [item, store, first day, batch, expiry], in their order.
+// The rows' list: a JSON array of the rows' values under the routines' names, in order.
 std::string RowsHeldValue(const std::vector<TRowAfter>& rows) {
-    std::string list = "[";
-    for (const TRowAfter& row : rows) {
-        if (list.size() > 1) list += ", ";
-        list += "[\"";
-        for (const char c : row.item) {
-            if (c == '"' || c == '\\') {
-                list += '\\';
-                list += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                static constexpr char kHex[] = "0123456789abcdef";
-                list += "\\u00";
-                list += kHex[static_cast<unsigned char>(c) >> 4];
-                list += kHex[c & 0xf];
-            } else {
-                list += c;
-            }
-        }
-        list += "\", " + std::to_string(row.store) + ", " + std::to_string(row.after) + ", " +
-                std::to_string(row.batch) + ", " + std::to_string(row.exp) + "]";
-    }
-    return list + "]";
+    std::vector<std::vector<Variant>> values;
+    for (const TRowAfter& row : rows) values.push_back(ValuesOf(row, kRowArguments));
+    return db::JsonRows({kRowArguments.begin(), kRowArguments.end()}, values);
 }
 
 db::Params RowHeldValues(bool onRoutines, const TRowAfter& row) {
