@@ -172,9 +172,15 @@ TKeyRecord MonthKey(const TMonthLedger& ledger) {
     // Only a month short after the change, or short before it, can be left shorter than it
     // stood: a posting that keeps the month above nothing (nearly every one) records nothing,
     // and the check has no month to read back. A month opened takes over the balance of the
-    // one before it, the figure it is held to.
+    // one before it, the figure it is held to. A posting's upsert offers its month as if
+    // opening it (at the closing before it less what it takes, short wherever no month
+    // before it holds that much), and both engines fire an insert's triggers before they
+    // find the month stored: an insert of a month stored already opens nothing (the upsert's
+    // update is recorded as an update, or the insert fails), and names nothing.
     const std::string isShort = Over(ledger.balance, "{r}") + " < -0.00005";
-    record.when = Kept(isShort + " OR COALESCE(" + was + ", 0) < -0.00005");
+    record.when = Kept("NOT EXISTS (SELECT 1 FROM " + std::string(ledger.table) + " x WHERE " +
+                       SameAccount(ledger, "x", "{r}") + "x.Year_id = {r}.Year_id AND x.Month_id = {r}.Month_id) AND (" +
+                       isShort + " OR COALESCE(" + was + ", 0) < -0.00005)");
     record.whenWas = Kept(isShort);
     record.whenUpdated = Kept(isShort);
     return record;

@@ -82,6 +82,14 @@ protected:
             "VALUES (1, 'K1', 0, 0, 5, 0, 0)");
         unit.Commit();
     }
+    // The keys a unit of one statement has recorded when it comes to commit.
+    static int64_t KeysAtCommit(db::Connection& c, const char* sql) {
+        db::TransactionGuard unit(c);
+        c.Execute(sql);
+        const int64_t keys = c.Scalar("SELECT COUNT(*) FROM gate_keys").AsInt64();
+        unit.Commit();
+        return keys;
+    }
     Currency Debt(int cust) {
         return Currency::FromDouble(Conn()
                                         .Scalar("SELECT End_debits - End_credits FROM Cust_ledger WHERE Cust_id = ? "
@@ -213,15 +221,8 @@ TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOt
     Header(1, 7, 5, Currency(1000));
     // Paid 1,200 of its net before the gate held it (a tool wrote it so).
     InvoicePaid(Currency(1200));
-    const auto keysAtCommit = [&](db::Connection& c, const char* sql) {
-        db::TransactionGuard unit(c);
-        c.Execute(sql);
-        const int64_t keys = c.Scalar("SELECT COUNT(*) FROM gate_keys").AsInt64();
-        unit.Commit();
-        return keys;
-    };
-    EXPECT_EQ(keysAtCommit(Session(), "UPDATE Trans_a SET Amount = 1200 WHERE Trans_type = 7 AND Trans_ID = 5"), 0);
-    EXPECT_GT(keysAtCommit(Session(), "UPDATE Trans_a SET Amount = 1200, Posted = 1 WHERE Trans_ID = 5"), 0);
+    EXPECT_EQ(KeysAtCommit(Session(), "UPDATE Trans_a SET Amount = 1200 WHERE Trans_type = 7 AND Trans_ID = 5"), 0);
+    EXPECT_GT(KeysAtCommit(Session(), "UPDATE Trans_a SET Amount = 1200, Posted = 1 WHERE Trans_ID = 5"), 0);
     EXPECT_EQ(Refusal(Statement("UPDATE Trans_a SET Amount = 0, Net_cost = 900 WHERE Trans_ID = 5")),
               "invoice-paid-within-net: Invoice 5 would be paid 1,200.00 of its net 900.00.");
     // The file's update triggers of the session's connection, over the table's columns.
@@ -238,8 +239,8 @@ TEST_P(RuleGate, AnInvoiceWrittenInItsPaidFigureAloneNamesNothingToCheckAndAnyOt
     Conn().ExecuteDirect("ALTER TABLE Trans_a ADD COLUMN Shelf_note INTEGER");
     std::unique_ptr<db::Connection> later = OpenAnother();
     ArmRuleGate(*later);
-    EXPECT_GT(keysAtCommit(*later, "UPDATE Trans_a SET Shelf_note = 1 WHERE Trans_ID = 5"), 0);
-    EXPECT_GT(keysAtCommit(Session(), "UPDATE Trans_a SET Shelf_note = 2 WHERE Trans_ID = 5"), 0);
+    EXPECT_GT(KeysAtCommit(*later, "UPDATE Trans_a SET Shelf_note = 1 WHERE Trans_ID = 5"), 0);
+    EXPECT_GT(KeysAtCommit(Session(), "UPDATE Trans_a SET Shelf_note = 2 WHERE Trans_ID = 5"), 0);
     // Those over the former columns are gone: as many as there were, none beside them.
     if (Conn().Engine() == db::EngineType::Sqlite) {
         EXPECT_GT(madeFirst, 0);
@@ -1047,6 +1048,35 @@ TEST_P(RuleGate, EachMonthLedgerRefusesAMonthLeftShortAndAShortfallStandingBefor
     // The months were written bare, without the documents the audits read them from.
     for (const char* table : {"Items_ledger", "Cash_ledger", "POS_Cash_ledger", "cCash_ledger", "cCust_ledger"})
         Conn().Execute(std::string("DELETE FROM ") + table);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+TEST_P(RuleGate, AMonthAnInsertOffersWhereItIsStoredIsNamedOnlyAsItsUpdateLeavesIt) {
+    // Item A1 closes March at 5 and April at 5.
+    Conn().Execute(
+        "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES "
+        "(1, 'A1', 2024, 3, 0, 5, 0, 5), (1, 'A1', 2024, 4, 5, 0, 0, 5)");
+    // A posting's upsert offers the month as if it opened it (at the closing before it, none,
+    // less what it takes: short); the month is stored, and the update leaves it above nothing.
+    const auto taken = [](int qty) {
+        return "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+               "VALUES (1, 'A1', 2024, 3, 0, 0, " +
+               std::to_string(qty) + ", -" + std::to_string(qty) +
+               ") ON CONFLICT (Store_id, Item_id, Year_id, Month_id) DO UPDATE SET Qty_out = Items_ledger.Qty_out + "
+               "excluded.Qty_out, Qty_end = Items_ledger.Qty_end - excluded.Qty_out";
+    };
+    EXPECT_EQ(KeysAtCommit(Session(), taken(2).c_str()), 0);
+    // Left short by its update, it is named and refused; offered where it is not stored, a
+    // short month is named as it opens.
+    EXPECT_EQ(Refusal(Statement(taken(4).c_str())),
+              "stock-month-not-negative: The stock of item A1 in store 1 would close month 3/2024 at -1.00.");
+    EXPECT_EQ(KeysAtCommit(Session(),
+                           "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+                           "Qty_end) VALUES (1, 'A1', 2024, 5, 0, 0, 1, -1) ON CONFLICT DO NOTHING"),
+              1);
+    EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty_end) FROM Items_ledger").AsInt(), 7);
+    // The months were written bare, without the documents the audits read them from.
+    Conn().Execute("DELETE FROM Items_ledger");
     EXPECT_TRUE(Audited(Conn()));
 }
 
