@@ -737,10 +737,17 @@ public:
     // index, and every rule's plan made on it is made again at the next check): a DELETE
     // keeps the plans, and now and then the table is made anew from its dead rows and its
     // figures read again, so that the planner goes on taking it for the few rows it holds.
+    // That makes every rule's plan again, on the tables as they are then: a plan is kept
+    // from a rule's first run, and one made while the shop's tables were small (a new
+    // shop, its first day) reads a table whole that has grown since. The plans are made
+    // again the sooner the younger the connection, at its 2nd, 4th, 8th ... unit, then at
+    // every thousandth.
     void AfterBegin(db::Connection& conn) override {
         if (conn.Engine() != db::EngineType::Postgres) return StartFileUnit(conn);
         if (!serverReady_) return;
-        if (++serverUnits_ % kUnitsBetweenFreshKeys != 0) {
+        ++serverUnits_;
+        const bool young = serverUnits_ < kUnitsBetweenFreshKeys && (serverUnits_ & (serverUnits_ - 1)) == 0;
+        if (serverUnits_ % kUnitsBetweenFreshKeys != 0 && !(young && serverUnits_ > 1)) {
             conn.ExecuteLater("DELETE FROM pg_temp.gate_keys");
             return;
         }

@@ -1080,6 +1080,49 @@ TEST_P(RuleGate, AMonthAnInsertOffersWhereItIsStoredIsNamedOnlyAsItsUpdateLeaves
     EXPECT_TRUE(Audited(Conn()));
 }
 
+// The server keeps each rule's plan from its first run, judged on the tables as they were:
+// a shop's lines few or none (its first day, a new shop's tables figured empty), a line
+// rule read them all, and went on reading them all at each save as they grew into thousands.
+// A connection's plans are made again as it goes on.
+TEST_P(RuleGate, ARulePlannedWhileTheLinesWereFewSeeksThemOnceTheyAreMany) {
+    if (GetParam() != EngineParam::Postgres) GTEST_SKIP() << "the file database plans each statement as it runs";
+    Conn().ExecuteDirect("ANALYZE");
+    const char* line =
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) VALUES (1, 2, 5, 1, 'A1', 0, 20240310, 0, 1, 1, 1, "
+        "0, 1, 0, 0)";
+    // The session's first unit: the rule over lines is planned on one line.
+    EXPECT_EQ(Refusal(Statement(line)), "");
+    Conn().Execute(
+        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) SELECT 1, 2, 100 + i / 10, i % 10 + 1, 'A1', 0, "
+        "20240310, 0, 1, 1, 1, 0, 1, 0, 0 FROM (WITH RECURSIVE n (i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+        "WHERE i < 19999) SELECT i FROM n) q");
+    EXPECT_EQ(Refusal(Statement("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'")), "");
+    // The check as the next unit's commit runs it, for a line saved: how it read the lines.
+    const std::string check =
+        Conn().Scalar("SELECT proname FROM pg_proc WHERE proname LIKE 'tallyra\\_gate\\_check\\_%'").AsString();
+    {
+        db::TransactionGuard unit(Session());
+        Session().Execute("INSERT INTO pg_temp.gate_keys VALUES ('tb', 1, 2, 5, 1, 0, '', NULL)");
+        // The server's count of the session's reads of the lines, whole and by an index, so far.
+        const auto reads = [&] {
+            const db::RecordSet read = Session().Query(
+                "SELECT COALESCE(seq_scan, 0), COALESCE(idx_scan, 0) FROM pg_stat_xact_user_tables WHERE relname = "
+                "'trans_b'");
+            return read.Empty() ? std::make_pair(0, 0) : std::make_pair(read.Value(0, 0).AsInt(), read.Value(0, 1).AsInt());
+        };
+        const auto before = reads();
+        Session().Query("SELECT " + check + "()");
+        const auto after = reads();
+        EXPECT_EQ(after.first - before.first, 0) << "read whole";
+        EXPECT_GT(after.second - before.second, 0) << "sought by key";
+    }
+    TRuleGateOff off(Conn());
+    Conn().Execute("DELETE FROM Trans_b");
+    EXPECT_TRUE(Audited(Conn()));
+}
+
 TEST_P(RuleGate, AnItemsBaseUnitCountsOneAndAKitHoldsNoStock) {
     AddItem(Conn(), "K1", true);
     AddItem(Conn(), "A2");
