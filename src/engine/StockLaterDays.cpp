@@ -164,18 +164,22 @@ std::string Bound(const std::string& sql, const std::array<const char*, N>& argu
     return out;
 }
 
-// Stable: the routine reads what the statement that calls it sees, as the text would inline.
+// A routine of these arguments (`rowArguments`: the row's, after the extra one). Stable
+// unless it locks what it reads: the routine reads what the statement that calls it sees, as
+// the text would inline.
 std::string RoutineSql(std::string_view name, std::string_view extraArgument, std::string_view returns,
-                       std::string_view body) {
+                       std::string_view body, bool rowArguments = true, bool locks = false) {
     std::string arguments(extraArgument);
-    for (size_t i = 0; i < kRowArguments.size(); ++i)
+    for (size_t i = 0; rowArguments && i < kRowArguments.size(); ++i)
         arguments += std::string(arguments.empty() ? "" : ", ") + kRowArguments[i] + " " + kRowArgumentTypes[i];
     std::string settings;
     for (const std::string& setting : LaterDaysRoutineSettings()) settings += " SET " + setting;
     return "CREATE OR REPLACE FUNCTION " + std::string(name) + "(" + arguments + ") RETURNS " + std::string(returns) +
-           " LANGUAGE plpgsql STABLE" + settings + " AS $later_days$ #variable_conflict use_column\n BEGIN " +
-           std::string(body) + "; END $later_days$";
+           " LANGUAGE plpgsql " + (locks ? "VOLATILE" : "STABLE") + settings +
+           " AS $later_days$ #variable_conflict use_column\n BEGIN " + std::string(body) + "; END $later_days$";
 }
+
+std::string RowsHeldSql(const std::string& shortOnSomeDay);
 
 // Both routines, their names ending in `suffix`.
 std::string RoutinesNamed(const std::string& suffix) {
@@ -188,7 +192,10 @@ std::string RoutinesNamed(const std::string& suffix) {
     const std::string shortOnSomeDay =
         RoutineSql("tallyra_stock_short_on_some_day" + suffix, "row_balance NUMERIC", "BOOLEAN",
                    "RETURN EXISTS (" + Bound(ShortOnSomeDaySql(true, "row_balance"), shortValues) + ")");
-    return dailyMoves + "; " + shortOnSomeDay;
+    const std::string rowsHeld =
+        RoutineSql("tallyra_stock_rows_held" + suffix, "held_list JSON", "SETOF INTEGER",
+                   "RETURN QUERY " + RowsHeldSql("tallyra_stock_short_on_some_day" + suffix), false, true);
+    return dailyMoves + "; " + shortOnSomeDay + "; " + rowsHeld;
 }
 
 // The end of their names: the fingerprint of their texts.
@@ -199,6 +206,7 @@ const std::string& RoutinesSuffix() {
 
 std::string DailyMovesRoutine() { return "tallyra_stock_daily_moves" + RoutinesSuffix(); }
 std::string ShortOnSomeDayRoutine() { return "tallyra_stock_short_on_some_day" + RoutinesSuffix(); }
+std::string RowsHeldRoutine() { return "tallyra_stock_rows_held" + RoutinesSuffix(); }
 
 // The call of a routine in a statement: "?" for each of the row's values, after the extra
 // argument's expression when it takes one.
@@ -239,30 +247,54 @@ const std::string& RowHeldOnLaterDaysSql(bool server, bool onRoutines) {
     return onRoutines ? routine : server ? serverInline : file;
 }
 
+// What can move a row on its later days: a kit holding it (`holder`), a line of its item,
+// batch and expiry dated after the day in any store (`line`), or a till's (`till`); each
+// null where there is none. The postings of today have none as a rule, and such a row is
+// held by its balance alone: the routine's plan, started for each row, cost the server
+// most of a checkout's hold. Each is sought by key, the lines first in the order of their
+// day, which is today or later here: the server may read them by the day's own index (the
+// lines dated after today, a few) or by the row's, never the item's lines of every day.
+// Asked for any line at all, the server judging tables it took for empty read an item's
+// every line, and hashed every kit's parts.
+constexpr const char* kLaterMovers =
+    " LEFT JOIN LATERAL (SELECT 1 AS kit FROM Items_asm m WHERE m.Asm_id = held_rows.row_item LIMIT 1) holder ON "
+    "TRUE LEFT JOIN LATERAL (SELECT 1 AS line FROM Trans_b l WHERE l.Item_id = held_rows.row_item AND l.Batch_id = "
+    "held_rows.row_batch AND l.Exp_date = held_rows.row_expiry AND l.Trans_date > held_rows.after_day ORDER BY "
+    "l.Trans_date LIMIT 1) line ON TRUE LEFT JOIN LATERAL (SELECT 1 AS line FROM Trans_pos_b q WHERE q.Item_id = "
+    "held_rows.row_item AND q.Batch_id = held_rows.row_batch AND q.Exp_date = held_rows.row_expiry AND q.Trans_date > "
+    "held_rows.after_day ORDER BY q.Trans_date LIMIT 1) till ON TRUE";
+
 // Every row of a unit posted today or later held at once on the server: one statement for
 // the unit however many rows it lowered (a web order of ten items from three batches lowers
 // thirty), answering the number of each row it finds held (RowsHeldValue numbers them from
-// 1). Each stock row is sought by its key and locked there as RowHeldOnLaterDaysSql locks it,
-// and the routine runs for it: planned for any list, the server would rather read the whole
-// table and hash it. The file database answers in-process, with no round trip to spare: a
-// query a row costs it less than the list's. Its one value: the rows' list (RowsHeldValue).
+// 1). Each stock row is sought by its key and locked there as RowHeldOnLaterDaysSql locks it;
+// a row nothing moves later (kLaterMovers) is held by its balance, and any other by the routine
+// `shortOnSomeDay`: planned for any list, the server would rather read the whole table and
+// hash it. The routine of the rows' list (`held_list`) runs it on the plan it keeps.
+std::string RowsHeldSql(const std::string& shortOnSomeDay) {
+    std::string columns, arguments("s.balance");
+    for (size_t i = 0; i < kRowArguments.size(); ++i) {
+        columns += std::string(", CAST(k.v ->> '") + kRowArguments[i] + "' AS " + kRowArgumentTypes[i] + ") AS " +
+                   kRowArguments[i];
+        arguments += std::string(", held_rows.") + kRowArguments[i];
+    }
+    return "WITH held_rows AS (SELECT CAST(k.n AS INTEGER) AS n" + columns +
+           " FROM json_array_elements(held_list) WITH ORDINALITY AS k (v, n)) SELECT held_rows.n FROM held_rows CROSS "
+           "JOIN LATERAL (SELECT " +
+           std::string(kRowBalance) +
+           " AS balance FROM Items_stock WHERE Items_stock.Store_id = held_rows.row_store AND Items_stock.Item_id = "
+           "held_rows.row_item AND Items_stock.Batch_id = held_rows.row_batch AND Items_stock.Exp_date = "
+           "held_rows.row_expiry FOR NO KEY UPDATE) s" +
+           kLaterMovers +
+           " WHERE CASE WHEN holder.kit IS NULL AND line.line IS NULL AND till.line IS NULL THEN (ROUND(s.balance, 4) < "
+           "0) IS NOT TRUE ELSE NOT " +
+           shortOnSomeDay + "(" + arguments + ") END";
+}
+
+// The file database answers in-process, with no round trip to spare: a query a row costs it
+// less than the list's. Its one value: the rows' list (RowsHeldValue).
 const std::string& RowsHeldOnLaterDaysSql() {
-    static const std::string text = [] {
-        std::string columns, arguments("s.balance");
-        for (size_t i = 0; i < kRowArguments.size(); ++i) {
-            columns += std::string(", CAST(k.v ->> '") + kRowArguments[i] + "' AS " + kRowArgumentTypes[i] + ") AS " +
-                       kRowArguments[i];
-            arguments += std::string(", held_rows.") + kRowArguments[i];
-        }
-        return "WITH held_rows AS (SELECT CAST(k.n AS INTEGER) AS n" + columns +
-               " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS k (v, n)) SELECT held_rows.n FROM "
-               "held_rows CROSS JOIN LATERAL (SELECT " +
-               std::string(kRowBalance) +
-               " AS balance FROM Items_stock WHERE Items_stock.Store_id = held_rows.row_store AND Items_stock.Item_id = "
-               "held_rows.row_item AND Items_stock.Batch_id = held_rows.row_batch AND Items_stock.Exp_date = "
-               "held_rows.row_expiry FOR NO KEY UPDATE) s WHERE NOT " +
-               ShortOnSomeDayRoutine() + "(" + arguments + ")";
-    }();
+    static const std::string text = "SELECT n FROM " + RowsHeldRoutine() + "(CAST(? AS json)) AS held (n)";
     return text;
 }
 
@@ -459,13 +491,18 @@ std::vector<TLaterDaysRead> LaterDaysReads(db::EngineType engine, int16_t store,
                                            int32_t exp, int32_t after) {
     const TRowAfter row{store, item, batch, exp, after};
     const bool server = engine == db::EngineType::Postgres;
-    return {{LaterMovesSql(server, false), LaterMovesValues(false, row)},
-            {RowHeldOnLaterDaysSql(server, false), RowHeldValues(false, row)}};
+    std::vector<TLaterDaysRead> reads{{LaterMovesSql(server, false), LaterMovesValues(false, row)},
+                                      {RowHeldOnLaterDaysSql(server, false), RowHeldValues(false, row)}};
+    // The server's routine of a unit's rows, over a list of this one.
+    if (server)
+        reads.push_back({ReplaceWithFlags(RowsHeldSql(ShortOnSomeDayRoutine()), "held_list", "CAST(? AS json)", rfReplaceAll),
+                         {Variant(RowsHeldValue({row}))}});
+    return reads;
 }
 
 TServerRoutines LaterDaysServerRoutines() {
     return {"to_regproc('" + DailyMovesRoutine() + "') IS NOT NULL AND to_regproc('" + ShortOnSomeDayRoutine() +
-                "') IS NOT NULL",
+                "') IS NOT NULL AND to_regproc('" + RowsHeldRoutine() + "') IS NOT NULL",
             RoutinesNamed(RoutinesSuffix())};
 }
 
@@ -475,7 +512,8 @@ void PutLaterDaysRoutines(db::Connection& db) {
         // Their first runs, on no row, make their plans now rather than in a unit's commit.
         const std::string noRow = "('', CAST(0 AS SMALLINT), 0, 0, 0)";
         db.ExecuteDirect("SELECT COUNT(*) FROM " + DailyMovesRoutine() + noRow + "; SELECT " +
-                         ShortOnSomeDayRoutine() + "(0, " + noRow.substr(1));
+                         ShortOnSomeDayRoutine() + "(0, " + noRow.substr(1) + "; SELECT COUNT(*) FROM " +
+                         RowsHeldRoutine() + "(CAST('[]' AS json))");
         db.Remember(kLaterDaysRoutines);
     } catch (const db::DbError& e) {
         // The texts inline still hold every row, only planned at each run.

@@ -21,8 +21,9 @@ TServerRoutines LaterDaysServerRoutines();
 void PutLaterDaysRoutines(db::Connection& db);
 
 // What the hold reads of a stock row's days after `after`, as the engine's texts inline with
-// their values: the row's moves by day, and the held change of the row. The server's
-// routines run the server's texts. For the tests of how each engine reads them.
+// their values: the row's moves by day, the held change of the row, and on the server the
+// unit's rows held at once (a list of this one). The server's routines run the server's
+// texts. For the tests of how each engine reads them.
 struct TLaterDaysRead {
     std::string sql;
     db::Params values;

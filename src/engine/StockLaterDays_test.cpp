@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <regex>
 
 #include "common/DateTexts.h"
 #include "engine/Stock.h"
@@ -167,6 +169,8 @@ TALLYRA_DB_ENGINES(StockLaterDays);
 // opened before the day's trade) and is kept as they grow: it must seek them all the same.
 TEST_P(StockLaterDays, TheLaterDaysAreReadThroughTheRowsLinesByDate) {
     const bool server = GetParam() == EngineParam::Postgres;
+    // The routine the unit's rows call where their later days may move them.
+    if (server) Conn().ExecuteDirect(LaterDaysServerRoutines().make);
     for (const bool plannedOnNoLines : {true, false}) {
         SCOPED_TRACE(plannedOnNoLines ? "planned before the lines" : "planned on the lines");
         const std::vector<TLaterDaysRead> reads =
@@ -221,11 +225,23 @@ TEST_P(StockLaterDays, TheLaterDaysAreReadThroughTheRowsLinesByDate) {
                 const db::RecordSet rows =
                     Conn().Query("EXPLAIN EXECUTE later_days_" + std::to_string(n) + " (" + values + ")");
                 for (size_t r = 0; r < rows.RowCount(); ++r) plan += rows.Value(r, 0).AsString() + "\n";
-                EXPECT_NE(plan.find("Index Cond: (((item_id)::text = "), std::string::npos) << plan;
-                EXPECT_NE(plan.find("ix_trans_b_row_date"), std::string::npos) << plan;
-                EXPECT_NE(plan.find("ix_trans_pos_b_row_date"), std::string::npos) << plan;
                 EXPECT_EQ(plan.find("Seq Scan on trans_b"), std::string::npos) << plan;
                 EXPECT_EQ(plan.find("Seq Scan on trans_pos_b"), std::string::npos) << plan;
+                if (n < 2) {
+                    EXPECT_NE(plan.find("Index Cond: (((item_id)::text = "), std::string::npos) << plan;
+                    EXPECT_NE(plan.find("ix_trans_b_row_date"), std::string::npos) << plan;
+                    EXPECT_NE(plan.find("ix_trans_pos_b_row_date"), std::string::npos) << plan;
+                    continue;
+                }
+                // The unit's rows, posted today or later: their lines are sought after the day
+                // (by the row's index or the day's), and the kits holding them by the item.
+                const std::regex afterTheDay(R"(Index Cond: [^\n]*trans_date > )");
+                EXPECT_EQ(std::distance(std::sregex_iterator(plan.begin(), plan.end(), afterTheDay),
+                                        std::sregex_iterator()),
+                          2)
+                    << plan;
+                EXPECT_NE(plan.find("Index Cond: (asm_id = "), std::string::npos) << plan;
+                EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
             } else {
                 const db::RecordSet rows = Conn().Query("EXPLAIN QUERY PLAN " + reads[n].sql, reads[n].values);
                 for (size_t r = 0; r < rows.RowCount(); ++r) plan += rows.Value(r, 3).AsString() + "\n";
