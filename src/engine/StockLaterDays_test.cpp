@@ -229,8 +229,8 @@ TEST_P(StockLaterDays, TheLaterDaysAreReadThroughTheRowsLinesByDate) {
                 EXPECT_EQ(plan.find("Seq Scan on trans_pos_b"), std::string::npos) << plan;
                 if (n < 2) {
                     EXPECT_NE(plan.find("Index Cond: (((item_id)::text = "), std::string::npos) << plan;
-                    EXPECT_NE(plan.find("ix_trans_b_row_date"), std::string::npos) << plan;
-                    EXPECT_NE(plan.find("ix_trans_pos_b_row_date"), std::string::npos) << plan;
+                    EXPECT_NE(plan.find("trans_b_key_2"), std::string::npos) << plan;
+                    EXPECT_NE(plan.find("trans_pos_b_key_2"), std::string::npos) << plan;
                     continue;
                 }
                 // The unit's rows, posted today or later: their lines are sought after the day
@@ -245,8 +245,8 @@ TEST_P(StockLaterDays, TheLaterDaysAreReadThroughTheRowsLinesByDate) {
             } else {
                 const db::RecordSet rows = Conn().Query("EXPLAIN QUERY PLAN " + reads[n].sql, reads[n].values);
                 for (size_t r = 0; r < rows.RowCount(); ++r) plan += rows.Value(r, 3).AsString() + "\n";
-                EXPECT_NE(plan.find("SEARCH b USING INDEX ix_Trans_b_Row_Date"), std::string::npos) << plan;
-                EXPECT_NE(plan.find("SEARCH p USING INDEX ix_Trans_pos_b_Row_Date"), std::string::npos) << plan;
+                EXPECT_NE(plan.find("SEARCH b USING INDEX Trans_b_Key_2"), std::string::npos) << plan;
+                EXPECT_NE(plan.find("SEARCH p USING INDEX Trans_pos_b_Key_2"), std::string::npos) << plan;
             }
         }
         if (!server) continue;

@@ -218,14 +218,9 @@ std::vector<TableDef> LedgerVoucherTables() {
             .indexes =
                 {
                     {"Trans_pos_b_Key_1", {"Trans_date"}},
-                    {"Trans_pos_b_Key_2", {"Item_id", "Batch_id"}},
+                    {"Trans_pos_b_Key_2", {"Item_id", "Batch_id", "Exp_date", "Trans_date"}},
                     {"Trans_pos_b_Key_4", {"Trans_type"}},
                     {"Trans_pos_b_Key_5", {"Trans_id"}},
-                    // A row's till lines dated after a day (see the documents' lines).
-                    {"ix_Trans_pos_b_Row_Date",
-                     {"Item_id", "Batch_id", "Exp_date", "Trans_date"},
-                     Plain,
-                     IndexOrigin::Tuning},
                 },
         },
         // One row per vendor and month.

@@ -180,7 +180,7 @@ TEST(SchemaTables, Totals) {
     }
     EXPECT_EQ(schemaIndexes, 170u);
     EXPECT_EQ(unique, 22u);
-    EXPECT_EQ(tuning, 26u);
+    EXPECT_EQ(tuning, 24u);
     EXPECT_EQ(unnamedKeys, 33u);
     EXPECT_EQ(withoutKey, (std::vector<std::string>{"Rec_Lack_item_A", "Rec_Lack_item_B"}));
     EXPECT_EQ(SeedRowCount(), 481u);

@@ -307,18 +307,11 @@ std::vector<TableDef> StockTables() {
             .indexes =
                 {
                     {"Trans_b_Key_1", {"Trans_date"}},
-                    {"Trans_b_Key_2", {"Item_id", "Batch_id"}},
+                    {"Trans_b_Key_2", {"Item_id", "Batch_id", "Exp_date", "Trans_date"}},
                     {"Trans_b_Key_4", {"Trans_type"}},
                     {"Trans_b_Key_5", {"Trans_id"}},
                     // Lines of a document by type and number across stores (transfers, orphan lines).
                     {"ix_Trans_b_Type_ID", {"Trans_type", "Trans_id"}, Plain, IndexOrigin::Tuning},
-                    // A row's lines dated after a day: every posting holds its stock row on the
-                    // days after the one it was posted to, and an item's earlier lines are most
-                    // of them.
-                    {"ix_Trans_b_Row_Date",
-                     {"Item_id", "Batch_id", "Exp_date", "Trans_date"},
-                     Plain,
-                     IndexOrigin::Tuning},
                     // A new sales line's price: the highest earlier sale of the item and unit.
                     {"ix_Trans_b_Item_Unit_Type_Price",
                      {"Item_id", "Unit_id", "Trans_type", "Price"},

@@ -136,6 +136,7 @@ bool TDBUpgrade::FieldExists(std::string_view table, std::string_view column) {
 void TDBUpgrade::ForgetCatalogue() {
     tableNames_.reset();
     columns_.clear();
+    keyDefinitions_.reset();
 }
 
 bool TDBUpgrade::IndexExists(std::string_view table, std::string_view index) {
@@ -267,7 +268,7 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         bool found = false;
         result.storedVersion = ReadStoredVersion(found);
         if (found && result.storedVersion == schema::kSchemaVersion && PasswordColumnsReady() && CaseFreeKeysReady() &&
-            FoldedKeysReady() && DocumentNumbersReady() && SearchKeysReady() && StockLogTriggersReady() &&
+            FoldedKeysReady() && DocumentNumbersReady() && SearchKeysReady() && LineKeysReady() && StockLogTriggersReady() &&
             EndOfDayTablesReady() && ThrottleTablesReady() && KitStockRowsReady() && SettingsVersionReady() &&
             CatalogueVersionReady() &&
             DeliveryStateNamesReady() && PageFillReady()) {
@@ -338,6 +339,7 @@ TUpgradeResult TDBUpgrade::RunLocked() {
         if (!CaseFreeKeysReady()) UpgradeCaseFreeKeys();
         if (!DocumentNumbersReady()) WidenDocumentNumbers();
         if (!SearchKeysReady()) UpgradeSearchKeys();
+        if (!LineKeysReady()) WidenLineKeys();
         if (!StockLogTriggersReady()) RenewStockLogTriggers();
         if (!EndOfDayTablesReady()) AddEndOfDayTables();
         if (!ThrottleTablesReady()) MakeThrottleTables();

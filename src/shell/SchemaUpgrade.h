@@ -118,6 +118,10 @@ private:
     void WidenDocumentNumbers();
     bool SearchKeysReady();
     void UpgradeSearchKeys();
+    // The documents' and the tills' lines keyed by item, batch, expiry and day in one index
+    // (where earlier releases wrote two).
+    bool LineKeysReady();
+    void WidenLineKeys();
     // The server's stock-row delete trigger logs the row's store with its key.
     bool StockLogTriggersReady();
     void RenewStockLogTriggers();
@@ -179,6 +183,10 @@ private:
     Tx11AdoConnection& conn_;
     std::string statement_;  // the statement being run, for the failure's message
     std::optional<std::vector<std::string>> tableNames_;
+    // The stored definitions of the indexes the repairs check, read once (see
+    // StoredKeyDefinitions), and again under the upgrade's lock.
+    const std::map<std::string, std::string>& StoredKeyDefinitions();
+    std::optional<std::map<std::string, std::string>> keyDefinitions_;
     std::map<std::string, std::vector<db::ColumnInfo>> columns_;  // by the table's name in lower case
 };
 

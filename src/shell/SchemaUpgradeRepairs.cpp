@@ -3,9 +3,11 @@
 // letter forms, a stock-row delete trigger that logged its row without the store, the
 // record of the cashiers' ends of day, the tables of the login and registration counts,
 // kits' stock rows that counted what their parts hold, the web shop's catalogue version and
-// page indexes, seeded names spelt wrong, and on the server the room for updates on the
-// pages of the tables every posting updates.
+// page indexes, seeded names spelt wrong, the lines' key on item and batch that the stock's
+// later days could not read by day, and on the server the room for updates on the pages of
+// the tables every posting updates.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -48,23 +50,42 @@ std::vector<std::pair<const schema::TableDef*, const schema::Index*>> SearchKeys
 
 constexpr std::string_view kStockDeleteTrigger = "Items_stock_Delete_log";
 
-// The stored definitions of the search indexes that exist, in one read (every connection
+// The lines' index on their item and batch, also keyed by expiry and day: the stock's
+// later days read a row's lines after a day through it. Earlier releases kept it on item
+// and batch alone, beside an index of their own (named here) on all four, both written at
+// every line saved.
+struct TLineKey {
+    const char* table;
+    const char* index;
+    const char* former;
+};
+constexpr TLineKey kLineKeys[] = {{"Trans_b", "Trans_b_Key_2", "ix_Trans_b_Row_Date"},
+                                  {"Trans_pos_b", "Trans_pos_b_Key_2", "ix_Trans_pos_b_Row_Date"}};
+
+// The stored definitions of the search indexes and of the lines' keys, and of the lines'
+// former indexes, those that exist, by name in lower case, in one read (every connection
 // asks).
-std::vector<std::string> SearchKeyDefinitions(db::Connection& db) {
-    db::Params names;
+std::map<std::string, std::string> KeyDefinitions(db::Connection& db) {
+    std::vector<std::string> names;
+    for (const auto& [table, index] : SearchKeys(db.Engine())) names.push_back(index->name);
+    for (const TLineKey& key : kLineKeys) {
+        names.emplace_back(key.index);
+        names.emplace_back(key.former);
+    }
+    db::Params values;
     std::string marks;
-    for (const auto& [table, index] : SearchKeys(db.Engine())) {
-        names.emplace_back(index->name);
+    for (const std::string& name : names) {
+        values.emplace_back(name);
         marks += marks.empty() ? "lower(?)" : ", lower(?)";
     }
-    if (names.empty()) return {};
     const std::string sql =
         db.Engine() == db::EngineType::Sqlite
-            ? "SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(name) IN (" + marks + ")"
-            : "SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() AND indexname IN (" + marks + ")";
-    db::RecordSet rs = db.Query(sql, names);
-    std::vector<std::string> definitions;
-    for (size_t r = 0; r < rs.RowCount(); ++r) definitions.push_back(rs.Value(r, 0).AsString());
+            ? "SELECT lower(name), sql FROM sqlite_master WHERE type = 'index' AND lower(name) IN (" + marks + ")"
+            : "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() AND indexname IN (" +
+                  marks + ")";
+    db::RecordSet rs = db.Query(sql, values);
+    std::map<std::string, std::string> definitions;
+    for (size_t r = 0; r < rs.RowCount(); ++r) definitions[rs.Value(r, 0).AsString()] = rs.Value(r, 1).AsString();
     return definitions;
 }
 
@@ -98,11 +119,40 @@ void TDBUpgrade::WidenDocumentNumbers() {
     }
 }
 
+const std::map<std::string, std::string>& TDBUpgrade::StoredKeyDefinitions() {
+    if (!keyDefinitions_) keyDefinitions_ = KeyDefinitions(conn_.Db());
+    return *keyDefinitions_;
+}
+
 bool TDBUpgrade::SearchKeysReady() {
     // A table an older release lacks gets its indexes with the table.
-    for (const std::string& definition : SearchKeyDefinitions(conn_.Db()))
-        if (!FoldsAsSearchesDo(definition)) return false;
+    for (const auto& [table, index] : SearchKeys(conn_.Db().Engine())) {
+        const auto stored = StoredKeyDefinitions().find(LowerAscii(index->name));
+        if (stored != StoredKeyDefinitions().end() && !FoldsAsSearchesDo(stored->second)) return false;
+    }
     return true;
+}
+
+bool TDBUpgrade::LineKeysReady() {
+    for (const TLineKey& key : kLineKeys) {
+        if (StoredKeyDefinitions().count(LowerAscii(key.former))) return false;
+        const auto stored = StoredKeyDefinitions().find(LowerAscii(key.index));
+        if (stored != StoredKeyDefinitions().end() && LowerAscii(stored->second).find("trans_date") == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+void TDBUpgrade::WidenLineKeys() {
+    db::Connection& db = conn_.Db();
+    for (const TLineKey& key : kLineKeys) {
+        const schema::TableDef* table = schema::FindTable(key.table);
+        const schema::Index* index = table ? table->FindIndex(key.index) : nullptr;
+        if (!index || !TableExists(key.table)) continue;
+        if (IndexExists(key.table, key.former)) Execute(std::string("DROP INDEX ") + key.former);
+        if (IndexExists(key.table, key.index)) Execute(std::string("DROP INDEX ") + key.index);
+        Execute(schema::CreateIndexStatement(*table, *index, db.Engine()));
+    }
 }
 
 void TDBUpgrade::UpgradeSearchKeys() {

@@ -139,6 +139,18 @@ void OlderSearchKeys(db::Connection& c) {
     }
 }
 
+// The lines' keys as an earlier release made them: on item and batch, beside an index of
+// their own on item, batch, expiry and day.
+void OlderLineKeys(db::Connection& c) {
+    for (const char* table : {"Trans_b", "Trans_pos_b"}) {
+        const std::string key = std::string(table) + "_Key_2";
+        c.ExecuteDirect("DROP INDEX " + key);
+        c.ExecuteDirect("CREATE INDEX " + key + " ON " + table + " (Item_id, Batch_id)");
+        c.ExecuteDirect("CREATE INDEX ix_" + std::string(table) + "_Row_Date ON " + table +
+                        " (Item_id, Batch_id, Exp_date, Trans_date)");
+    }
+}
+
 // The server's stock-row delete trigger as an older release made it: the row logged by
 // item, batch and expiry, without its store.
 void OlderStockDeleteTrigger(db::Connection& c) {
@@ -492,6 +504,7 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
         Conn().ExecuteDirect(std::string("DROP TABLE ") + table);
     NarrowDocumentNumbers(Conn());
     OlderSearchKeys(Conn());
+    OlderLineKeys(Conn());
     OlderStockDeleteTrigger(Conn());
     OlderPageFill(Conn());
     OlderCatalogue(Conn());
@@ -513,6 +526,12 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseGetsWideNumbersAndTodaysSearchKeys) {
         "Serial_id, Return_id) VALUES (1, 6, 1, 1, 'A1', 20240101, 1, 1, 40000, 40000)");
     for (const char* index : {"ix_Items_Name_a_search", "ix_Items_Name_e_search"})
         EXPECT_TRUE(FoldsAsSearchesDo(IndexDefinition(Conn(), index))) << IndexDefinition(Conn(), index);
+    // One key of the lines by item, batch, expiry and day, where there were two.
+    for (const char* table : {"trans_b", "trans_pos_b"}) {
+        const std::string key = IndexDefinition(Conn(), std::string(table) + "_Key_2");
+        EXPECT_NE(LowerAscii(key).find("exp_date, trans_date"), std::string::npos) << key;
+        EXPECT_EQ(IndexDefinition(Conn(), "ix_" + std::string(table) + "_Row_Date"), "") << table;
+    }
     for (const char* table : {"Throttle_Tries", "Throttle_Locks", "Settings_Version"})
         EXPECT_TRUE(Conn().TableExists(table)) << table;
     EXPECT_EQ(TablesWithRoomForUpdates(Conn()), IsServer(Conn()) ? kRoomForUpdates : std::set<std::string>{});
