@@ -1001,6 +1001,21 @@ void PassRestatedStockMonths(db::Connection& conn) {
     if (gate && gate->Recording()) conn.Execute("DELETE FROM gate_keys WHERE kind = 'stockmonth'");
 }
 
+TRuleGateAside::TRuleGateAside(db::Connection& conn) : conn_(conn), armed_(GateOf(conn) != nullptr) {
+    if (!armed_) return;
+    db::SetUnitGate(conn_, nullptr);
+    // What an earlier unit put on the file's connection goes with the gate.
+    if (conn_.Engine() == db::EngineType::Postgres) return;
+    const db::RecordSet made = conn_.Query(
+        "SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND substr(name, 1, 13) = 'tallyra_gate_'");
+    for (size_t r = 0; r < made.RowCount(); ++r)
+        conn_.ExecuteDirect("DROP TRIGGER IF EXISTS temp." + made.Value(r, 0).AsString());
+}
+
+TRuleGateAside::~TRuleGateAside() {
+    if (armed_) ArmRuleGate(conn_);
+}
+
 TRuleGateOff::TRuleGateOff(db::Connection& conn) : conn_(conn) {
     if (TRuleGate* gate = GateOf(conn_)) ++gate->off_;
 }

@@ -66,4 +66,22 @@ private:
     db::Connection& conn_;
 };
 
+// While it lives, the connection's units run without the gate at all, nothing put on the
+// connection nor recorded: for the schema's upgrade, which rewrites the tables the gate's
+// records are made for (a database of an earlier release lacks columns they name, and the
+// file database refuses to alter a table while a trigger on the connection names a column
+// it lacks). A gate the connection held is put back as it goes, made afresh for the tables
+// as they are then.
+class TRuleGateAside {
+public:
+    explicit TRuleGateAside(db::Connection& conn);
+    ~TRuleGateAside();
+    TRuleGateAside(const TRuleGateAside&) = delete;
+    TRuleGateAside& operator=(const TRuleGateAside&) = delete;
+
+private:
+    db::Connection& conn_;
+    bool armed_;
+};
+
 }  // namespace tallyra

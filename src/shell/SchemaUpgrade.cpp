@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/RuleGate.h"
 #include "lib/LibraryDialogs.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Text.h"
@@ -277,6 +278,8 @@ TUpgradeResult TDBUpgrade::UpgradeDatabase() {
         } else {
             std::lock_guard<std::mutex> processLock(ProcessLockFor(db::DatabaseIdentity(conn_.ConnectParams())));
             db::Connection& db = conn_.Db();
+            // The upgrade rewrites the tables the rules are held on, not documents.
+            const TRuleGateAside aside(db);
             db::TransactionGuard unit(db);
             db.LockForUnit(kUpgradeLockKey);
             result = RunLocked();

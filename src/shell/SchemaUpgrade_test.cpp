@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "engine/BusinessRuleAudit.h"
+#include "engine/MoneyLedgerAudit.h"
+#include "engine/RuleGate.h"
 #include "engine/StockReplay.h"
 #include "lib/SearchText.h"
 #include "lib/TextUtils.h"
@@ -822,6 +824,31 @@ TEST_P(SchemaUpgrade, FailureIsResumedByTheNextRun) {
     EXPECT_EQ(StoredVersion(), "3.0.24");
     EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM LDeliveryState").AsInt(), 7);
     EXPECT_TRUE(Conn().TableExists("Trans_A_Action_Log"));
+}
+
+// A session whose connection holds the rule gate (once any session of the program made a
+// stock engine, every connection it opens does) upgrades a database of an early release:
+// the gate is made for today's tables, whose columns an older one lacks, and the upgrade
+// drops a column the release had (a file database checks every trigger as it does).
+TEST_P(SchemaUpgrade, AConnectionHoldingTheRuleGateUpgradesAnEarlyRelease) {
+    MakeOlderDatabase(Conn(), "3.0.7", false);
+    if (HasFatalFailure()) return;
+    Tx11AdoConnection session;
+    OpenSession(session);
+    ArmRuleGate(session.Db());
+    const TUpgradeResult result = RunDBUpgrade(session);
+    ASSERT_EQ(result.outcome, TUpgradeOutcome::Upgraded) << result.error;
+    EXPECT_EQ(StoredVersion(), "3.0.24");
+    // And the gate holds the session's units on the upgraded tables.
+    db::TransactionGuard unit(session.Db());
+    session.Db().Execute(
+        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted, Posted) VALUES (1, 7, "
+        "1, 20240101, 0, 0, 0)");
+    unit.Commit();
+    const auto breaches = AuditBusinessRules(Conn());
+    EXPECT_TRUE(breaches.empty()) << DescribeBreaches(breaches);
+    EXPECT_TRUE(AuditStock(Conn()).empty());
+    EXPECT_TRUE(AuditMoneyLedgers(Conn()).empty());
 }
 
 // Tables an older release already had keep their rows; seed rows come only with a table
