@@ -740,14 +740,17 @@ public:
     // That makes every rule's plan again, on the tables as they are then: a plan is kept
     // from a rule's first run, and one made while the shop's tables were small (a new
     // shop, its first day) reads a table whole that has grown since. The plans are made
-    // again the sooner the younger the connection, at its 2nd, 4th, 8th ... unit, then at
-    // every thousandth.
+    // again the sooner the younger the connection, at its 64th, 128th, 256th and 512th
+    // unit, then at every thousandth. Making them again costs the unit's commit a few
+    // milliseconds of planning: made at every doubling from the 2nd unit on, a crowd of new
+    // connections paid it inside the checkout's lock.
     void AfterBegin(db::Connection& conn) override {
         if (conn.Engine() != db::EngineType::Postgres) return StartFileUnit(conn);
         if (!serverReady_) return;
         ++serverUnits_;
-        const bool young = serverUnits_ < kUnitsBetweenFreshKeys && (serverUnits_ & (serverUnits_ - 1)) == 0;
-        if (serverUnits_ % kUnitsBetweenFreshKeys != 0 && !(young && serverUnits_ > 1)) {
+        const bool young = serverUnits_ >= kFirstFreshKeys && serverUnits_ < kUnitsBetweenFreshKeys &&
+                           (serverUnits_ & (serverUnits_ - 1)) == 0;
+        if (serverUnits_ % kUnitsBetweenFreshKeys != 0 && !young) {
             conn.ExecuteLater("DELETE FROM pg_temp.gate_keys");
             return;
         }
@@ -978,7 +981,7 @@ private:
     bool serverReady_ = false;
     // The name of the server's check this connection runs.
     std::string serverCheck_;
-    static constexpr int64_t kUnitsBetweenFreshKeys = 1000;
+    static constexpr int64_t kUnitsBetweenFreshKeys = 1000, kFirstFreshKeys = 64;
     static constexpr std::chrono::seconds kInstallPatience{5};
     int64_t serverUnits_ = 0;
 };

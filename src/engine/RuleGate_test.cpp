@@ -1098,7 +1098,10 @@ TEST_P(RuleGate, ARulePlannedWhileTheLinesWereFewSeeksThemOnceTheyAreMany) {
         "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) SELECT 1, 2, 100 + i / 10, i % 10 + 1, 'A1', 0, "
         "20240310, 0, 1, 1, 1, 0, 1, 0, 0 FROM (WITH RECURSIVE n (i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
         "WHERE i < 19999) SELECT i FROM n) q");
-    EXPECT_EQ(Refusal(Statement("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'")), "");
+    // The session's units go on (a till's scans, a clerk's lines) until its plans are made
+    // again.
+    for (int unit = 2; unit < 64; ++unit)
+        ASSERT_EQ(Refusal(Statement("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'")), "");
     // The check as the next unit's commit runs it, for a line saved: how it read the lines.
     const std::string check =
         Conn().Scalar("SELECT proname FROM pg_proc WHERE proname LIKE 'tallyra\\_gate\\_check\\_%'").AsString();
