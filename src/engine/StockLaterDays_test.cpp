@@ -37,6 +37,26 @@ protected:
                    rows.Value(r, 2).AsCurrency().ToString() + " ";
         return out + Conn().Scalar("SELECT COUNT(*) FROM Trans_b WHERE Deleted = 0").AsString();
     }
+    // A line of till 1's sale (type 7) or return (type 8) number trans in store 1, of that
+    // day, with its stock as the till posts it.
+    void TillLine(int type, int trans, int32_t day, Currency qty) {
+        const bool in = type == 8;
+        Conn().Execute(
+            "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, User_id, Deleted, Posted) "
+            "VALUES (1, 1, ?, ?, ?, 2, 0, 0)",
+            {Variant(type), Variant(trans), Variant(day)});
+        Conn().Execute(
+            "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, "
+            "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) VALUES (1, ?, ?, 1, 1, 'A', ?, ?, ?, 1, "
+            "1, ?, ?, ?, 0, 0)",
+            {Variant(type), Variant(trans), Variant(kBatch), Variant(day), Variant(kExp), Variant(qty),
+             Variant(in ? qty : Currency()), Variant(in ? Currency() : qty)});
+        ASSERT_TRUE(in ? stock->DoAddToStock("1", "A", kBatch, kExp, 1, 1, qty, 0)
+                       : stock->DoOuTfrxomStock("1", "A", kBatch, kExp, 1, 1, qty))
+            << stock->ErrorMsg;
+        stock->DoUpdateItemLedger("1", "A", int16_t(day / 10000), int16_t(day % 10000 / 100), in ? qty : Currency(),
+                                  in ? Currency() : qty);
+    }
     const int32_t today = TodayIntDate();
     const int32_t inThreeDays = IncIntDateDays(today, 3), inFiveDays = IncIntDateDays(today, 5);
 };
@@ -57,6 +77,15 @@ TEST_P(StockLaterDays, AnEngineUnitThatLeavesALaterDayShortIsRefusedInWords) {
              SaveDocLine(1, 1, 1, "A", 10, 1, 0, today);
              SaveDocLine(2, 2, 1, "A", 10, 1, 0, inThreeDays);
              SaveDocLine(1, 3, 1, "A", 10, 1, 0, inFiveDays);
+         },
+         [&] { return stock->DelTransaction(1, 1, 1); }},
+        // Nothing but a till's lines after today: the server looks for them as well as for
+        // the documents' before it reads the days.
+        {"today's receipt deleted after a till sold it on a later day and took it back after", 1,
+         [&] {
+             SaveDocLine(1, 1, 1, "A", 10, 1, 0, today);
+             TillLine(7, 1, inThreeDays, 10);
+             TillLine(8, 2, inFiveDays, 10);
          },
          [&] { return stock->DelTransaction(1, 1, 1); }},
         {"today's transfer deleted after the receiving store issued it", 2,
@@ -83,7 +112,8 @@ TEST_P(StockLaterDays, AnEngineUnitThatLeavesALaterDayShortIsRefusedInWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* table : {"Trans_a", "Trans_b", "Items_stock", "Items_ledger", "Stock_a", "Stock_b"})
+        for (const char* table :
+             {"Trans_a", "Trans_b", "Trans_pos_a", "Trans_pos_b", "Items_stock", "Items_ledger", "Stock_a", "Stock_b"})
             Conn().Execute(std::string("DELETE FROM ") + table);
         c.documents();
         const std::string before = Books();
