@@ -338,6 +338,46 @@ std::string FileTriggerName(const TRecordedTable& table, const char* event, cons
     return name;
 }
 
+// A row's value tested against a list of constants ("NEW.Trans_type IN (5, 7)"), written
+// as comparisons ("(NEW.Trans_type = 5 OR NEW.Trans_type = 7)"): the file database builds a
+// list's lookup table afresh at every run of a trigger, which cost a voucher's update three
+// times the update itself. A list over a table's column is left as it is (an index may
+// seek it). NOT IN becomes its conjunction of differences; NULL comes out as it did.
+std::string RowListsAsComparisons(const std::string& sql) {
+    const auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::string out;
+    size_t done = 0;
+    for (size_t at = 0; at < sql.size(); ++at) {
+        const std::string_view rest = std::string_view(sql).substr(at);
+        if (!(rest.starts_with("OLD.") || rest.starts_with("NEW.")) || (at > 0 && nameChar(sql[at - 1]))) continue;
+        size_t end = at + 4;
+        while (end < sql.size() && nameChar(sql[end])) ++end;
+        const std::string value = sql.substr(at, end - at);
+        const std::string_view after = std::string_view(sql).substr(end);
+        const bool negated = after.starts_with(" NOT IN (");
+        if (!negated && !after.starts_with(" IN (")) continue;
+        const size_t open = end + (negated ? 8 : 4), close = sql.find(')', open);
+        if (close == std::string::npos) continue;
+        const std::string list = sql.substr(open + 1, close - open - 1);
+        // Numbers alone: a quoted constant may hold a bracket or a comma of its own.
+        if (list.empty() || list.find_first_not_of("0123456789-, ") != std::string::npos) continue;
+        std::string tests;
+        for (size_t from = 0; from <= list.size();) {
+            size_t comma = list.find(',', from);
+            if (comma == std::string::npos) comma = list.size();
+            std::string item = list.substr(from, comma - from);
+            item.erase(0, item.find_first_not_of(' '));
+            item.erase(item.find_last_not_of(' ') + 1);
+            tests += (tests.empty() ? "" : negated ? " AND " : " OR ") + value + (negated ? " <> " : " = ") + item;
+            from = comma + 1;
+        }
+        out += sql.substr(done, at - done) + "(" + tests + ")";
+        done = close + 1;
+        at = close;
+    }
+    return out + sql.substr(done);
+}
+
 // A temporary trigger of the file database: its name, and the statement that makes it.
 struct TFileTrigger {
     std::string name, sql;
@@ -359,8 +399,10 @@ std::vector<TFileTrigger> FileTriggers(const TRecordedTable& table, const std::s
     const auto trigger = [&](const std::string& name, const std::string& event, const std::string& row,
                              bool updated = false) {
         const auto make = [&](const std::string& named, const std::string& when, const std::string& body) {
-            out.push_back({named, "CREATE TEMP TRIGGER IF NOT EXISTS " + named + " BEFORE " + event + " ON main." +
-                                      table.table + (when.empty() ? "" : " WHEN " + when) + " BEGIN " + body + " END"});
+            out.push_back({named, RowListsAsComparisons("CREATE TEMP TRIGGER IF NOT EXISTS " + named + " BEFORE " +
+                                                        event + " ON main." + table.table +
+                                                        (when.empty() ? "" : " WHEN " + when) + " BEGIN " + body +
+                                                        " END")});
         };
         if (const std::string body = FileRecordStatement(table, row, updated, tables); !body.empty())
             make(name, "", body);
