@@ -450,6 +450,12 @@ std::string ServerUnreadUpdate(const TRecordedTable& table) {
 // record only for a connection that armed the gate (others, a tool or an operator's session,
 // have no table to record in). Named `name` and `name`_added, each function for its trigger
 // and table.
+// A trigger function's statements keep the one plan the server makes for any row. Each is a
+// lookup by the row's keys, and the server would otherwise go on planning one afresh for
+// every row where it takes the rows' own values for a cheaper plan (a stock month's test of
+// a month stored already: a tenth of a millisecond of planning at every scan of the till).
+constexpr const char* kKeptPlans = "SET plan_cache_mode = force_generic_plan";
+
 struct TServerTrigger {
     std::vector<std::string> make;
     int triggers = 0;
@@ -464,7 +470,8 @@ TServerTrigger ServerTriggerOf(const TRecordedTable& table, const std::set<std::
     const bool rowsAdded = std::any_of(table.records.begin(), table.records.end(), [&](const TKeyRecord& record) {
         return RecordReadable(record, tables) && !AddedTogether(record);
     });
-    out.make = {"CREATE OR REPLACE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql AS $gate$ " +
+    out.make = {"CREATE OR REPLACE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql " + kKeptPlans +
+                    " AS $gate$ " +
                     ServerUnreadDeclared(table) + "BEGIN IF current_setting('tallyra.gate', true) = 'on' THEN " +
                     ServerUnreadUpdate(table) + "IF TG_OP <> 'INSERT' THEN " +
                     ServerRecordStatements(table, "OLD", tables) + "END IF; IF TG_OP <> 'DELETE' THEN " +
@@ -478,8 +485,8 @@ TServerTrigger ServerTriggerOf(const TRecordedTable& table, const std::set<std::
     const std::string added = ServerAddedStatement(table, tables);
     if (added.empty()) return out;
     out.make.push_back("CREATE OR REPLACE FUNCTION " + name + "_added_" + Lower(table.table) +
-                       "() RETURNS trigger LANGUAGE plpgsql AS $gate$ BEGIN IF current_setting('tallyra.gate', true) "
-                       "= 'on' THEN " +
+                       "() RETURNS trigger LANGUAGE plpgsql " + kKeptPlans +
+                       " AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' THEN " +
                        added + " END IF; RETURN NULL; END $gate$");
     out.make.push_back("CREATE TRIGGER " + name + "_added AFTER INSERT ON " + table.table +
                        " REFERENCING NEW TABLE AS gate_added FOR EACH STATEMENT EXECUTE FUNCTION " + name + "_added_" +
