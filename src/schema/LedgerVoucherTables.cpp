@@ -287,9 +287,11 @@ std::vector<TableDef> LedgerVoucherTables() {
                     {"Vouchers_Key_8", {"Bank_id"}},
                     // The vouchers that pay a document (an invoice's own receipt, its other payments),
                     // with what each pays: every unit that touches an invoice adds up all that its
-                    // live vouchers pay, read from the index alone.
+                    // live vouchers pay, read from the index alone, and sought by its number, the
+                    // vouchers' types and live ones only (the source's type after them: a sum over
+                    // an invoice's thousands of vouchers tested each entry's type and state).
                     {"ix_Vouchers_Paying",
-                     {"Source_id", "Source_type", "Trans_type", "Deleted", "Debits", "Credits"},
+                     {"Source_id", "Trans_type", "Deleted", "Source_type", "Debits", "Credits"},
                      Plain,
                      IndexOrigin::Tuning},
                 },
