@@ -139,8 +139,17 @@ bool Connection::TableExists(std::string_view table) {
 }
 
 bool Connection::ColumnExists(std::string_view table, std::string_view column) {
+    // A column found stays found for the connection's life (the program drops only columns
+    // of early releases, in the schema's upgrade, before its screens ask): a screen that
+    // shows a name asks at every record it shows, and the catalogue's answer cost a round
+    // trip and more than the name's own read.
+    const std::string fact = "column:" + LowerAscii(table) + "." + LowerAscii(column);
+    if (Remembers(fact)) return true;
     for (const ColumnInfo& c : Columns(table))
-        if (SameText(c.name, column)) return true;
+        if (SameText(c.name, column)) {
+            Remember(fact);
+            return true;
+        }
     return false;
 }
 
