@@ -76,18 +76,24 @@ std::string SomeRowSql(std::string_view rows) {
 
 std::string ChangingRowSql(std::string_view change) { return SomeRowSql(std::string(change) + " RETURNING 1"); }
 
-// A held statement that fails unless its rows, numbered, hold every number from 1 to the
-// last value: the failure's text names the first number missing. The rows are read once,
-// whole (each found is locked as the query asks), not once a number.
-std::string EachRowSql(std::string_view rows) {
+// A held statement that fails unless its rows, numbered, hold every number from 1 to
+// `count`: the failure's text names the first number missing. The rows are read once,
+// whole (each found is locked as the query asks), not once a number. The count is written
+// into the text: given as a value, the server took the plan made for each count for
+// cheaper than its plan for any, and planned the statement afresh at every run (a till's
+// scan paid more for the plan than for the rows).
+std::string EachRowSql(std::string_view rows, size_t count) {
     constexpr std::string_view head = "WITH tallyra_found (tallyra_row) AS MATERIALIZED (",
                                missing = ") SELECT CAST(COALESCE((SELECT '",
+                               series = " ' || MIN(tallyra_n) FROM generate_series(1, ",
                                tail =
-                                   " ' || MIN(tallyra_n) FROM generate_series(1, CAST(? AS integer)) AS tallyra_n "
-                                   "WHERE tallyra_n NOT IN (SELECT tallyra_row FROM tallyra_found)), '1') AS integer)";
+                                   ") AS tallyra_n WHERE tallyra_n NOT IN (SELECT tallyra_row FROM tallyra_found)), "
+                                   "'1') AS integer)";
+    const std::string counted = std::to_string(count);
     std::string sql;
-    sql.reserve(head.size() + rows.size() + missing.size() + kNoRowText.size() + tail.size());
-    sql.append(head).append(rows).append(missing).append(kNoRowText).append(tail);
+    sql.reserve(head.size() + rows.size() + missing.size() + kNoRowText.size() + series.size() + counted.size() +
+                tail.size());
+    sql.append(head).append(rows).append(missing).append(kNoRowText).append(series).append(counted).append(tail);
     return sql;
 }
 
@@ -617,9 +623,7 @@ bool PgConnection::ExecuteLaterFindingRow(std::string_view sql, const Params& pa
 
 std::vector<size_t> PgConnection::ExecuteLaterFindingRows(std::string_view sql, const Params& params, size_t rows,
                                                           std::function<void(size_t)> whyNot) {
-    Params withCount = params;
-    withCount.push_back(Variant(int64_t(rows)));
-    if (rows == 0 || !InTransaction() || UnitFailed() || !HoldBack(EachRowSql(sql), withCount))
+    if (rows == 0 || !InTransaction() || UnitFailed() || !HoldBack(EachRowSql(sql, rows), params))
         return Connection::ExecuteLaterFindingRows(sql, params, rows, std::move(whyNot));
     heldBack_.back().whyNotOfRow = std::move(whyNot);
     return {};
