@@ -674,8 +674,18 @@ std::vector<std::string> RuleBranches(const std::string& sql) {
 std::string ServerCheckFunction(const std::set<std::string>& tables, const std::string& name) {
     std::string body;
     std::set<std::string> typedKinds;
+    // Each guard is tested once in a unit, into a variable of its own, by the first rule
+    // that needs it (gate_guard_N: true, false, or not tested yet).
+    std::map<std::string, std::string> guards;
     for (const TGateRule& rule : GateRules()) {
         if (!RuleOver(rule, tables)) continue;
+        std::string guarded;
+        if (!rule.guard.empty()) {
+            const std::string variable = "gate_guard_" + std::to_string(guards.size() + 1);
+            const std::string& name = guards.emplace(rule.guard, variable).first->second;
+            guarded = "IF " + name + " IS NULL THEN " + name + " := " + gate::ForTheServer(rule.guard) +
+                      "; END IF; IF " + name + " THEN ";
+        }
         // Apart only where every branch reads keys of its own kinds: a branch that reads them
         // all, or branches that read the same, would each start where one statement did.
         std::vector<std::string> parts = RuleBranches(rule.sql);
@@ -692,16 +702,18 @@ std::string ServerCheckFunction(const std::set<std::string>& tables, const std::
                 for (const std::string& touch : touches) when += (when.back() == '[' ? "'" : ", '") + touch + "'";
                 when += "]::VARCHAR[]";
             }
-            body += "IF " + when +
-                    " THEN FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS "
+            body += "IF " + when + " THEN " + guarded +
+                    "FOR gate_breach IN SELECT CAST(r.v1 AS VARCHAR(60)) AS v1, CAST(r.v2 AS VARCHAR(60)) AS "
                     "v2, CAST(r.v3 AS VARCHAR(60)) AS v3, CAST(r.v4 AS VARCHAR(60)) AS v4 FROM (" +
                     gate::ForTheServer(part) + (parts.size() > 1 ? ") r (v1, v2, v3, v4)" : ") r") +
                     " LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) + rule.name +
                     "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || "
                     "COALESCE(gate_breach.v3, '') || '|' || "
-                    "COALESCE(gate_breach.v4, ''); END LOOP; END IF;\n";
+                    "COALESCE(gate_breach.v4, ''); END LOOP; " + (guarded.empty() ? "" : "END IF; ") + "END IF;\n";
         }
     }
+    std::string declared;
+    for (const auto& [guard, variable] : guards) declared += variable + " BOOLEAN; ";
     // The unit's touches: every kind, and the types of the kinds some rule reads by type.
     std::string touched = "array_agg(DISTINCT kind)";
     if (!typedKinds.empty()) {
@@ -711,7 +723,8 @@ std::string ServerCheckFunction(const std::set<std::string>& tables, const std::
     }
     return "CREATE OR REPLACE FUNCTION " + name +
            "() RETURNS INTEGER LANGUAGE plpgsql AS "
-           "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; BEGIN "
+           "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; " +
+           declared + "BEGIN "
            "SELECT " +
            touched +
            " INTO gate_touched FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; "

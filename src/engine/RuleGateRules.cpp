@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <string_view>
 
 namespace tallyra::gate {
@@ -1261,6 +1262,39 @@ std::vector<TGateRule> MakeRules() {
                           "kept."},
                          {}});
     }
+    // Most invoices and till sales have no returns, and most invoices were made from no
+    // offer or booking: the rules that start from those find nothing, and each cost the
+    // server's check the start of a plan of a dozen steps at every save of a line (0.84 ->
+    // 0.23 ms the check of a sales invoice's line). Each runs only where its guard finds what
+    // it starts from.
+    const auto liveReturnsOf = [](int invoiceType, int returnType) {
+        return "EXISTS (SELECT 1 FROM gate_keys k JOIN Trans_a h ON h.Trans_type = " + std::to_string(returnType) +
+               " AND h.Serial_id = k.k2 AND h.Deleted = 0 WHERE k.kind = 'inv' AND k.k1 = " +
+               std::to_string(invoiceType) + ")";
+    };
+    const std::string convertedSale =
+        "EXISTS (SELECT 1 FROM gate_keys k WHERE k.kind = 'inv' AND k.k1 = 7 AND (EXISTS (SELECT 1 FROM Trans_a h "
+        "WHERE h.Trans_type = 9 AND h.Serial_id = k.k2) OR EXISTS (SELECT 1 FROM Offers_a h WHERE h.Invoice_id = "
+        "k.k2) OR EXISTS (SELECT 1 FROM Trans_a a WHERE a.Trans_type = 7 AND a.Trans_ID = k.k2 AND a.Serial_id > "
+        "0)))";
+    const std::map<std::string, std::string> guarded{
+        {"purchase-return-within-charge", liveReturnsOf(5, 6)},
+        {"purchase-return-within-bought", liveReturnsOf(5, 6)},
+        {"sales-return-within-sold", liveReturnsOf(7, 8)},
+        {"sales-return-within-invoice-line", liveReturnsOf(7, 8)},
+        {"sales-return-within-invoice", liveReturnsOf(7, 8)},
+        {"sales-return-credit-within-charge", liveReturnsOf(7, 8)},
+        {"sales-invoice-with-return-keeps-header", liveReturnsOf(7, 8)},
+        {"converted-invoice-keeps-source-tax", convertedSale},
+        // A till's return written or a sale's returns touched, or a sale's line of a sale
+        // with live returns: a scan's line of a sale without any holds it to nothing.
+        {"pos-return-within-sale-line",
+         "EXISTS (SELECT 1 FROM gate_keys k WHERE k.kind = 'sale' OR (k.kind = 'pb' AND k.k2 = 8)) OR EXISTS "
+         "(SELECT 1 FROM gate_keys k JOIN Trans_pos_a h ON h.Rej_Store_id = k.k1 AND h.Rej_Cashier_id = k.k3 AND "
+         "h.Rej_Trans_id = k.k4 AND h.Trans_type = 8 AND h.Deleted = 0 WHERE k.kind = 'pb' AND k.k2 = 7)"},
+    };
+    for (TGateRule& rule : rules)
+        if (const auto guard = guarded.find(rule.name); guard != guarded.end()) rule.guard = guard->second;
     return rules;
 }
 

@@ -53,6 +53,10 @@ struct TGateRule {
     TBiText text;
     // The values that are amounts, shown with two decimals (@1 is index 0).
     std::array<bool, 4> amounts{};
+    // Where set, a condition over the unit's keys that holds wherever the rule can find a
+    // breach (the touched invoices have live returns): the server tests it once for all the
+    // rules that share it, before it starts theirs. Unset, the rule runs on its touch alone.
+    std::string guard{};
 };
 
 const std::vector<TRecordedTable>& RecordedTables();
