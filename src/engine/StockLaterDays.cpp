@@ -509,11 +509,12 @@ TServerRoutines LaterDaysServerRoutines() {
 void PutLaterDaysRoutines(db::Connection& db) {
     if (db.Engine() != db::EngineType::Postgres || db.InTransaction() || OnServerRoutines(db)) return;
     try {
-        // Their first runs, on no row, make their plans now rather than in a unit's commit.
-        const std::string noRow = "('', CAST(0 AS SMALLINT), 0, 0, 0)";
-        db.ExecuteDirect("SELECT COUNT(*) FROM " + DailyMovesRoutine() + noRow + "; SELECT " +
-                         ShortOnSomeDayRoutine() + "(0, " + noRow.substr(1) + "; SELECT COUNT(*) FROM " +
-                         RowsHeldRoutine() + "(CAST('[]' AS json))");
+        // The hold's first run, on no row, makes the plan every posting's commit runs now
+        // rather than in a unit's commit. The routines it calls for a row something moves
+        // later, and the days a screen reads, are planned at their first run: made here, a
+        // connection the web shop opened for one checkout paid some 13 ms of the server's time
+        // for plans it never used.
+        db.ExecuteDirect("SELECT COUNT(*) FROM " + RowsHeldRoutine() + "(CAST('[]' AS json))");
         db.Remember(kLaterDaysRoutines);
     } catch (const db::DbError& e) {
         // The texts inline still hold every row, only planned at each run.

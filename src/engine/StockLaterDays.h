@@ -14,10 +14,11 @@ namespace tallyra {
 // gate's install makes them with its triggers).
 TServerRoutines LaterDaysServerRoutines();
 
-// On the server, outside a unit, once per connection: makes the plans of those routines, and
-// the hold uses them from then on. Until then, or where they are not there, the hold sends
-// its statements whole, which the server plans at every run. Nothing on the file database,
-// which compiles a statement once anyway.
+// On the server, outside a unit, once per connection: makes the plan of the hold's routine
+// (the others are planned at their first run), and the hold uses the routines from then on.
+// Until then, or where they are not there, the hold sends its statements whole, which the
+// server plans at every run. Nothing on the file database, which compiles a statement once
+// anyway.
 void PutLaterDaysRoutines(db::Connection& db);
 
 // What the hold reads of a stock row's days after `after`, as the engine's texts inline with
