@@ -445,17 +445,17 @@ std::string ServerUnreadUpdate(const TRecordedTable& table) {
     return "IF TG_OP = 'UPDATE' THEN " + put + "IF gate_row IS NOT DISTINCT FROM OLD THEN RETURN NEW; END IF; END IF; ";
 }
 
-// The server: per table a function and trigger at every row, and where some records are taken
-// of a statement's added rows together, a function and trigger after the statement; they
-// record only for a connection that armed the gate (others, a tool or an operator's session,
-// have no table to record in). Named `name` and `name`_added, each function for its trigger
-// and table.
 // A trigger function's statements keep the one plan the server makes for any row. Each is a
 // lookup by the row's keys, and the server would otherwise go on planning one afresh for
 // every row where it takes the rows' own values for a cheaper plan (a stock month's test of
 // a month stored already: a tenth of a millisecond of planning at every scan of the till).
 constexpr const char* kKeptPlans = "SET plan_cache_mode = force_generic_plan";
 
+// The server: per table a function and trigger at every row, and where some records are taken
+// of a statement's added rows together, a function and trigger after the statement; they
+// record only for a connection that armed the gate (others, a tool or an operator's session,
+// have no table to record in). Named `name` and `name`_added, each function for its trigger
+// and table.
 struct TServerTrigger {
     std::vector<std::string> make;
     int triggers = 0;

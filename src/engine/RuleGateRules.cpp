@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <stdexcept>
 #include <string_view>
 
 namespace tallyra::gate {
@@ -1293,8 +1294,15 @@ std::vector<TGateRule> MakeRules() {
          "(SELECT 1 FROM gate_keys k JOIN Trans_pos_a h ON h.Rej_Store_id = k.k1 AND h.Rej_Cashier_id = k.k3 AND "
          "h.Rej_Trans_id = k.k4 AND h.Trans_type = 8 AND h.Deleted = 0 WHERE k.kind = 'pb' AND k.k2 = 7)"},
     };
+    size_t named = 0;
     for (TGateRule& rule : rules)
-        if (const auto guard = guarded.find(rule.name); guard != guarded.end()) rule.guard = guard->second;
+        if (const auto guard = guarded.find(rule.name); guard != guarded.end()) {
+            rule.guard = guard->second;
+            ++named;
+        }
+    // A guard left without its rule (one renamed) would leave the rule to run unguarded,
+    // unseen: every test that checks a unit fails instead.
+    if (named != guarded.size()) throw std::logic_error("a rule guard names no rule");
     return rules;
 }
 

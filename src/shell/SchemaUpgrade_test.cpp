@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "common/DateTexts.h"
 #include "engine/BusinessRuleAudit.h"
 #include "engine/MoneyLedgerAudit.h"
 #include "engine/RuleGate.h"
@@ -839,12 +840,29 @@ TEST_P(SchemaUpgrade, AConnectionHoldingTheRuleGateUpgradesAnEarlyRelease) {
     const TUpgradeResult result = RunDBUpgrade(session);
     ASSERT_EQ(result.outcome, TUpgradeOutcome::Upgraded) << result.error;
     EXPECT_EQ(StoredVersion(), "3.0.24");
-    // And the gate holds the session's units on the upgraded tables.
-    db::TransactionGuard unit(session.Db());
-    session.Db().Execute(
-        "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted, Posted) VALUES (1, 7, "
-        "1, 20240101, 0, 0, 0)");
-    unit.Commit();
+    // And the gate is back on the session, made for the upgraded tables: a unit writes, and
+    // one paying an invoice beyond its net is refused, the database as it was.
+    const int32_t today = TodayIntDate();
+    {
+        db::TransactionGuard unit(session.Db());
+        session.Db().Execute(
+            "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, Deleted, Posted) VALUES (1, "
+            "7, 1, ?, 10, 0, 0)",
+            {Variant(today)});
+        unit.Commit();
+    }
+    try {
+        db::TransactionGuard unit(session.Db());
+        session.Db().Execute(
+            "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_id, Credits, Debits, Deleted, Posted) "
+            "VALUES (0, 1, ?, 1, 20, 0, 0, 0)",
+            {Variant(today)});
+        unit.Commit();
+        ADD_FAILURE() << "an invoice paid beyond its net was let through";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Rule(), "invoice-paid-within-net");
+    }
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Vouchers").AsInt(), 0);
     const auto breaches = AuditBusinessRules(Conn());
     EXPECT_TRUE(breaches.empty()) << DescribeBreaches(breaches);
     EXPECT_TRUE(AuditStock(Conn()).empty());
