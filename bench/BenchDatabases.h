@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "platform/db/Connection.h"
@@ -33,24 +34,42 @@ inline std::string CodeSql(bool pg, const std::string& prefix, const std::string
               : "'" + prefix + "' || printf('%0" + digits + "d', " + number + ")";
 }
 
+// A name for this run's temporary file, folder or database: the prefix, the process and a
+// random part. The process alone is not enough: a machine that runs each build in a fresh
+// container hands out the same process numbers again, and a run that was stopped leaves
+// its files behind in a shared temporary folder.
+inline std::string RunName(const std::string& prefix) {
+    std::random_device random;
+    return prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(random() % 1000000000u);
+}
+
+// A fresh folder under the temporary folder, named by RunName.
+inline std::filesystem::path RunFolder(const std::string& prefix) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / RunName(prefix);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 struct BenchDatabases {
     std::filesystem::path sqliteFile;
     std::string pgAdmin, pgName;
     db::ConnectParams sqlite, postgres;
     bool hasPg = false;
 
-    // Name: the files' and databases' prefix ("tallyra-bench" gives tallyra-bench-<pid>.db
-    // and tallyra_bench_<pid>).
+    // Name: the files' and databases' prefix ("tallyra-bench" gives
+    // tallyra-bench-<pid>-<random>.db and tallyra_bench_<pid>_<random>).
     BenchDatabases(const std::string& name, const std::function<void(const db::ConnectParams&)>& fill,
                    int busyTimeoutMs = 15000) {
-        const std::string pid = std::to_string(getpid());
-        sqliteFile = std::filesystem::temp_directory_path() / (name + "-" + pid + ".db");
+        const std::string run = RunName(name);
+        sqliteFile = std::filesystem::temp_directory_path() / (run + ".db");
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(sqliteFile.string() + suffix);
         sqlite = db::ConnectParams::Sqlite(sqliteFile.string());
         sqlite.busyTimeoutMs = busyTimeoutMs;
         fill(sqlite);
         if (const char* pg = std::getenv("TALLYRA_PG")) {
             pgAdmin = pg;
-            pgName = name + "_" + pid;
+            pgName = run;
             for (char& c : pgName)
                 if (c == '-') c = '_';
             db::ConnectParams admin = db::ConnectParams::PostgresFromKeywordString(pgAdmin);

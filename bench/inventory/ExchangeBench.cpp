@@ -90,8 +90,7 @@ void Empty(db::Connection& db) {
 
 void ProgramFolder() {
     static const bool done = [] {
-        const auto folder = std::filesystem::temp_directory_path() / ("tallyra-exchange-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+        const auto folder = bench::RunFolder("tallyra-exchange");
         InitProgramFolders(folder);
         return true;
     }();

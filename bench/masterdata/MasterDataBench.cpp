@@ -70,14 +70,15 @@ std::vector<std::unique_ptr<Engine>>& Engines() {
     static std::vector<std::unique_ptr<Engine>> engines = [] {
         std::vector<std::unique_ptr<Engine>> list;
         auto file = std::make_unique<Engine>();
-        file->sqliteFile = std::filesystem::temp_directory_path() / ("tallyra-md-" + std::to_string(getpid()) + ".db");
+        file->sqliteFile = std::filesystem::temp_directory_path() / (bench::RunName("tallyra-md") + ".db");
         file->params = db::ConnectParams::Sqlite(file->sqliteFile.string());
         Fill(*db::Connection::Open(file->params));
         list.push_back(std::move(file));
         if (const char* pg = std::getenv("TALLYRA_PG")) {
             auto server = std::make_unique<Engine>();
             server->pgAdmin = pg;
-            server->pgName = "tallyra_mdbench_" + std::to_string(getpid());
+            server->pgName = bench::RunName("tallyra_mdbench");
+            std::replace(server->pgName.begin(), server->pgName.end(), '-', '_');
             db::ConnectParams admin = db::ConnectParams::PostgresFromKeywordString(pg);
             db::Connection::Open(admin)->ExecuteDirect("CREATE DATABASE " + server->pgName);
             server->params = admin;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "../BenchDatabases.h"
 #include "../SmallForm.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Connection.h"
@@ -54,7 +55,7 @@ struct Setup {
     TServerLogin login;
 
     Setup() {
-        dir = std::filesystem::temp_directory_path() / ("tallyra-migration-bench-" + std::to_string(getpid()));
+        dir = bench::RunFolder("tallyra-migration-bench");
         std::filesystem::create_directories(dir / "files");
         files = {dir / "files", dir / "TallyraWeb.ini"};
         source = dir / "Old.db";

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "../BenchDatabases.h"
 #include "platform/http/Client.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/SessionHost.h"
@@ -63,7 +64,7 @@ struct TBenchSession : TUniSession {
 
 std::filesystem::path TempRoot() {
     static std::filesystem::path root = [] {
-        auto p = std::filesystem::temp_directory_path() / ("tallyra-bench-ui-" + std::to_string(::getpid()));
+        const auto p = bench::RunFolder("tallyra-bench-ui");
         std::filesystem::create_directories(p / "client");
         std::ofstream(p / "client" / "index.html") << "<title>%PAGE_TITLE%</title>";
         return p;
