@@ -820,12 +820,24 @@ public:
         conn.ExecuteLater("ANALYZE pg_temp.gate_keys");
     }
 
-    void AtCommit(db::Connection& conn) override {
+    void AtCommit(db::Connection& conn, std::vector<db::BatchedQuery>* lastStatements) override {
         if (off_ > 0 || !recording_) return;
         if (conn.Engine() == db::EngineType::Postgres) {
-            // Sent with the COMMIT: a breach fails the cast, and with it the commit.
-            conn.ExecuteLater("SELECT " + serverCheck_ + "()");
+            // Sent with the COMMIT, after whatever else goes with it: a breach fails the
+            // cast, and with it the commit.
+            const std::string check = "SELECT " + serverCheck_ + "()";
+            if (lastStatements) {
+                db::BatchedQuery last;
+                last.sql = check;
+                lastStatements->push_back(std::move(last));
+            } else
+                conn.ExecuteLater(check);
             return;
+        }
+        if (lastStatements) {
+            conn.RunBatch(*lastStatements);
+            for (const db::BatchedQuery& q : *lastStatements)
+                if (q.state == db::BatchedQuery::State::Failed) return;  // the unit fails with it
         }
         const std::string& check = FileCheckOf(conn);
         if (check.empty()) return;

@@ -14,6 +14,7 @@
 
 #include "engine/CashLedgerss.h"
 #include "engine/StockTestSupport.h"
+#include "platform/db/QueryBatch.h"
 
 namespace tallyra::testing {
 namespace {
@@ -1426,6 +1427,31 @@ TEST_P(RuleGate, AStocktakingsAdjustmentMovesNothingCountedAtItsBalanceAndStands
     // The sheets were written bare, without the stock the audits read them against.
     for (const char* table : {"Stock_a", "Stock_b", "Trans_a", "Trans_b"})
         Conn().Execute(std::string("DELETE FROM ") + table);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// A unit's last statements may travel with its COMMIT (a web checkout's booking goes so,
+// answering its number): the gate holds them as it holds every statement before them.
+TEST_P(RuleGate, TheStatementsAUnitSendsWithItsCommitAreHeldToo) {
+    AddItem(Conn(), "K1", true);
+    AddItem(Conn(), "A2");
+    auto commitWith = [&](const char* sql) -> std::string {
+        try {
+            db::TransactionGuard unit(Session());
+            db::QueryBatch last(Session());
+            const size_t answer = last.Add(sql);
+            unit.Commit(last);
+            return "committed " + last.Scalar(answer).AsString();
+        } catch (const TRuleBreachError& e) {
+            return e.Rule() + ": " + e.Message().english;
+        }
+    };
+    EXPECT_EQ(commitWith("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                         "VALUES (1, 'K1', 7, 20251231, 5, 0, 0) RETURNING Batch_id"),
+              "kit-holds-no-stock: Kit K1 would hold stock of its own in store 1.");
+    EXPECT_EQ(Conn().Scalar("SELECT COUNT(*) FROM Items_stock WHERE Item_id = 'K1'").AsInt(), 0);
+    EXPECT_EQ(commitWith("UPDATE Items SET Name_e = 'Kit one' WHERE Item_id = 'K1' RETURNING Name_e"),
+              "committed Kit one");
     EXPECT_TRUE(Audited(Conn()));
 }
 

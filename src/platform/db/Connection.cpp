@@ -276,8 +276,10 @@ void Connection::EndUnit(std::vector<BatchedQuery>* reads) {
     const std::shared_ptr<UnitGate> gate = depth_ == 1 ? GateOfUnit(this, nullptr) : nullptr;
     if (depth_ == 1 && (!commitChecks_.empty() || gate)) {
         try {
+            // The checks the program put on the unit hold what it noted as it wrote, all
+            // noted by now; the gate holds every row, those the unit's last reads write too.
             RunCommitChecks();
-            if (gate) gate->AtCommit(*this);
+            if (gate) gate->AtCommit(*this, reads);
         } catch (...) {
             std::string message = lastError_;
             RollbackUnit();

@@ -5,13 +5,16 @@
 // the unit's BEGIN, outside any transaction; AfterBegin once the unit is open, before its
 // first statement (on PostgreSQL what it holds back goes with the BEGIN); AtCommit once
 // everything the unit wrote is in place, before its COMMIT (it may throw to refuse the unit,
-// which then rolls back); CommitFailed when the engine refused the COMMIT's round trip and
+// which then rolls back): where the unit's last statements travel with the COMMIT
+// (`lastStatements`, not run yet), it holds them too, running them first or sending its own
+// after them, so that nothing the unit writes escapes it; CommitFailed when the engine refused the COMMIT's round trip and
 // the unit rolled back: it may throw a clearer error in place of the engine's own words.
 //
 // The program's connections are those its sessions open through the library's connection
 // (lib/Tx11AdoConnection), which arms each one it opens or borrows with the armer the
 // engine sets once; a tool's or a test's own connection stays plain.
 #include <memory>
+#include <vector>
 
 #include "platform/db/Connection.h"
 
@@ -25,7 +28,7 @@ public:
     // Before a statement is prepared ahead (Connection::PrepareAhead), outside any unit: what
     // the gate puts on the connection that would make a statement prepared now go stale.
     virtual void BeforePrepareAhead(Connection& conn) { (void)conn; }
-    virtual void AtCommit(Connection& conn) = 0;
+    virtual void AtCommit(Connection& conn, std::vector<BatchedQuery>* lastStatements) = 0;
     virtual void CommitFailed(const DbError& error) = 0;
 };
 
