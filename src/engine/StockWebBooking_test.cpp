@@ -5,6 +5,7 @@
 
 #include "common/AppSettings.h"
 #include "common/WebCart.h"
+#include "engine/RuleGate.h"
 #include "engine/Stock.h"
 #include "engine/StockTestSupport.h"
 #include "lib/IntDates.h"
@@ -265,6 +266,31 @@ TEST_P(WebBooking, GoodsReceivedOnALaterDayAreNotBookedToday) {
     EXPECT_EQ(Conn().Scalar("SELECT Qty_book FROM Items_stock WHERE Item_id = 'A'").AsCurrency(), Currency());
     TCartList within{{Line("A", 2, 1, 10, 1)}};
     EXPECT_EQ(stock->InserWebCustBook(within, 42, items, tax, net), 1);
+    EXPECT_TRUE(HeadersAddUp());
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// The booking's rows are written with the commit, and held to the business's rules as any
+// other unit's: a cart that says the item's box holds 12 where the item's own box holds 6
+// books nothing.
+TEST_P(WebBooking, ABookingWrittenWithTheCommitIsHeldToTheRules) {
+    AddItem(Conn(), "A");
+    Conn().Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A', 2, 6, 0, 0)");
+    Receive("A", 1, 24);
+    Currency items, tax, net;
+    TCartList cart{{Line("A", 1, 12, 120, 12)}};
+    try {
+        stock->InserWebCustBook(cart, 42, items, tax, net);
+        ADD_FAILURE() << "booked";
+    } catch (const TRuleBreachError& e) {
+        EXPECT_EQ(e.Rule(), "line-base-quantity-by-unit-factor");
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9") + Count("SELECT COUNT(*) FROM Trans_b WHERE "
+                                                                                 "Trans_type = 9"),
+              0);
+    EXPECT_EQ(Conn().Scalar("SELECT Qty_book FROM Items_stock WHERE Item_id = 'A'").AsCurrency(), Currency());
+    TCartList box{{Line("A", 1, 6, 60, 6)}};
+    EXPECT_EQ(stock->InserWebCustBook(box, 42, items, tax, net), 1);
     EXPECT_TRUE(HeadersAddUp());
     EXPECT_TRUE(Audited(Conn()));
 }
