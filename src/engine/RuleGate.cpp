@@ -16,6 +16,7 @@
 #include "engine/StockLaterDays.h"
 #include "lib/Tx11AdoConnection.h"
 #include "platform/db/Conflict.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/UnitGate.h"
 #include "platform/rtl/Currency.h"
 
@@ -399,10 +400,10 @@ std::vector<TFileTrigger> FileTriggers(const TRecordedTable& table, const std::s
     const auto trigger = [&](const std::string& name, const std::string& event, const std::string& row,
                              bool updated = false) {
         const auto make = [&](const std::string& named, const std::string& when, const std::string& body) {
-            out.push_back({named, RowListsAsComparisons("CREATE TEMP TRIGGER IF NOT EXISTS " + named + " BEFORE " +
-                                                        event + " ON main." + table.table +
-                                                        (when.empty() ? "" : " WHEN " + when) + " BEGIN " + body +
-                                                        " END")});
+            out.push_back(
+                {named, RowListsAsComparisons("CREATE TEMP TRIGGER IF NOT EXISTS " + named + " BEFORE " + event +
+                                              " ON main." + table.table + (when.empty() ? "" : " WHEN " + when) +
+                                              " BEGIN " + body + " END")});
         };
         if (const std::string body = FileRecordStatement(table, row, updated, tables); !body.empty())
             make(name, "", body);
@@ -471,11 +472,10 @@ TServerTrigger ServerTriggerOf(const TRecordedTable& table, const std::set<std::
         return RecordReadable(record, tables) && !AddedTogether(record);
     });
     out.make = {"CREATE OR REPLACE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql " + kKeptPlans +
-                    " AS $gate$ " +
-                    ServerUnreadDeclared(table) + "BEGIN IF current_setting('tallyra.gate', true) = 'on' THEN " +
-                    ServerUnreadUpdate(table) + "IF TG_OP <> 'INSERT' THEN " +
-                    ServerRecordStatements(table, "OLD", tables) + "END IF; IF TG_OP <> 'DELETE' THEN " +
-                    ServerRecordStatements(table, "NEW", tables) +
+                    " AS $gate$ " + ServerUnreadDeclared(table) +
+                    "BEGIN IF current_setting('tallyra.gate', true) = 'on' THEN " + ServerUnreadUpdate(table) +
+                    "IF TG_OP <> 'INSERT' THEN " + ServerRecordStatements(table, "OLD", tables) +
+                    "END IF; IF TG_OP <> 'DELETE' THEN " + ServerRecordStatements(table, "NEW", tables) +
                     "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
                 "DROP TRIGGER IF EXISTS " + name + " ON " + table.table,
                 "CREATE TRIGGER " + name + " BEFORE " + (rowsAdded ? "INSERT OR " : "") + "UPDATE OR DELETE ON " +
@@ -486,8 +486,8 @@ TServerTrigger ServerTriggerOf(const TRecordedTable& table, const std::set<std::
     if (added.empty()) return out;
     out.make.push_back("CREATE OR REPLACE FUNCTION " + name + "_added_" + Lower(table.table) +
                        "() RETURNS trigger LANGUAGE plpgsql " + kKeptPlans +
-                       " AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' THEN " +
-                       added + " END IF; RETURN NULL; END $gate$");
+                       " AS $gate$ BEGIN IF current_setting('tallyra.gate', true) = 'on' THEN " + added +
+                       " END IF; RETURN NULL; END $gate$");
     out.make.push_back("CREATE TRIGGER " + name + "_added AFTER INSERT ON " + table.table +
                        " REFERENCING NEW TABLE AS gate_added FOR EACH STATEMENT EXECUTE FUNCTION " + name + "_added_" +
                        Lower(table.table) + "()");
@@ -709,7 +709,8 @@ std::string ServerCheckFunction(const std::set<std::string>& tables, const std::
                     " LIMIT 1 LOOP RAISE EXCEPTION '%', '" + std::string(kBreachMark) + rule.name +
                     "|' || COALESCE(gate_breach.v1, '') || '|' || COALESCE(gate_breach.v2, '') || '|' || "
                     "COALESCE(gate_breach.v3, '') || '|' || "
-                    "COALESCE(gate_breach.v4, ''); END LOOP; " + (guarded.empty() ? "" : "END IF; ") + "END IF;\n";
+                    "COALESCE(gate_breach.v4, ''); END LOOP; " +
+                    (guarded.empty() ? "" : "END IF; ") + "END IF;\n";
         }
     }
     std::string declared;
@@ -721,10 +722,16 @@ std::string ServerCheckFunction(const std::set<std::string>& tables, const std::
         for (const std::string& kind : typedKinds) listed += (listed.empty() ? "'" : ", '") + kind + "'";
         touched += " || array_agg(DISTINCT CAST(kind || ':' || k1 AS VARCHAR)) FILTER (WHERE kind IN (" + listed + "))";
     }
+    // Every rule starts from the unit's few keys and seeks the rows they name, whatever the
+    // tables held when the session planned it: the plans are kept until the session makes
+    // them again (its 64th unit), and one made while a table was nearly empty read it whole
+    // for each key, as it grew (a new shop's checkouts read every booked line so far, under
+    // the booking number's lock). A table read whole only where no index serves.
     return "CREATE OR REPLACE FUNCTION " + name +
-           "() RETURNS INTEGER LANGUAGE plpgsql AS "
+           "() RETURNS INTEGER LANGUAGE plpgsql SET enable_seqscan = off AS "
            "$tallyra_gate$ #variable_conflict use_column\n DECLARE gate_touched VARCHAR[]; gate_breach RECORD; " +
-           declared + "BEGIN "
+           declared +
+           "BEGIN "
            "SELECT " +
            touched +
            " INTO gate_touched FROM pg_temp.gate_keys; IF gate_touched IS NULL THEN RETURN 0; "
@@ -866,6 +873,32 @@ public:
         const std::string rule = parts.front();
         parts.erase(parts.begin());
         Refuse(rule, parts);
+    }
+
+    void PlanCheckAhead(db::Connection& conn, const std::vector<TGateKey>& keys) {
+        if (conn.Engine() != db::EngineType::Postgres || conn.InTransaction() || off_ > 0 || keys.empty()) return;
+        std::string shape;
+        for (const TGateKey& key : keys) {
+            shape += key.kind + "|" + key.t;
+            for (int64_t k : key.k) shape += "|" + std::to_string(k);
+            shape += ";";
+        }
+        if (plannedAhead_.count(shape)) return;
+        db::TransactionGuard unit(conn);  // puts the gate on the connection first, where it has none yet
+        if (!serverReady_) return;
+        for (const TGateKey& key : keys)
+            conn.ExecuteLater(
+                "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {Variant(key.kind), Variant(key.k[0]), Variant(key.k[1]), Variant(key.k[2]), Variant(key.k[3]),
+                 Variant(key.k[4]), Variant(key.t)});
+        try {
+            conn.Query("SELECT " + serverCheck_ + "()");
+        } catch (const db::DbError& e) {
+            // Keys that name rows a rule does find: its breach belongs to no unit (this one
+            // writes nothing and rolls back), and its plans are made all the same.
+            if (std::string_view(e.what()).find(kBreachMark) == std::string_view::npos) throw;
+        }
+        plannedAhead_.insert(shape);
     }
 
     // Whether the unit's touches are being recorded (the install can be put off a unit on
@@ -1053,6 +1086,8 @@ private:
     // The triggers were put on in a unit, which may have rolled back and taken them with it.
     bool fileTriggersUnsure_ = false;
     bool serverReady_ = false;
+    // The keys whose check this connection planned ahead (PlanCheckAhead).
+    std::set<std::string> plannedAhead_;
     // The name of the server's check this connection runs.
     std::string serverCheck_;
     static constexpr int64_t kUnitsBetweenFreshKeys = 1000, kFirstFreshKeys = 64;
@@ -1071,6 +1106,10 @@ void ArmRuleGate(db::Connection& conn) {
 void ArmProgramConnections(Tx11AdoConnection& session) {
     db::SetProgramConnectionArmer(ArmRuleGate);
     if (session.HoldsConnection()) ArmRuleGate(session.Db());
+}
+
+void PlanRuleCheckAhead(db::Connection& conn, const std::vector<TGateKey>& keys) {
+    if (TRuleGate* gate = GateOf(conn)) gate->PlanCheckAhead(conn, keys);
 }
 
 void PassRestatedStockMonths(db::Connection& conn) {

@@ -21,7 +21,10 @@
 //
 // The business-rule audit (BusinessRuleAudit.h) checks the same rules its own way, after
 // the fact, over the whole database.
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/db/Connection.h"
 #include "platform/rtl/BiTextError.h"
@@ -52,6 +55,23 @@ void ArmProgramConnections(Tx11AdoConnection& session);
 // states the months the documents imply, a short one included, and reports it; refusing
 // the repair would leave the drift in place. Every other rule still holds the unit.
 void PassRestatedStockMonths(db::Connection& conn);
+
+// A key a unit will touch, as the gate records it: its kind, its numbers and its text.
+struct TGateKey {
+    std::string kind;
+    std::array<int64_t, 5> k{};
+    std::string t;
+};
+
+// On the server, makes the connection's plans of the check of a unit that touches keys like
+// these (their kinds, and the document types among their numbers), outside any unit: the
+// check is run once over the keys in a unit that rolls back. The rules a unit starts are
+// planned at its first check on a connection, inside the unit; a unit that holds a lock
+// others wait for (a web checkout's booking number) would have the others wait through that
+// planning too. The keys should name rows that are not there (a document numbered -1), so
+// that the rules find nothing. Once per connection and keys; nothing on the file database,
+// inside a unit, or without the gate.
+void PlanRuleCheckAhead(db::Connection& conn, const std::vector<TGateKey>& keys);
 
 // While it lives, the connection's units commit unchecked: for tools that copy a database
 // as it stands and for test fixtures that write a forbidden state on purpose. Scopes nest.

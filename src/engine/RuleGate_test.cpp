@@ -111,6 +111,51 @@ protected:
             {Variant(store), Variant(type), Variant(id), Variant(net), Variant(items), Variant(serial),
              Variant(type == 9 ? 1 : 0)});
     }
+    // After the session's first unit, which plans the rule over lines on one line, 20,000
+    // lines more and `units` units that touch none: the next check of a line reads the lines
+    // by key, none whole.
+    void ExpectLinesSoughtByKeyAfterUnits(int units) {
+        Conn().ExecuteDirect("ANALYZE");
+        const char* line =
+            "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+            "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) VALUES (1, 2, 5, 1, 'A1', 0, 20240310, 0, 1, 1, "
+            "1, "
+            "0, 1, 0, 0)";
+        // The session's first unit: the rule over lines is planned on one line.
+        EXPECT_EQ(Refusal(Statement(line)), "");
+        Conn().Execute(
+            "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+            "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) SELECT 1, 2, 100 + i / 10, i % 10 + 1, 'A1', 0, "
+            "20240310, 0, 1, 1, 1, 0, 1, 0, 0 FROM (WITH RECURSIVE n (i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < 19999) SELECT i FROM n) q");
+        // The session's units go on (a till's scans, a clerk's lines): `units` of them.
+        for (int unit = 0; unit < units; ++unit)
+            ASSERT_EQ(Refusal(Statement("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'")), "");
+        // The check as the next unit's commit runs it, for a line saved: how it read the lines.
+        const std::string check =
+            Conn().Scalar("SELECT proname FROM pg_proc WHERE proname LIKE 'tallyra\\_gate\\_check\\_%'").AsString();
+        {
+            db::TransactionGuard unit(Session());
+            Session().Execute("INSERT INTO pg_temp.gate_keys VALUES ('tb', 1, 2, 5, 1, 0, '', NULL)");
+            // The server's count of the session's reads of the lines, whole and by an index, so far.
+            const auto reads = [&] {
+                const db::RecordSet read = Session().Query(
+                    "SELECT COALESCE(seq_scan, 0), COALESCE(idx_scan, 0) FROM pg_stat_xact_user_tables WHERE relname = "
+                    "'trans_b'");
+                return read.Empty() ? std::make_pair(0, 0)
+                                    : std::make_pair(read.Value(0, 0).AsInt(), read.Value(0, 1).AsInt());
+            };
+            const auto before = reads();
+            Session().Query("SELECT " + check + "()");
+            const auto after = reads();
+            EXPECT_EQ(after.first - before.first, 0) << "read whole";
+            EXPECT_GT(after.second - before.second, 0) << "sought by key";
+        }
+        TRuleGateOff off(Conn());
+        Conn().Execute("DELETE FROM Trans_b");
+        EXPECT_TRUE(Audited(Conn()));
+    }
+
     // A customer's receipt (voucher 1) paying sales invoice 5, written as a tool would.
     void InvoicePaid(Currency credits) {
         Conn().Execute(
@@ -1071,10 +1116,11 @@ TEST_P(RuleGate, AMonthAnInsertOffersWhereItIsStoredIsNamedOnlyAsItsUpdateLeaves
     // short month is named as it opens.
     EXPECT_EQ(Refusal(Statement(taken(4).c_str())),
               "stock-month-not-negative: The stock of item A1 in store 1 would close month 3/2024 at -1.00.");
-    EXPECT_EQ(KeysAtCommit(Session(),
-                           "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
-                           "Qty_end) VALUES (1, 'A1', 2024, 5, 0, 0, 1, -1) ON CONFLICT DO NOTHING"),
-              1);
+    EXPECT_EQ(
+        KeysAtCommit(Session(),
+                     "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+                     "Qty_end) VALUES (1, 'A1', 2024, 5, 0, 0, 1, -1) ON CONFLICT DO NOTHING"),
+        1);
     EXPECT_EQ(Conn().Scalar("SELECT SUM(Qty_end) FROM Items_ledger").AsInt(), 7);
     // The months were written bare, without the documents the audits read them from.
     Conn().Execute("DELETE FROM Items_ledger");
@@ -1085,46 +1131,19 @@ TEST_P(RuleGate, AMonthAnInsertOffersWhereItIsStoredIsNamedOnlyAsItsUpdateLeaves
 // a shop's lines few or none (its first day, a new shop's tables figured empty), a line
 // rule read them all, and went on reading them all at each save as they grew into thousands.
 // A connection's plans are made again as it goes on.
+// The rule over lines is planned at the session's first unit, on one line; then the lines
+// grow to 20,000. The check reads them by key whatever it planned on: at the next unit, long
+// before the session's plans are made again (a web shop's first busy hour would otherwise
+// read every line booked so far at each checkout, under the booking number's lock), and at
+// the unit that makes them again.
+TEST_P(RuleGate, ARulePlannedWhileTheLinesWereFewSeeksThemAtOnceOnceTheyAreMany) {
+    if (GetParam() != EngineParam::Postgres) GTEST_SKIP() << "the file database plans each statement as it runs";
+    ExpectLinesSoughtByKeyAfterUnits(0);
+}
+
 TEST_P(RuleGate, ARulePlannedWhileTheLinesWereFewSeeksThemOnceTheyAreMany) {
     if (GetParam() != EngineParam::Postgres) GTEST_SKIP() << "the file database plans each statement as it runs";
-    Conn().ExecuteDirect("ANALYZE");
-    const char* line =
-        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
-        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) VALUES (1, 2, 5, 1, 'A1', 0, 20240310, 0, 1, 1, 1, "
-        "0, 1, 0, 0)";
-    // The session's first unit: the rule over lines is planned on one line.
-    EXPECT_EQ(Refusal(Statement(line)), "");
-    Conn().Execute(
-        "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
-        "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) SELECT 1, 2, 100 + i / 10, i % 10 + 1, 'A1', 0, "
-        "20240310, 0, 1, 1, 1, 0, 1, 0, 0 FROM (WITH RECURSIVE n (i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-        "WHERE i < 19999) SELECT i FROM n) q");
-    // The session's units go on (a till's scans, a clerk's lines) until its plans are made
-    // again.
-    for (int unit = 2; unit < 64; ++unit)
-        ASSERT_EQ(Refusal(Statement("UPDATE Items SET Name_a = 'x' WHERE Item_id = 'A1'")), "");
-    // The check as the next unit's commit runs it, for a line saved: how it read the lines.
-    const std::string check =
-        Conn().Scalar("SELECT proname FROM pg_proc WHERE proname LIKE 'tallyra\\_gate\\_check\\_%'").AsString();
-    {
-        db::TransactionGuard unit(Session());
-        Session().Execute("INSERT INTO pg_temp.gate_keys VALUES ('tb', 1, 2, 5, 1, 0, '', NULL)");
-        // The server's count of the session's reads of the lines, whole and by an index, so far.
-        const auto reads = [&] {
-            const db::RecordSet read = Session().Query(
-                "SELECT COALESCE(seq_scan, 0), COALESCE(idx_scan, 0) FROM pg_stat_xact_user_tables WHERE relname = "
-                "'trans_b'");
-            return read.Empty() ? std::make_pair(0, 0) : std::make_pair(read.Value(0, 0).AsInt(), read.Value(0, 1).AsInt());
-        };
-        const auto before = reads();
-        Session().Query("SELECT " + check + "()");
-        const auto after = reads();
-        EXPECT_EQ(after.first - before.first, 0) << "read whole";
-        EXPECT_GT(after.second - before.second, 0) << "sought by key";
-    }
-    TRuleGateOff off(Conn());
-    Conn().Execute("DELETE FROM Trans_b");
-    EXPECT_TRUE(Audited(Conn()));
+    ExpectLinesSoughtByKeyAfterUnits(62);
 }
 
 TEST_P(RuleGate, AnItemsBaseUnitCountsOneAndAKitHoldsNoStock) {
@@ -1427,6 +1446,27 @@ TEST_P(RuleGate, AStocktakingsAdjustmentMovesNothingCountedAtItsBalanceAndStands
     // The sheets were written bare, without the stock the audits read them against.
     for (const char* table : {"Stock_a", "Stock_b", "Trans_a", "Trans_b"})
         Conn().Execute(std::string("DELETE FROM ") + table);
+    EXPECT_TRUE(Audited(Conn()));
+}
+
+// A check planned ahead of a unit (as a web checkout plans its booking's before it takes the
+// number's lock) runs in a unit of its own that rolls back: it leaves no key behind for the
+// next unit, which is held as ever.
+TEST_P(RuleGate, ACheckPlannedAheadLeavesNothingBehindAndTheNextUnitIsHeld) {
+    AddItem(Conn(), "K1", true);
+    const char* renamed = "UPDATE Items SET Name_e = 'Kit' WHERE Item_id = 'K1'";
+    const int64_t itsOwn = KeysAtCommit(Session(), renamed);
+    for (int round = 0; round < 2; ++round) {  // the second time, already planned: nothing runs
+        PlanRuleCheckAhead(Session(), {{"bk", {1, -1}, ""}, {"tb", {1, 9, -1, 1}, ""}});
+        EXPECT_FALSE(Session().InTransaction());
+    }
+    EXPECT_EQ(KeysAtCommit(Session(), renamed), itsOwn);
+    EXPECT_EQ(Refusal([](db::Connection& c) {
+                  c.Execute(
+                      "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                      "VALUES (1, 'K1', 7, 20251231, 5, 0, 0)");
+              }),
+              "kit-holds-no-stock: Kit K1 would hold stock of its own in store 1.");
     EXPECT_TRUE(Audited(Conn()));
 }
 

@@ -22,6 +22,7 @@
 #include "common/SessionSql.h"
 #include "common/WebCart.h"
 #include "engine/LedgerMonths.h"
+#include "engine/RuleGate.h"
 #include "engine/StagedRows.h"
 #include "engine/Stock.h"
 #include "engine/StockSql.h"
@@ -94,6 +95,10 @@ void PrepareBookings(db::Connection& db, const TCartList& cart) {
         const auto [columnsSql, noRows] = model.lines.JsonColumnsRead(db);
         db.Scalar(columnsSql, {noRows});
     }
+    // The check of what a booking writes (its header's key and its lines'), planned here
+    // as well: it runs under the number lock.
+    const int64_t store = cart.Cart.front().Store_id;
+    PlanRuleCheckAhead(db, {{"bk", {store, -1}, ""}, {"tb", {store, 9, -1, 1}, ""}});
 }
 
 // A cart line as its booking lines are written from the portions reserved of it.
