@@ -462,15 +462,38 @@ struct TServerTrigger {
     int triggers = 0;
 };
 
+// The condition over an inserted row ("NEW") that holds wherever one of the records taken
+// at the row (not with its statement's) may record it: the parts of each record's condition
+// that read the row alone. None where some record may record any row. The server tests it
+// before it calls the row's trigger function at all, which costs an added row (a booking's,
+// a till sale's line) more than the test, whatever the function then passes over.
+std::optional<std::string> InsertedRowsWhen(const TRecordedTable& table, const std::set<std::string>* tables) {
+    std::string any;
+    for (const TKeyRecord& record : table.records) {
+        if (!RecordReadable(record, tables) || AddedTogether(record)) continue;
+        if (!record.when || std::string_view(record.when).find("{o}") != std::string_view::npos) return std::nullopt;
+        std::string plain;
+        for (const std::string& part : Conjuncts(gate::ForTheServer(RowCondition(record.when, "NEW"))))
+            if (!ReadsATable(part.c_str())) plain += (plain.empty() ? "" : " AND ") + part;
+        if (plain.empty()) return std::nullopt;
+        any += (any.empty() ? "(" : " OR (") + plain + ")";
+    }
+    return any;
+}
+
 TServerTrigger ServerTriggerOf(const TRecordedTable& table, const std::set<std::string>* tables,
                                const std::string& name) {
     TServerTrigger out;
     const std::string function = name + "_" + Lower(table.table);
     // Where every record of an added row is taken with its statement's, the row's trigger
-    // fires on updates and deletes alone.
+    // fires on updates and deletes alone; where the records taken at the row name rows of
+    // some kind alone, it fires on an added row of that kind, from a trigger of its own.
     const bool rowsAdded = std::any_of(table.records.begin(), table.records.end(), [&](const TKeyRecord& record) {
         return RecordReadable(record, tables) && !AddedTogether(record);
     });
+    const std::optional<std::string> insertedWhen =
+        rowsAdded ? InsertedRowsWhen(table, tables) : std::optional<std::string>();
+    const bool insertsAlike = rowsAdded && !insertedWhen;
     out.make = {"CREATE OR REPLACE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql " + kKeptPlans +
                     " AS $gate$ " + ServerUnreadDeclared(table) +
                     "BEGIN IF current_setting('tallyra.gate', true) = 'on' THEN " + ServerUnreadUpdate(table) +
@@ -478,10 +501,16 @@ TServerTrigger ServerTriggerOf(const TRecordedTable& table, const std::set<std::
                     "END IF; IF TG_OP <> 'DELETE' THEN " + ServerRecordStatements(table, "NEW", tables) +
                     "END IF; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $gate$",
                 "DROP TRIGGER IF EXISTS " + name + " ON " + table.table,
-                "CREATE TRIGGER " + name + " BEFORE " + (rowsAdded ? "INSERT OR " : "") + "UPDATE OR DELETE ON " +
+                "CREATE TRIGGER " + name + " BEFORE " + (insertsAlike ? "INSERT OR " : "") + "UPDATE OR DELETE ON " +
                     table.table + " FOR EACH ROW EXECUTE FUNCTION " + function + "()",
+                "DROP TRIGGER IF EXISTS " + name + "_inserted ON " + table.table,
                 "DROP TRIGGER IF EXISTS " + name + "_added ON " + table.table};
     out.triggers = 1;
+    if (insertedWhen) {
+        out.make.push_back("CREATE TRIGGER " + name + "_inserted BEFORE INSERT ON " + table.table +
+                           " FOR EACH ROW WHEN (" + *insertedWhen + ") EXECUTE FUNCTION " + function + "()");
+        ++out.triggers;
+    }
     const std::string added = ServerAddedStatement(table, tables);
     if (added.empty()) return out;
     out.make.push_back("CREATE OR REPLACE FUNCTION " + name + "_added_" + Lower(table.table) +
@@ -985,8 +1014,8 @@ private:
         const std::vector<TServerRoutines> routines{check.routines, LaterDaysServerRoutines()};
         // What the database lacks: the triggers (first), then each set of routines.
         std::string missingSql = "SELECT CASE WHEN (SELECT COUNT(*) FROM pg_trigger WHERE tgname IN ('" +
-                                 ServerTriggerName() + "', '" + ServerTriggerName() + "_added')) < " +
-                                 std::to_string(triggers) + " THEN 1 ELSE 0 END";
+                                 ServerTriggerName() + "', '" + ServerTriggerName() + "_inserted', '" +
+                                 ServerTriggerName() + "_added')) < " + std::to_string(triggers) + " THEN 1 ELSE 0 END";
         for (const TServerRoutines& set : routines) missingSql += ", CASE WHEN " + set.present + " THEN 0 ELSE 1 END";
         const auto missing = [&] {
             const db::RecordSet found = conn.Query(missingSql);
@@ -1014,7 +1043,8 @@ private:
                     const db::RecordSet earlier = conn.Query(
                         "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE "
                         "t.tgname LIKE 'tallyra\\_gate\\_%' AND t.tgname NOT IN ('" +
-                        ServerTriggerName() + "', '" + ServerTriggerName() + "_added')");
+                        ServerTriggerName() + "', '" + ServerTriggerName() + "_inserted', '" + ServerTriggerName() +
+                        "_added')");
                     for (size_t r = 0; r < earlier.RowCount(); ++r)
                         conn.ExecuteDirect("DROP TRIGGER IF EXISTS " + earlier.Value(r, 0).AsString() + " ON " +
                                            earlier.Value(r, 1).AsString());
