@@ -915,6 +915,9 @@ public:
         if (plannedAhead_.count(shape)) return;
         db::TransactionGuard unit(conn);  // puts the gate on the connection first, where it has none yet
         if (!serverReady_) return;
+        // The unit rolls back, and with it what its start did to the keys' table (a renewal
+        // of its figures falls to the next unit).
+        --serverUnits_;
         for (const TGateKey& key : keys)
             conn.ExecuteLater(
                 "INSERT INTO pg_temp.gate_keys (kind, k1, k2, k3, k4, k5, t) VALUES (?, ?, ?, ?, ?, ?, ?)",
