@@ -96,9 +96,8 @@ void PrepareBookings(db::Connection& db, const TCartList& cart) {
         db.Scalar(columnsSql, {noRows});
     }
     // The check of what a booking writes (its header's key and its lines'), planned here
-    // as well: it runs under the number lock.
-    const int64_t store = cart.Cart.front().Store_id;
-    PlanRuleCheckAhead(db, {{"bk", {store, -1}, ""}, {"tb", {store, 9, -1, 1}, ""}});
+    // as well: it runs under the number lock. Its plans serve every store's bookings.
+    PlanRuleCheckAhead(db, {{"bk", {0, -1}, ""}, {"tb", {0, 9, -1, 1}, ""}});
 }
 
 // A cart line as its booking lines are written from the portions reserved of it.
