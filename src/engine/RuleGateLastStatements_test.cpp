@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/RuleGate.h"
-#include "engine/StockTestSupport.h"
+#include "engine/RuleGateTestSupport.h"
 #include "platform/db/QueryBatch.h"
 
 namespace tallyra::testing {
@@ -19,17 +19,13 @@ constexpr const char* kKitStock =
     "20251231, 5, 0, 0)";
 constexpr const char* kKitRefusal = "kit-holds-no-stock: Kit K1 would hold stock of its own in store 1.";
 
-class RuleGateLastStatements : public StockTest {
+class RuleGateLastStatements : public RuleGateTest {
 protected:
     void SetUp() override {
-        StockTest::SetUp();
+        RuleGateTest::SetUp();
         if (IsSkipped()) return;
-        AddCustomer(Conn(), 12);
-        AddItem(Conn(), "A1");
         AddItem(Conn(), "K1", true);
-        Conn().Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 2, 6, 0, 0)");
     }
-    db::Connection& Session() { return conn.Db(); }
 
     // Work in one unit, then its last statements sent with its commit: "committed", the
     // gate's refusal ("rule: English"), or "failed: <error>" for any other error.
@@ -47,20 +43,6 @@ protected:
         } catch (const std::exception& e) {
             return std::string("failed: ") + e.what();
         }
-    }
-    std::optional<TRuleBreachError> Breach(const std::function<void(db::Connection&)>& work) {
-        try {
-            db::TransactionGuard unit(Session());
-            work(Session());
-            unit.Commit();
-        } catch (const TRuleBreachError& e) {
-            return e;
-        }
-        return std::nullopt;
-    }
-    std::string Refusal(const std::function<void(db::Connection&)>& work) {
-        const auto e = Breach(work);
-        return e ? e->Rule() + ": " + e->Message().english : "";
     }
     int Count(const std::string& sql) { return Conn().Scalar(sql).AsInt(); }
     void ExpectKitStockRefused(db::Connection& c, const char* where) {

@@ -13,22 +13,14 @@
 #include <tuple>
 
 #include "engine/CashLedgerss.h"
-#include "engine/StockTestSupport.h"
+#include "engine/RuleGateTestSupport.h"
 #include "platform/db/QueryBatch.h"
 
 namespace tallyra::testing {
 namespace {
 
-class RuleGate : public StockTest {
+class RuleGate : public RuleGateTest {
 protected:
-    void SetUp() override {
-        StockTest::SetUp();
-        if (IsSkipped()) return;
-        AddCustomer(Conn(), 12);
-        AddItem(Conn(), "A1");
-        Conn().Execute("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 2, 6, 0, 0)");
-    }
-    db::Connection& Session() { return conn.Db(); }
     // A case of a table: what the unit writes, and the refusal it meets ("" for none).
     struct TCase {
         const char* name;
@@ -38,23 +30,6 @@ protected:
     // A unit's write of one plain statement.
     static std::function<void(db::Connection&)> Statement(const char* sql) {
         return [sql](db::Connection& c) { c.Execute(sql); };
-    }
-    // Runs work in one unit on the session's connection; the gate's refusal, or nothing when
-    // it committed.
-    std::optional<TRuleBreachError> Breach(const std::function<void(db::Connection&)>& work) {
-        try {
-            db::TransactionGuard unit(Session());
-            work(Session());
-            unit.Commit();
-        } catch (const TRuleBreachError& e) {
-            return e;
-        }
-        return std::nullopt;
-    }
-    // The refusal's rule and English words, or "" when it committed.
-    std::string Refusal(const std::function<void(db::Connection&)>& work) {
-        const auto e = Breach(work);
-        return e ? e->Rule() + ": " + e->Message().english : "";
     }
     // The refusal as an Arabic user reads it, or "committed".
     std::string ArabicRefusal(const std::function<void(db::Connection&)>& work) {
