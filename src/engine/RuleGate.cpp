@@ -157,12 +157,22 @@ bool ReadsATable(const char* sql) { return sql && std::string_view(sql).find("SE
 // its own for the server at every row, true or not (a header's test of a lower net, a
 // line's of its bought invoice's first touch): the parts of it that read the row alone are
 // tested first, without one, and most rows go no further.
-std::string Guarded(const std::string& when, const std::string& statement) {
+// A condition's conjuncts that read the row alone, and those that read a table, each joined
+// again by AND (either empty where it has none).
+struct TRowAndTableParts {
     std::string plain, reading;
+};
+TRowAndTableParts RowAndTableParts(const std::string& when) {
+    TRowAndTableParts out;
     for (const std::string& part : Conjuncts(when)) {
-        std::string& into = ReadsATable(part.c_str()) ? reading : plain;
+        std::string& into = ReadsATable(part.c_str()) ? out.reading : out.plain;
         into += (into.empty() ? "" : " AND ") + part;
     }
+    return out;
+}
+
+std::string Guarded(const std::string& when, const std::string& statement) {
+    const auto [plain, reading] = RowAndTableParts(when);
     if (plain.empty() || reading.empty()) return "IF " + when + " THEN " + statement + " END IF;";
     return "IF " + plain + " THEN IF " + reading + " THEN " + statement + " END IF; END IF;";
 }
@@ -472,9 +482,7 @@ std::optional<std::string> InsertedRowsWhen(const TRecordedTable& table, const s
     for (const TKeyRecord& record : table.records) {
         if (!RecordReadable(record, tables) || AddedTogether(record)) continue;
         if (!record.when || std::string_view(record.when).find("{o}") != std::string_view::npos) return std::nullopt;
-        std::string plain;
-        for (const std::string& part : Conjuncts(gate::ForTheServer(RowCondition(record.when, "NEW"))))
-            if (!ReadsATable(part.c_str())) plain += (plain.empty() ? "" : " AND ") + part;
+        const std::string plain = RowAndTableParts(gate::ForTheServer(RowCondition(record.when, "NEW"))).plain;
         if (plain.empty()) return std::nullopt;
         any += (any.empty() ? "(" : " OR (") + plain + ")";
     }
