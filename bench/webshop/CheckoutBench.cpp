@@ -85,7 +85,10 @@ void Fill(const db::ConnectParams& params) {
         "SELECT 1, Item_id, ?, ?, 0, 300000000, 0, 300000000 FROM Items",
         {today / 10000, today % 10000 / 100});
     unit.Commit();
-    conn->ExecuteDirect("ANALYZE");
+    // The server's figures of what was filled; the documents' tables, empty, are left unread
+    // as a new shop's server leaves them until they have rows (read empty, they would be
+    // planned as holding none while the crowd fills them).
+    conn->ExecuteDirect(pg ? "ANALYZE Stores, LUnit, Customers, Items, Items_stock, Items_ledger" : "ANALYZE");
 }
 
 const bench::BenchDatabases& Databases() {

@@ -86,17 +86,21 @@ protected:
             {Variant(store), Variant(type), Variant(id), Variant(net), Variant(items), Variant(serial),
              Variant(type == 9 ? 1 : 0)});
     }
-    // After the session's first unit, which plans the rule over lines on one line, 20,000
-    // lines more and `units` units that touch none: the next check of a line reads the lines
-    // by key, none whole.
-    void ExpectLinesSoughtByKeyAfterUnits(int units) {
-        Conn().ExecuteDirect("ANALYZE");
+    // After the session's first unit, which plans the rule over lines on one line (or a web
+    // checkout's check planned ahead of a new shop's first line), 20,000 lines more and
+    // `units` units that touch none: the next check of a line seeks it by its key and reads no
+    // other. The server's own figures of a new shop's lines are none (it reads them once they
+    // have rows): figures read off the empty table would tell it there never are any.
+    void ExpectLinesSoughtByKeyAfterUnits(int units, bool plannedOnNone = false) {
+        if (!plannedOnNone) Conn().ExecuteDirect("ANALYZE");
         const char* line =
             "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
             "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Deleted) VALUES (1, 2, 5, 1, 'A1', 0, 20240310, 0, 1, 1, "
             "1, "
             "0, 1, 0, 0)";
-        // The session's first unit: the rule over lines is planned on one line.
+        if (plannedOnNone)
+            PlanRuleCheckAhead(Session(), {{"bk", {0, -1}, ""}, {"tb", {0, 9, -1, 1}, ""}});
+        // The session's first unit: the rule over lines is planned on one line, where not ahead.
         EXPECT_EQ(Refusal(Statement(line)), "");
         Conn().Execute(
             "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
@@ -112,19 +116,18 @@ protected:
         {
             db::TransactionGuard unit(Session());
             Session().Execute("INSERT INTO pg_temp.gate_keys VALUES ('tb', 1, 2, 5, 1, 0, '', NULL)");
-            // The server's count of the session's reads of the lines, whole and by an index, so far.
-            const auto reads = [&] {
-                const db::RecordSet read = Session().Query(
-                    "SELECT COALESCE(seq_scan, 0), COALESCE(idx_scan, 0) FROM pg_stat_xact_user_tables WHERE relname = "
-                    "'trans_b'");
-                return read.Empty() ? std::make_pair(0, 0)
-                                    : std::make_pair(read.Value(0, 0).AsInt(), read.Value(0, 1).AsInt());
+            // The server's count of the lines the session read so far, whole or through an index:
+            // an index read from end to end reads them all as surely as a whole table's.
+            const auto linesRead = [&] {
+                return Session()
+                    .Scalar(
+                        "SELECT COALESCE(SUM(COALESCE(seq_tup_read, 0) + COALESCE(idx_tup_fetch, 0)), 0) FROM "
+                        "pg_stat_xact_user_tables WHERE relname = 'trans_b'")
+                    .AsInt();
             };
-            const auto before = reads();
+            const int before = linesRead();
             Session().Query("SELECT " + check + "()");
-            const auto after = reads();
-            EXPECT_EQ(after.first - before.first, 0) << "read whole";
-            EXPECT_GT(after.second - before.second, 0) << "sought by key";
+            EXPECT_LT(linesRead() - before, 10) << "the lines read whole";
         }
         TRuleGateOff off(Conn());
         Conn().Execute("DELETE FROM Trans_b");
@@ -1114,6 +1117,11 @@ TEST_P(RuleGate, AMonthAnInsertOffersWhereItIsStoredIsNamedOnlyAsItsUpdateLeaves
 TEST_P(RuleGate, ARulePlannedWhileTheLinesWereFewSeeksThemAtOnceOnceTheyAreMany) {
     if (GetParam() != EngineParam::Postgres) GTEST_SKIP() << "the file database plans each statement as it runs";
     ExpectLinesSoughtByKeyAfterUnits(0);
+}
+
+TEST_P(RuleGate, ARuleCheckPlannedAheadOnNoLinesSeeksThemOnceTheyAreMany) {
+    if (GetParam() != EngineParam::Postgres) GTEST_SKIP() << "the file database plans each statement as it runs";
+    ExpectLinesSoughtByKeyAfterUnits(0, true);
 }
 
 TEST_P(RuleGate, ARulePlannedWhileTheLinesWereFewSeeksThemOnceTheyAreMany) {
