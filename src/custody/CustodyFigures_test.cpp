@@ -393,8 +393,12 @@ TEST_P(AssetFigures, TheMovementVouchersAndThePeriodReportsStateWhatWasBooked) {
                 for (const auto& line : e.lines)
                     EXPECT_TRUE(page.ShowsTogether(line)) << line.front() << "\n" << laidOut;
                 for (Currency amount : e.amounts) ExpectStated(run.text, {amount});
-                if (e.countA) EXPECT_TRUE(page.ShowsCount(arabic ? e.countA : e.countE, 1)) << laidOut;
-                if (e.units) EXPECT_TRUE(StatesUnits(run.text, e.units)) << e.units << "\n" << laidOut;
+                if (e.countA) {
+                    EXPECT_TRUE(page.ShowsCount(arabic ? e.countA : e.countE, 1)) << laidOut;
+                }
+                if (e.units) {
+                    EXPECT_TRUE(StatesUnits(run.text, e.units)) << e.units << "\n" << laidOut;
+                }
             }
             EXPECT_TRUE(AssetsAudited(Db()));
         }
@@ -435,7 +439,9 @@ TEST_P(AssetFigures, TheCustodyListsAndCardsStateWhatIsFiled) {
             const TPrintedPage page = ReadPrintedPage(run.pdf);
             std::string laidOut;
             for (const std::string& line : page.Lines()) laidOut += line + "\n";
-            if (!f.countCaption.empty()) EXPECT_TRUE(page.ShowsCount(f.countCaption, f.count)) << laidOut;
+            if (!f.countCaption.empty()) {
+                EXPECT_TRUE(page.ShowsCount(f.countCaption, f.count)) << laidOut;
+            }
             for (const auto& line : f.lines) EXPECT_TRUE(page.ShowsTogether(line)) << line.front() << "\n" << laidOut;
         }
     }

@@ -418,7 +418,9 @@ TEST_P(WebBooking, OthersBookingWaitForOneRoundTripOfACheckout) {
               1);
     // While others wait for its rows and its number, nothing was planned for its values, even
     // at the connection's first checkouts: all ran on one plan each, the bookings' made ahead.
-    if (IsPostgres()) EXPECT_EQ(plansOfValues(), plannedBefore);
+    if (IsPostgres()) {
+        EXPECT_EQ(plansOfValues(), plannedBefore);
+    }
     EXPECT_TRUE(HeadersAddUp());
     EXPECT_TRUE(Audited(Conn()));
 }

@@ -206,7 +206,9 @@ TEST_P(Killed, MigratingMidCopy) {
     auto c = db::Connection::Open(ConnectParamsFor(s));
     EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM Trans_b").AsInt(), 50);
     EXPECT_EQ(c->Scalar("SELECT Name_e FROM List_Names").AsString(), "Colours");
-    if (IsServer()) EXPECT_TRUE(ServerHas(foreign));
+    if (IsServer()) {
+        EXPECT_TRUE(ServerHas(foreign));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Killed, ::testing::Values(EngineParam::Sqlite, EngineParam::Postgres),

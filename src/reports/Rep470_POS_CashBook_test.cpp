@@ -96,7 +96,9 @@ protected:
             ASSERT_TRUE(run.printed) << run.message;
             EXPECT_EQ(Column(f, "Trans_id"), c.rows);
             EXPECT_EQ(TotalAmount(f), c.total);
-            if (unseen) EXPECT_EQ(run.text.find(unseen), std::string::npos) << run.text;
+            if (unseen) {
+                EXPECT_EQ(run.text.find(unseen), std::string::npos) << run.text;
+            }
             Ui().CloseForm(f);
         }
     }

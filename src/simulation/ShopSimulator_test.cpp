@@ -448,7 +448,9 @@ TEST(ShopSimulationDays, ARunLivesThroughMonthAndYearEnds) {
     for (const TStep& step : DrawSteps(3, 50, {{"lived-days"}})) EXPECT_EQ(step.day, 0);
     std::set<int32_t> months;
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (i > 0) EXPECT_GE(steps[i].day, steps[i - 1].day);
+        if (i > 0) {
+            EXPECT_GE(steps[i].day, steps[i - 1].day);
+        }
         months.insert(steps[i].day / 100);
     }
     EXPECT_EQ(steps.front().day / 100, 202411);

@@ -694,7 +694,9 @@ TEST_P(Database, AUnitKeepsThePlansMadeAhead) {
         const size_t inserted = last.Add(insert, {v});
         unit.Commit(last);
         EXPECT_EQ(last.Scalar(inserted).AsInt(), v - 6);
-        if (IsPostgres()) EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+        if (IsPostgres()) {
+            EXPECT_EQ((Conn().Sent() - sent).roundTrips, 1u);
+        }
     }
     if (IsPostgres()) {
         EXPECT_EQ(plans(), std::pair(3, 0));
@@ -705,7 +707,9 @@ TEST_P(Database, AUnitKeepsThePlansMadeAhead) {
         Conn().Execute(insert, {9});
         unit.Commit();
     }
-    if (IsPostgres()) EXPECT_EQ(plans(), std::pair(3, 1)) << "a unit that does not keep them plans for the values";
+    if (IsPostgres()) {
+        EXPECT_EQ(plans(), std::pair(3, 1)) << "a unit that does not keep them plans for the values";
+    }
     EXPECT_EQ(Conn().Scalar("SELECT SUM(V) FROM T").AsInt(), 24);
 }
 

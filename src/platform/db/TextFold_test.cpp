@@ -35,7 +35,9 @@ TEST_P(TextFold, EveryScriptFoldsAlikeInSqlAndInCode) {
         EXPECT_EQ(Conn().Scalar("SELECT lower(?)", {std::string(c.text)}).AsString(), c.lower);
         const std::string upper = Conn().Scalar("SELECT upper(?)", {std::string(c.text)}).AsString();
         // One letter, ß, has no capital of its own: the server may write SS or keep it.
-        if (std::string(c.text) != "straße") EXPECT_EQ(upper, c.upper);
+        if (std::string(c.text) != "straße") {
+            EXPECT_EQ(upper, c.upper);
+        }
         EXPECT_EQ(db::UpperCase(c.text), std::string(c.text) == "straße" ? "STRAßE" : c.upper);
     }
     // Bytes that are no UTF-8 are kept, not lost or replaced.
