@@ -309,53 +309,58 @@ TEST_P(SalesFaultClasses, ConversionsHoldTheRightAndTheStoreWhenTheyWrite) {
     };
     const std::string noAdd = "Sorry, you are not permitted to add.";
     const std::string notMine = "Store 1 is not one of your stores.";
+    // The source is made first; the right or the store goes once its screen is open.
+    int source = 0;
+    TBookEdit* booking = nullptr;
+    auto offer = [&] { source = MakeOffer({{"A1", "2"}}); };
+    auto bookingOnItsScreen = [&] {
+        booking = &makeBooking();
+        source = booking->CurrentNumber();
+    };
     struct Case {
         const char* name;
+        std::function<void()> makeSource;
         std::function<std::string()> act;
         std::string refusal;
     };
     const std::vector<Case> cases{
-        {"an offer converted after the right was taken",
+        {"an offer converted after the right was taken", offer,
          [&] {
-             const int offer = MakeOffer({{"A1", "2"}});
              auto& f = Open<TSalesPost>();
              leaveRights("Sales_Post", 1);
-             return Convert(f, offer, "");
+             return Convert(f, source, "");
          },
          noAdd},
-        {"an offer converted after its store was withdrawn",
+        {"an offer converted after its store was withdrawn", offer,
          [&] {
-             const int offer = MakeOffer({{"A1", "2"}});
              auto& f = Open<TSalesPost>();
              withdrawStore();
-             return Convert(f, offer, "");
+             return Convert(f, source, "");
          },
          notMine},
-        {"a booking converted from the list after the right was taken",
+        {"a booking converted from the list after the right was taken", bookingOnItsScreen,
          [&] {
-             const int booking = makeBooking().CurrentNumber();
              auto& f = Open<TSalesPost2>();
              leaveRights("Sales_Post2", 1);
-             return Convert(f, booking, "");
+             return Convert(f, source, "");
          },
          noAdd},
-        {"a booking converted on its screen after the right was taken",
+        {"a booking converted on its screen after the right was taken", bookingOnItsScreen,
          [&] {
-             auto& f = makeBooking();
              leaveRights("Book_Edit", 1 | 4);
-             return ConvertHere(f);
+             return ConvertHere(*booking);
          },
          noAdd},
-        {"a booking converted on its screen after its store was withdrawn",
+        {"a booking converted on its screen after its store was withdrawn", bookingOnItsScreen,
          [&] {
-             auto& f = makeBooking();
              withdrawStore();
-             return ConvertHere(f);
+             return ConvertHere(*booking);
          },
          notMine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        c.makeSource();
         const int invoices = Count("Trans_a", "Trans_type = 7");
         const Currency stock = StockColumn("Qty_out", "A1");
         EXPECT_EQ(c.act(), c.refusal);
