@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "common/DateTexts.h"
+#include "common/StoredVersions.h"
 #include "inventory/Export_Import_Vouchers.h"
 #include "inventory/StockTakingTestSupport.h"
 #include "inventory/Stock_Adjust.h"
 #include "inventory/Stock_In.h"
 #include "inventory/Stock_Out.h"
 #include "inventory/Stock_Transfer.h"
-#include "common/DateTexts.h"
-#include "common/StoredVersions.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/Text.h"
 
@@ -562,9 +562,8 @@ TEST_P(InventoryFaultClasses, ScreenRightsAtEveryWrite) {
         EXPECT_EQ(TakeMessage(), "");
     };
     const std::vector<TRow> rows{
-        {"a stocktaking adapted with the Open right alone", countedSheet,
-         [&] { leaveRights("Stock_Taking", 1); }, [&] { return Closed(Adapted(*sheet)); },
-         "Sorry, you are not permitted to add."},
+        {"a stocktaking adapted with the Open right alone", countedSheet, [&] { leaveRights("Stock_Taking", 1); },
+         [&] { return Closed(Adapted(*sheet)); }, "Sorry, you are not permitted to add."},
         {"a receiving voucher deleted after the right was taken under its question",
          [&] {
              leaveRights("Stock_In", 15);

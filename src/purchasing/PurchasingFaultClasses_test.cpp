@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "common/AppSettings.h"
-#include "common/StoredVersions.h"
 #include "common/Registries.h"
+#include "common/StoredVersions.h"
 #include "masterdata/Select_Store.h"
 #include "payments/Payments.h"
 #include "payments/Vendor_Outlay.h"

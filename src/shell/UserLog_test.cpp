@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/DataFrTools.h"
-#include "platform/rtl/BiTextError.h"
 #include "common/StoredVersions.h"
+#include "platform/rtl/BiTextError.h"
 #include "shell/AskForRange.h"
 #include "testing/FormShown.h"
 #include "testing/ScreenFixture.h"
@@ -121,8 +121,7 @@ TEST_P(UserLogTest, AClearConfirmedAfterTheRightWasTakenDeletesNothing) {
     TUserLog& f = Open(5);
     TAskForRangeF& range = AskToClear(f, 20240105, 20240110);
     Conn().Db().Execute("Delete From secUsersList Where User_id = 2");
-    Conn().Db().Execute(
-        "Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'User_Log', 7)");
+    Conn().Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'User_Log', 7)");
     RaiseStoredVersion(Conn().Db(), TStoredVersion::Accounts);
     Ui().Click(range.btnOk);
     ASSERT_FALSE(Ui().Dialogs().empty());

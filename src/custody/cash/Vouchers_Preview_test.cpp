@@ -172,8 +172,7 @@ TEST_P(VouchersPreviewTest, ADeletionAnsweredAfterTheRightWasTakenDeletesNothing
     Ui().Click(p.btnDelete);
     ASSERT_EQ(Ui().Dialogs().size(), 1u);
     Db().Execute("Delete From secUsersList Where User_id = 2");
-    Db().Execute(
-        "Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'CLVoucher_Adjust', 7)");
+    Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'CLVoucher_Adjust', 7)");
     RaiseStoredVersion(Db(), TStoredVersion::Accounts);
     const auto moves = Moves(7, 2024, 3);
     Ui().Answer(ui::mrYes);
