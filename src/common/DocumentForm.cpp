@@ -1020,8 +1020,18 @@ void TDocumentForm::CancelExtra() {
 
 // ---- default steps ----
 
+void TDocumentForm::CheckChangeRight() {
+    if (!newHeader_) {
+        CheckEditPermission(member_.ScreenKey);
+        return;
+    }
+    // A new line asked for the Add right as it opened and is saved under it, so a till's
+    // scan costs no read of the account of its own (the next line asks again).
+    if (db2.State() != TDataSetState::dsInsert) CheckAddPermission(member_.ScreenKey);
+}
+
 void TDocumentForm::CheckCanEdit() {
-    if (!newHeader_) CheckEditPermission(member_.ScreenKey);
+    CheckChangeRight();
     if (!HasHeader()) return;
     if (IsDeleted()) ErrorAbort(DeletedText());
     if (!member_.PostedColumn.empty() && F1(member_.PostedColumn).AsBoolean())

@@ -486,9 +486,13 @@ protected:
     virtual void TakeUnitLocks() {}
     // A saved header whose date or store changed, with lines: carried into them.
     virtual void ApplyHeaderChangesToLines() {}
-    // Refuses a change of a document that may no longer change: by default the Edit right
-    // (unless the header is new), a deleted and a posted document.
+    // Refuses a change of a document that may no longer change: by default the right to
+    // change it (CheckChangeRight), a deleted and a posted document.
     virtual void CheckCanEdit();
+    // The right a change of the current document needs, as stored now: the Edit right, or
+    // for the document its user has just made, the Add right that made it (a new line
+    // holds the one it opened under). Every member's CheckCanEdit asks this one.
+    void CheckChangeRight();
     // Refuses a new document: by default without the Add right.
     virtual void CheckCanAdd();
     virtual bool HasOnlyOwnVoucher() { return true; }

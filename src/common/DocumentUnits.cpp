@@ -616,6 +616,8 @@ void TDocumentForm::DeleteLineNow(const std::vector<Variant>& row) {
     WithFlag(lineUnit_, true, [&] {
         RunUnit(
             [&] {
+                // The question may have stayed open while the right was taken.
+                CheckDeletePermission(member_.ScreenKey);
                 ClaimHeaderForRows();
                 RereadRow(db2, nullptr);
                 ReverseLine();
@@ -746,6 +748,8 @@ void TDocumentForm::DeleteDocumentNow(const TKey& key) {
     // A deletion writes into the document's store: one the user works in, as for a save.
     RunUnit(
         [&] {
+            // The question may have stayed open while the right was taken.
+            CheckDeletePermission(member_.ScreenKey);
             if (member_.HeaderOnly) {
                 // The member's delete marks the document itself, once: of two deletions the
                 // second is refused by it. The row is locked and read again first.

@@ -608,6 +608,16 @@ void TMasterListForm::RequireSaveRight() {
     if (!inserting || member_.AddEditNeedBoth) RequireWriteRight(member_.ScreenKey, "Edit", TRightRefusal::ScreenWide);
 }
 
+void TMasterListForm::GuardFurtherRows(Tx60ADODataSet& rows) {
+    rows.BeforePost = [this](Tx60ADODataSet& ds) {
+        RequireWriteRight(member_.ScreenKey, ds.State() == TDataSetState::dsInsert ? "Add" : "Edit",
+                          TRightRefusal::ScreenWide);
+    };
+    rows.BeforeDelete = [this](Tx60ADODataSet&) {
+        RequireWriteRight(member_.ScreenKey, "Delete", TRightRefusal::ScreenWide);
+    };
+}
+
 void TMasterListForm::CancelRecord() {
     if (db_.State() == TDataSetState::dsEdit || db_.State() == TDataSetState::dsInsert) db_.Cancel();
 }

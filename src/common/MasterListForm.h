@@ -286,6 +286,10 @@ public:
 
 protected:
     TFormSetup Setup{*this};
+    // A further list of the record (its documents, its lines) writes its rows under the
+    // screen's rights as they stand at the write, as the record itself does: its post needs
+    // Add or Edit, its delete Delete, whatever was allowed when the edit or question began.
+    void GuardFurtherRows(Tx60ADODataSet& rows);
 
 private:
     void DataSetEvent(Tx60ADODataSet&, TDataEvent event, TField*) override;

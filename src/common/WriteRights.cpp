@@ -31,6 +31,11 @@ void RequireWriteRight(std::string_view screenKey, std::string_view action, TRig
         CheckOpenPermission(screenKey);
 }
 
+void RequireConversionRight(std::string_view screenKey) {
+    RequireWriteRight(screenKey, "Add");
+    RequireWriteRight(screenKey, "Edit");
+}
+
 void DeclareWriteRights(std::string screenKey, std::vector<TWriteRight> rights, TWriteStores stores,
                         TRightRefusal refusal) {
     for (TWriteRight& right : rights)

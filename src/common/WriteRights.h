@@ -51,4 +51,8 @@ void DeclareWriteRights(std::string screenKey, std::vector<TWriteRight> rights,
 void RequireWriteRight(std::string_view screenKey, std::string_view action,
                        TRightRefusal refusal = TRightRefusal::PerAction);
 
+// A conversion adds documents and closes its source: it takes both the Add and the Edit
+// right of its screen, tested as the conversion writes (its question may have stood open).
+void RequireConversionRight(std::string_view screenKey);
+
 }  // namespace tallyra

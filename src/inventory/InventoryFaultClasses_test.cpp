@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "common/DateTexts.h"
+#include "common/StoredVersions.h"
 #include "inventory/Export_Import_Vouchers.h"
 #include "inventory/StockTakingTestSupport.h"
 #include "inventory/Stock_Adjust.h"
 #include "inventory/Stock_In.h"
 #include "inventory/Stock_Out.h"
 #include "inventory/Stock_Transfer.h"
-#include "common/DateTexts.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/Text.h"
 
@@ -539,6 +540,45 @@ TEST_P(InventoryFaultClasses, RowDeletedUnderAnOpenForm) {
     };
     RunRows(
         rows, [] {}, masterRows);
+}
+
+// A writing button asks for its screen's right as stored when it writes: the sheet's Adapt,
+// which makes an adjustment and closes the sheet, takes the Add and Edit rights as Fill Grid
+// does; a voucher's deletion answered after the Delete right was taken deletes nothing.
+// Rights: Open 1, Add 2, Edit 4, Delete 8.
+TEST_P(InventoryFaultClasses, ScreenRightsAtEveryWrite) {
+    auto leaveRights = [&](const std::string& screen, int features) {
+        Conn().Db().Execute("Delete From secUsersList Where User_id = 2");
+        Conn().Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, ?)",
+                            {screen, features});
+        RaiseStoredVersion(Conn().Db(), TStoredVersion::Accounts);
+    };
+    TStockTaking* sheet = nullptr;
+    auto countedSheet = [&] {
+        leaveRights("Stock_Taking", 15);
+        sheet = &NewSheet();
+        form_ = sheet;
+        AddLine(Ui(), *sheet, "A1", "1", "7");
+        EXPECT_EQ(TakeMessage(), "");
+    };
+    const std::vector<TRow> rows{
+        {"a stocktaking adapted with the Open right alone", countedSheet, [&] { leaveRights("Stock_Taking", 1); },
+         [&] { return Closed(Adapted(*sheet)); }, "Sorry, you are not permitted to add."},
+        {"a receiving voucher deleted after the right was taken under its question",
+         [&] {
+             leaveRights("Stock_In", 15);
+             form_ = &OpenOn<TStockIn>(Dated(1, 1, "A1", 2, 20240306));
+         },
+         [] {},
+         [&] {
+             Ui().Click(form_->btnDel);
+             leaveRights(form_->Member().ScreenKey, 1 | 2 | 4);
+             Ui().Answer(mrYes);
+             return Closed(TakeMessage());
+         },
+         "Sorry, you are not permitted to delete."},
+    };
+    RunRows(rows, [&] { leaveRights("Stock_Taking", 15); });
 }
 
 // A user works only in his stores on every path that writes into a store: a voucher file

@@ -8,6 +8,7 @@
 #include "common/Registries.h"
 #include "common/StoreRights.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "engine/Items.h"
 #include "engine/LedgerFieldWrappers.h"
 #include "engine/Stock.h"
@@ -376,6 +377,8 @@ void TStockTaking::AdaptStocktaking() {
     FinishEdits();
     if (Editing(db1)) SaveHeader();
     if (!HasHeader() || !HasLines()) return;
+    // Adapting makes an adjustment and closes the sheet.
+    RequireConversionRight(Member().ScreenKey);
     // The sheet as stored: one adapted meanwhile says so here.
     Refresh();
     if (!HasHeader()) return;
@@ -394,6 +397,8 @@ void TStockTaking::AdaptNow() {
         // The adjustment is a document of the sheet's store: made only in a store the user
         // works in, tested in the unit that makes it.
         db::TransactionGuard unit(Conn().Db());
+        // The question may have stood open while the right was taken.
+        RequireConversionRight(Member().ScreenKey);
         const int64_t store[] = {SheetStore()};
         if (const auto refused = FirstStoreNotAllowed(store)) ErrorAbort(StoreNotAllowedText(*refused));
         adjustment =

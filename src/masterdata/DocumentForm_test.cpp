@@ -107,6 +107,77 @@ TEST_P(DocumentFormTest, TheAddRightTakenMidEditRefusesTheNewDocumentsSave) {
     ExpectAudits();
 }
 
+// A deletion's question may stay open for a while: the answer deletes only while the Delete
+// right still stands, for the document and for one of its lines alike.
+TEST_P(DocumentFormTest, TheDeleteRightTakenWhileTheQuestionIsOpenRefusesTheDeletion) {
+    db::Connection& db = Conn().Db();
+    auto leaveRights = [&](int features) {  // Open 1, Add 2, Edit 4, Delete 8
+        db.Execute("Delete From secUsersList Where User_id = 2");
+        db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'DocumentProbe', ?)",
+                   {features});
+        RaiseStoredVersion(db, TStoredVersion::Accounts);
+    };
+    struct Case {
+        const char* name;
+        ui::TUniButton TDocumentForm::*button;
+    };
+    for (const Case& c : {Case{"the document", &TDocumentForm::btnDel}, Case{"a line", &TDocumentForm::btnDel2}}) {
+        SCOPED_TRACE(c.name);
+        leaveRights(1 | 2 | 4 | 8);
+        auto& f = Open<TDocumentProbe>();
+        Ui().Click(f.btnSave);
+        AddLine(Ui(), f, "A1", "2");
+        ASSERT_EQ(TakeMessage(), "");
+        Ui().Click(f.*c.button);
+        ASSERT_EQ(Ui().Dialogs().size(), 1u);
+        leaveRights(1 | 2 | 4);
+        Ui().Answer(mrYes);
+        EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to delete.");
+        EXPECT_EQ(Count("Trans_a", "Deleted = 0"), 1);
+        EXPECT_EQ(Count("Trans_b", "Deleted = 0"), 1);
+        EXPECT_EQ(StockOf("A1"), Currency(2));
+        ExpectAudits();
+        Ui().CloseForm(f);
+        for (const char* table : {"Trans_b", "Trans_a", "Items_stock", "Items_ledger"})
+            db.Execute(std::string("Delete From ") + table);
+    }
+}
+
+// The creator changes a new document on the Add right that made it (without the Edit right);
+// once an administrator took that right too, the new document is changed no more.
+TEST_P(DocumentFormTest, TheAddRightTakenFromTheCreatorStopsChangesToTheNewDocument) {
+    db::Connection& db = Conn().Db();
+    auto leaveRights = [&](int features) {  // Open 1, Add 2, Edit 4, Delete 8
+        db.Execute("Delete From secUsersList Where User_id = 2");
+        db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'DocumentProbe', ?)",
+                   {features});
+        RaiseStoredVersion(db, TStoredVersion::Accounts);
+    };
+    leaveRights(1 | 2 | 8);
+    auto& f = Open<TDocumentProbe>();
+    Ui().Click(f.btnSave);
+    AddLine(Ui(), f, "A1", "2");
+    ASSERT_EQ(TakeMessage(), "");
+    Type(Ui(), f.xRemarks, "before");
+    Ui().Click(f.btnSave);
+    ASSERT_EQ(TakeMessage(), "");
+    // The header's edit begun under the right, saved after it went.
+    Type(Ui(), f.xRemarks, "after");
+    leaveRights(1 | 8);
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
+    EXPECT_EQ(Count("Trans_a", "Remarks = 'before'"), 1);
+    Ui().Click(f.btnCancel);
+    TakeMessage();
+    // A stored line of the new document changed without it.
+    TypeCell(Ui(), f, "Qty", "5");
+    Ui().Click(f.btnSave2);
+    EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
+    EXPECT_EQ(StockOf("A1"), Currency(2));
+    EXPECT_EQ(Count("Trans_a", "Remarks = 'after'"), 0);
+    ExpectAudits();
+}
+
 TEST_P(DocumentFormTest, NumbersRunPerTypeOverAllStoresFromOne) {
     auto& f = Open<TDocumentProbe>();
     Ui().Click(f.btnSave);

@@ -7,6 +7,7 @@
 #include "common/SessionSql.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "engine/CashLedgerTexts.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerFieldWrappers.h"
@@ -260,6 +261,8 @@ void TDailyTrans::DeleteVoucherNow(int32_t type, int32_t id) {
     {
         db::TransactionGuard unit(conn);
         cash.LockCashBox();
+        // The question may have stood open while the right was taken.
+        RequireWriteRight(VoucherDeleteKey(type), "Delete");
         if (conn.Scalar("Select Posted From Vouchers Where Trans_type = ? And Trans_id = ?", {type, id}).AsBool()) {
             unit.Rollback();
             ShowMsg(this, Fx.GetItem(3));

@@ -8,6 +8,7 @@
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "common/StoredVersions.h"
 #include "lib/IntDates.h"
 #include "payments/Cash_Deposit.h"
 #include "payments/Cash_Draw.h"
@@ -255,6 +256,25 @@ TEST_P(DayBook, DeleteAsksTheRightOfTheVouchersOwnScreen) {
         EXPECT_FALSE(IsDeleted(type, 40));
     }
     EXPECT_EQ(VoucherDeleteKey(9), "");
+}
+
+// The question may stand open a while: the answer deletes only while the Delete right of
+// the voucher's screen still stands as stored (Open 1, Add 2, Edit 4, Delete 8).
+TEST_P(DayBook, DeleteAnsweredAfterTheRightWasTakenDeletesNothing) {
+    TDailyTrans& book = Book(20240105);
+    On(book, 3, 1);
+    Ui().Click(book.btnDel);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    Db().Execute("Delete From secUsersList Where User_id = 2");
+    Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, 7)",
+                 {VoucherDeleteKey(3)});
+    RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+    const std::string before = Moves("Cash_ledger", 0, 202401);
+    Ui().Answer(mrYes);
+    EXPECT_EQ(TVoucherDriver::TakeLastMessageOf(Ui()), "Sorry, you are not permitted to delete.");
+    EXPECT_FALSE(IsDeleted(3, 1));
+    EXPECT_EQ(Moves("Cash_ledger", 0, 202401), before);
+    tallyra::testing::ExpectVouchersSound(Db());
 }
 
 // The delete posts through the ledger engine, which refuses to leave the box negative; a

@@ -659,7 +659,7 @@ void TVoucherForm::CheckCanEdit() {
         if (IsDeleted()) Refuse(kind_.FxItems.Deleted);
         if (kind_.FxItems.Posted && F1("Posted").AsBoolean()) Refuse(kind_.FxItems.Posted);
     }
-    if (!NewHeaderFlag()) CheckEditPermission(kind_.ScreenKey);
+    CheckChangeRight();
 }
 
 // Inside the delete's unit, on the voucher as stored: one another user deleted meanwhile

@@ -349,7 +349,7 @@ bool TPosInvoice::LinesLocked() {
 // not covered. A sale with returns changes no more: a new cash amount would take the
 // refund out of the box a second time.
 void TPosInvoice::CheckCanEdit() {
-    if (!NewHeaderFlag()) CheckEditPermission(Member().ScreenKey);
+    CheckChangeRight();
     if (!HasHeader()) return;
     if (IsDeleted()) Refuse(4);
     if (F1("Posted").AsBoolean()) Refuse(17);

@@ -234,7 +234,7 @@ void TPOSReject::BuildLayout() {
         if ((key.Is("Space") || key.Is(" ")) && !key.Shift && !key.Ctrl && !key.Alt && key.Col <= 1 && db2.Active() &&
             !db2.IsEmpty() && !LinesLocked()) {
             key.Handled = true;
-            if (!NewHeaderFlag()) CheckEditPermission(Member().ScreenKey);
+            CheckChangeRight();
             if (!Editing(db2)) db2.Edit();
             for (size_t c = 0; c < G.Columns().size(); ++c)
                 if (SameText(G.Columns()[c].FieldName, "Qty")) G.SetCol(int(c));

@@ -470,7 +470,7 @@ void TPurchaseInvoice::UpdateInvoiceLedger() {
 // ---- guards ----
 
 void TPurchaseInvoice::CheckCanEdit() {
-    if (!NewHeaderFlag()) CheckEditPermission(Member().ScreenKey);
+    CheckChangeRight();
     if (!HasHeader()) return;
     if (!HasOnlyOwnVoucher()) Refuse(16);
     if (IsDeleted()) Abort();

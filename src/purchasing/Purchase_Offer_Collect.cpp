@@ -8,6 +8,7 @@
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "lib/TextUtils.h"
 #include "masterdata/Select_Store.h"
 #include "platform/db/Conflict.h"
@@ -228,6 +229,7 @@ void TOfferPurchaseCollect::DeleteHighestCostLines() {
 
 void TOfferPurchaseCollect::GeneratePurchaseOrder() {
     if (!Changeable()) return;
+    RequireConversionRight(Member().ScreenKey);
     // The orders go into one of the user's stores.
     ShowSelectUserStore(
         [this](TUniFormSelectStore& picker, ui::TModalResult r) {
@@ -243,6 +245,8 @@ void TOfferPurchaseCollect::GeneratePurchaseOrder() {
 
 void TOfferPurchaseCollect::MakeOrders(int32_t store) {
     if (!Changeable()) return;
+    // Asked again: the picker and the question may have stood open while it was taken.
+    RequireConversionRight(Member().ScreenKey);
     const int32_t number = CurrentNumber();
     std::vector<int32_t> orders;
     try {

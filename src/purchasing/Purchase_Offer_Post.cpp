@@ -9,6 +9,7 @@
 #include "common/Registries.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "engine/Stock.h"
 #include "lib/TextUtils.h"
 #include "masterdata/Select_Store.h"
@@ -66,8 +67,7 @@ void TPurchaseOfferPosttoOrder::OpenLists() {
 }
 
 void TPurchaseOfferPosttoOrder::btnPostClick() {
-    CheckAddPermission("Purchase_Offer_Post");
-    CheckEditPermission("Purchase_Offer_Post");
+    RequireConversionRight("Purchase_Offer_Post");
     if (!List.Active() || List.RecordCount() == 0) return;
     const int32_t offer = List.Current("Trans_id").AsInt();
     if (offer == 0 || module_.Conn.DCount("Purchase_Offers_b", "Trans_id = ?", {offer}) == 0) return;
@@ -90,6 +90,8 @@ void TPurchaseOfferPosttoOrder::btnPostClick() {
 int32_t TPurchaseOfferPosttoOrder::PostOfferToOrder(int32_t offer, int32_t store) {
     if (!module_.Stock) throw std::logic_error(Name() + ": the session has no stock engine");
     try {
+        // Asked again: the question and the store's picker may have stood open meanwhile.
+        RequireConversionRight("Purchase_Offer_Post");
         return ConvertOfferToOrder(module_.Conn, *module_.Stock, offer, store,
                                    CurrentSessionUser() ? CurrentSessionUser()->UserInfo.User_ID : 0);
     } catch (const SilentAbort&) {

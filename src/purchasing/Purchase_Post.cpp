@@ -12,6 +12,7 @@
 #include "common/StoreRights.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/DocumentLines.h"
 #include "engine/Items.h"
@@ -122,6 +123,7 @@ int32_t TPurchasePost::ConvertOrder(int32_t order, int32_t book) {
         db::TransactionGuard unit(db);
         // The money lock order: the cash box, then the documents, the vendor's account last.
         cash.LockCashBox();
+        RequireConversionRight("Purchase_Post");
         // The screen's store, withdrawn from the user since it opened, takes no invoice.
         const int64_t stores[] = {store};
         if (const auto refused = FirstStoreNotAllowed(stores)) ShowErrorAbort(StoreNotAllowedText(*refused), this);
@@ -205,6 +207,7 @@ int32_t TPurchasePost::ConvertOrder(int32_t order, int32_t book) {
 }
 
 TPurchasePost& PurchasePost() {
+    CheckOpenPermission("Purchase_Post");
     TPurchasePost& form = UniMainModule().Form<TPurchasePost>();
     form.OpenLists();
     form.Show();

@@ -10,6 +10,7 @@
 
 #include "common/AppSettings.h"
 #include "common/Registries.h"
+#include "common/StoredVersions.h"
 #include "masterdata/Select_Store.h"
 #include "payments/Payments.h"
 #include "payments/Vendor_Outlay.h"
@@ -425,6 +426,83 @@ TEST_P(PurchasingFaultClasses, StoresHeldOnEveryPath) {
     EXPECT_EQ(picker->List.RecordCount(), 2);
     EXPECT_LT(picker->List.Locate("Store_id", 2), 0);
     Ui().Key(*picker, "Escape");
+}
+
+// The list buttons that convert or release are refused once an administrator took the
+// screen's right while the list (or its question) stood open, as a document's save is: the
+// right is the one stored when the write happens. Rights: Open 1, Add 2, Edit 4, Delete 8.
+TEST_P(PurchasingFaultClasses, RightsHeldAtTheWrite) {
+    SeedOffer(Db(), 7, 3, {{"A2", Currency(10), Currency(5)}});
+    SeedOffer(Db(), 8, 3, {{"A2", Currency(10), Currency(5)}});
+    SeedCollection(Db(), 4, {8});
+    SeedPurchaseInvoice(Stock(), Cash(), 1, 10, 13, 1, 20240306, {{"A6", Currency(3), Currency(10)}}, true, 1);
+    SeedPurchaseOrder(Db(), 1, 30, 3, {{"A2", Currency(4), Currency(1)}});
+    auto leaveRights = [&](const char* screen, int features) {
+        Db().Execute("Delete From secUsersList Where User_id = 2");
+        Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, ?)",
+                     {screen, features});
+        RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+    };
+    const std::string notPermitted = "You do not have permission to do this task";
+    struct Case {
+        const char* name;
+        std::function<std::string()> act;
+        std::string refusal;
+    };
+    const std::vector<Case> cases{
+        {"a postponed invoice released after the list's right was taken",
+         [&] {
+             auto& f = Open<TPostPonedPurchaseForm>();
+             EXPECT_GE(f.List.Locate("Trans_ID", 13), 0);
+             Ui().Click(f.btnOk);
+             leaveRights("Search_Post_purch_inv", 0);
+             Ui().Answer(mrYes);
+             return TakeMessage();
+         },
+         notPermitted},
+        {"an order converted by a user without the conversion's right",
+         [&] {
+             leaveRights("Purchase_Post", 1);
+             auto& f = Open<TPurchasePost>();
+             int32_t invoice = 0;
+             Ui().Run([&] { invoice = f.ConvertOrder(30, 0); });
+             EXPECT_EQ(invoice, 0);
+             return TakeMessage();
+         },
+         "Sorry, you are not permitted to add."},
+        {"an offer made an order after the right was taken under its question",
+         [&] {
+             auto& f = Open<TPurchaseOfferPosttoOrder>();
+             EXPECT_GE(f.List.Locate("Trans_id", 7), 0);
+             Ui().Click(f.btnPost);
+             leaveRights("Purchase_Offer_Post", 1);
+             Ui().Answer(mrYes);
+             ChooseInPicker(Ui(), "FormSelectStore", "Store_id", Variant(1));
+             return TakeMessage();
+         },
+         "Sorry, you are not permitted to add."},
+        {"a collection made orders by a user who may not add them",
+         [&] {
+             leaveRights("Purchase_Offer_Collect", 1);
+             auto& f = Open<TOfferPurchaseCollect>();
+             Ui().Run([&] { f.OpenOn(4); });
+             Ui().Run([&] { f.MakeOrders(1); });
+             return TakeMessage();
+         },
+         "Sorry, you are not permitted to add."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        leaveRights("DocumentProbe", 15);  // every right on the purchasing screens
+        const std::string before = Snapshot();
+        const int orders = Count("Purchase_a");
+        EXPECT_EQ(c.act(), c.refusal);
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Count("Purchase_a"), orders);
+        EXPECT_EQ(Count("Purchase_Offers_a", "Posted = 0"), 2);
+        EXPECT_EQ(Count("Purchase_Offer_Collect_a", "Posted = 0"), 1);
+        ExpectSound();
+    }
 }
 
 // Input that makes no sense is refused with its text, nothing written: goods given back to a

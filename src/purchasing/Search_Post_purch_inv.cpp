@@ -5,6 +5,7 @@
 #include "common/StoreRights.h"
 #include "common/TreesAndLists.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
@@ -112,6 +113,8 @@ bool TPostPonedPurchaseForm::ReleaseInvoice(int16_t store, int16_t type, int32_t
     try {
         db::TransactionGuard unit(db);
         module.CashLedger->LockCashBox();
+        // The list's right as stored now: the question may have stood open while it was taken.
+        RequireWriteRight("Search_Post_purch_inv", "Open");
         // The release puts the goods into the invoice's store: one of the user's.
         const int64_t stores[] = {store};
         if (const auto refused = FirstStoreNotAllowed(stores)) ShowErrorAbort(StoreNotAllowedText(*refused), this);

@@ -8,7 +8,9 @@
 #include "common/AppSettings.h"
 #include "common/DocumentForm.h"
 #include "common/Messages.h"
+#include "common/StoreRights.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "engine/CashLedgerss.h"
 #include "engine/LedgerMonths.h"
 #include "engine/Stock.h"
@@ -45,10 +47,12 @@ int32_t SessionUser() {
     return user ? user->UserInfo.User_ID : 0;
 }
 
-// The parts every conversion shares: its unit, the cash box's lock, the session's engines.
+// The parts every conversion shares: its unit, the cash box's lock, the session's engines,
+// and the checks of who converts: the converting screen's rights and the source's store,
+// as stored when the conversion writes (a list or a question may have stood open since).
 class TConversion {
 public:
-    explicit TConversion(TUniMainModule& m)
+    TConversion(TUniMainModule& m, std::string_view screenKey, int16_t store)
         : conn_(m.Conn),
           db_(m.Conn.Db()),
           stock_(SalesStock(m, "SalesConversion")),
@@ -58,6 +62,9 @@ public:
           settings_(m.FirmSettings()) {
         // The cash box first, as every unit that posts money takes it.
         cash_.LockCashBox();
+        RequireConversionRight(screenKey);
+        const int64_t stores[] = {store};
+        if (const auto refused = FirstStoreNotAllowed(stores)) ShowErrorAbort(StoreNotAllowedText(*refused));
     }
 
     // The book number is another invoice's, deleted ones too; but an invoice this very
@@ -263,7 +270,7 @@ bool OfferStockSuffices(TUniMainModule& m, int16_t store, int32_t offer) {
 }
 
 int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, double book) {
-    TConversion c(m);
+    TConversion c(m, "Sales_Post", store);
     db::Connection& db = c.db_;
     // Claimed before its book number is checked: a screen that still shows it unconverted
     // is told it was converted, not that its number is taken (by the invoice it became).
@@ -322,7 +329,7 @@ int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, doub
 }
 
 int32_t PostBookingToInvoice(TUniMainModule& m, int16_t store, int32_t booking, double book, bool fromBookingScreen) {
-    TConversion c(m);
+    TConversion c(m, fromBookingScreen ? "Book_Edit" : "Sales_Post2", store);
     db::Connection& db = c.db_;
     // Claimed first, as an offer is: a second conversion is told the booking was converted.
     const db::Params key{int(store), booking};

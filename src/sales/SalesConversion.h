@@ -58,6 +58,8 @@ bool OfferStockSuffices(TUniMainModule& m, int16_t store, int32_t offer);
 
 // The offer (store, number) as a new invoice with the book number; the invoice's number.
 // A refusal throws TBiTextError (nothing written); an engine refusal too, with its text.
+// Without the converting screen's Add and Edit rights, or the store as one of the user's,
+// the refusal is shown and ends in the silent abort, nothing written.
 int32_t PostOfferToInvoice(TUniMainModule& m, int16_t store, int32_t offer, double book);
 
 // The booking (store, number) as a new invoice with the book number; fromBookingScreen:

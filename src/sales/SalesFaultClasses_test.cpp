@@ -12,10 +12,13 @@
 
 #include "common/AppSettings.h"
 #include "common/FieldConversions.h"
+#include "common/StoredVersions.h"
 #include "masterdata/Sales_Select_Item.h"
 #include "sales/QuoteTestSupport.h"
 #include "sales/Sales_Cash_Invoice.h"
 #include "sales/Sales_Invoice.h"
+#include "sales/Sales_Post.h"
+#include "sales/Sales_Post_2.h"
 #include "sales/Sales_Reject.h"
 #include "sales/Search_Not_Paied_Sales_inv.h"
 #include "testing/KilledChild.h"
@@ -283,6 +286,93 @@ TEST_P(SalesFaultClasses, AUserOfOneStoreSeesNothingOfAnother) {
     std::vector<int> listed;
     for (int r = 0; r < f.List.RecordCount(); ++r) listed.push_back(f.List.ValueOf(r, "Trans_ID").AsInt());
     EXPECT_EQ(listed, std::vector<int>{1});
+}
+
+// Class: a right or a store tested when a screen opens, not when it writes; held by one
+// conversion and not its sibling. An offer or a booking becomes an invoice only while the
+// user still holds the converting screen's Add and Edit rights and the source's store, as
+// stored when the conversion writes (purchasing's conversions hold both). Rights: Open 1,
+// Add 2, Edit 4, Delete 8.
+TEST_P(SalesFaultClasses, ConversionsHoldTheRightAndTheStoreWhenTheyWrite) {
+    auto leaveRights = [&](const char* screen, int features) {
+        Db().Execute("Delete From secUsersList Where User_id = 2");
+        Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, ?)",
+                     {screen, features});
+        RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+    };
+    auto withdrawStore = [&] { Db().Execute("Delete From Stores_user Where User_id = 2 And Store_id = 1"); };
+    auto makeBooking = [&]() -> TBookEdit& {
+        auto& f = Open<TBookEdit>();
+        EXPECT_EQ(NewDocument(f, "C1"), "");
+        EXPECT_EQ(AddQuoteLine(f, {"A1", "2"}), "");
+        return f;
+    };
+    const std::string noAdd = "Sorry, you are not permitted to add.";
+    const std::string notMine = "Store 1 is not one of your stores.";
+    // The source is made first; the right or the store goes once its screen is open.
+    int source = 0;
+    TBookEdit* booking = nullptr;
+    auto offer = [&] { source = MakeOffer({{"A1", "2"}}); };
+    auto bookingOnItsScreen = [&] {
+        booking = &makeBooking();
+        source = booking->CurrentNumber();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> makeSource;
+        std::function<std::string()> act;
+        std::string refusal;
+    };
+    const std::vector<Case> cases{
+        {"an offer converted after the right was taken", offer,
+         [&] {
+             auto& f = Open<TSalesPost>();
+             leaveRights("Sales_Post", 1);
+             return Convert(f, source, "");
+         },
+         noAdd},
+        {"an offer converted after its store was withdrawn", offer,
+         [&] {
+             auto& f = Open<TSalesPost>();
+             withdrawStore();
+             return Convert(f, source, "");
+         },
+         notMine},
+        {"a booking converted from the list after the right was taken", bookingOnItsScreen,
+         [&] {
+             auto& f = Open<TSalesPost2>();
+             leaveRights("Sales_Post2", 1);
+             return Convert(f, source, "");
+         },
+         noAdd},
+        {"a booking converted on its screen after the right was taken", bookingOnItsScreen,
+         [&] {
+             leaveRights("Book_Edit", 1 | 4);
+             return ConvertHere(*booking);
+         },
+         noAdd},
+        {"a booking converted on its screen after its store was withdrawn", bookingOnItsScreen,
+         [&] {
+             withdrawStore();
+             return ConvertHere(*booking);
+         },
+         notMine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.makeSource();
+        const int invoices = Count("Trans_a", "Trans_type = 7");
+        const Currency stock = StockColumn("Qty_out", "A1");
+        EXPECT_EQ(c.act(), c.refusal);
+        EXPECT_EQ(Count("Trans_a", "Trans_type = 7"), invoices);
+        EXPECT_EQ(StockColumn("Qty_out", "A1"), stock);
+        EXPECT_EQ(Count("Offers_a", "Posted <> 0"), 0);
+        EXPECT_EQ(Count("Trans_a", "Trans_type = 9 And Posted <> 0"), 0);
+        ExpectSound();
+        leaveRights("Sales_Invoice", 15);
+        Db().Execute("Delete From Stores_user Where User_id = 2 And Store_id = 1");
+        Db().Execute("Insert Into Stores_user (Store_id, User_id) Values (1, 2)");
+    }
 }
 
 // Class: input that makes no sense. A tax percent below 0 or above 100 (an invoice's, a

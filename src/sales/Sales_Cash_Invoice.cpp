@@ -109,7 +109,7 @@ void TSalesCashInvoice::UpdatePayVoucher() {
 // A paid invoice never changes; nor one with a returned quantity or posted. Pay alone still
 // takes what was kept of an invoice with returns.
 void TSalesCashInvoice::CheckCanEdit() {
-    if (!NewHeaderFlag()) CheckEditPermission(Member().ScreenKey);
+    CheckChangeRight();
     if (!HasHeader()) return;
     if (!paying_ && AnyLineReturned()) Refuse(16);
     if (IsDeleted()) Refuse(4);

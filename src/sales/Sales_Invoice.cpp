@@ -380,7 +380,7 @@ bool TSalesInvoice::VouchersOfInvoice(bool ownToo) {
 bool TSalesInvoice::HasOnlyOwnVoucher() { return !HasHeader() || !VouchersOfInvoice(false); }
 
 void TSalesInvoice::CheckCanEdit() {
-    if (!NewHeaderFlag()) CheckEditPermission(Member().ScreenKey);
+    CheckChangeRight();
     if (!HasHeader()) return;
     if (AnyLineReturned()) Refuse(16);
     if (IsDeleted()) Refuse(4);

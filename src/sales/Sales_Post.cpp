@@ -49,6 +49,7 @@ int32_t TSalesPost::Convert(int16_t store, int32_t number, double book) {
 }
 
 TSalesPost& SalesPost() {
+    CheckOpenPermission("Sales_Post");
     TSalesPost& form = UniMainModule().Form<TSalesPost>();
     form.OpenList();
     form.Show();

@@ -47,6 +47,7 @@ int32_t TSalesPost2::Convert(int16_t store, int32_t number, double book) {
 }
 
 TSalesPost2& SalesPost2() {
+    CheckOpenPermission("Sales_Post2");
     TSalesPost2& form = UniMainModule().Form<TSalesPost2>();
     form.OpenList();
     form.Show();

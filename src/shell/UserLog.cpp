@@ -8,6 +8,7 @@
 #include "common/ReportLoading.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "platform/db/Transaction.h"
 #include "shell/AskForRange.h"
 #include "shell/MainModule.h"
@@ -116,6 +117,8 @@ void TUserLog::ClearLog() {
     const int32_t userId = UserId;
     AskForDateRange([this, userId](TAskForRangeF& range, ui::TModalResult r) {
         if (r != ui::mrOk) return;
+        // The right as stored now: the range's dialog may have stood open meanwhile.
+        RequireWriteRight(kUserLogKey, "Delete", TRightRefusal::ScreenWide);
         try {
             db::TransactionGuard unit(module_.Conn.Db());
             TUserSecurity(module_.Conn).CLearUserLog(userId, range.DateFrom, range.DateTo);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/DataFrTools.h"
+#include "common/StoredVersions.h"
 #include "platform/rtl/BiTextError.h"
 #include "shell/AskForRange.h"
 #include "testing/FormShown.h"
@@ -114,6 +115,20 @@ TEST_P(UserLogTest, RangesPickedBackwardsAreRefused) {
 }
 
 // A clear the database fails tells the user so, in plain words, and deletes nothing.
+// The range's dialog may stand open a while: OK clears only while the Delete right stands
+// as stored (Open 1, Add 2, Edit 4, Delete 8).
+TEST_P(UserLogTest, AClearConfirmedAfterTheRightWasTakenDeletesNothing) {
+    TUserLog& f = Open(5);
+    TAskForRangeF& range = AskToClear(f, 20240105, 20240110);
+    Conn().Db().Execute("Delete From secUsersList Where User_id = 2");
+    Conn().Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'User_Log', 7)");
+    RaiseStoredVersion(Conn().Db(), TStoredVersion::Accounts);
+    Ui().Click(range.btnOk);
+    ASSERT_FALSE(Ui().Dialogs().empty());
+    EXPECT_EQ(Ui().Dialogs().back().Text, "You do not have permission to do this task");
+    EXPECT_EQ(Rows(5), 4);
+}
+
 TEST_P(UserLogTest, AClearTheDatabaseFailsIsShownAndDeletesNothing) {
     TUserLog& f = Open(5);
     TAskForRangeF& range = AskToClear(f, 20240105, 20240110);

@@ -425,6 +425,7 @@ void TAssetEdit::SetupDetails() {
         RequireScreenRight(kScreenKey, "Edit");
         SaveAssetFirst();
     };
+    GuardFurtherRows(dbDocD);
     dbDocD.OnNewRecord = [this](Tx60ADODataSet& d) {
         const int32_t asset = CurrentAsset();
         d.FieldByName("Asset_id").SetValue(asset);

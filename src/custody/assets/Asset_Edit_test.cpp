@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/DataFrTools.h"
+#include "common/StoredVersions.h"
 #include "custody/assets/AssetTestSupport.h"
 #include "custody/reports/List04.h"
 #include "custody/staff/Ask_For.h"
@@ -500,6 +501,59 @@ TEST_P(AssetEditTest, InformationRowsFollowTheAssetsClass) {
 std::string JpegBytes() {
     std::vector<std::uint8_t> bytes = image::Encode(image::Bitmap(4, 4), image::Format::Jpeg);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// An asset's document row is written only under the right the write needs as stored when
+// it writes: a row added or changed while the right stood, or a deletion whose question
+// stood open, is refused once an administrator took the right (Open 1, Add 2, Edit 4,
+// Delete 8), as the asset's own save and deletion are.
+TEST_P(AssetEditTest, TheDocumentsAskTheirRightWhenTheyWrite) {
+    AddAsset(1, {});
+    Build(1);
+    Db().Execute(
+        "Insert Into Asset_Docs (Asset_id, Doc_id, Row_ID, Doc_name, Doc_Extention) Values (1, 1, 1, 'Contract', "
+        "'.pdf')");
+    LoginStaff();
+    auto leaveRights = [&](int features) {
+        Db().Execute("Delete From secUsersList Where User_id = 2");
+        Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Asset_Edit', ?)",
+                     {features});
+        RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TAssetEdit&)> begin;
+        int left;  // the rights the administrator leaves meanwhile
+        std::function<void(TAssetEdit&)> write;
+    };
+    const std::vector<Case> cases{
+        {"a row added", [&](TAssetEdit& f) { Ui().Click(f.btnAdd_Doc); }, 1 | 4 | 8,
+         [&](TAssetEdit& f) { Ui().Click(f.btnSave_Doc); }},
+        {"a row changed",
+         [&](TAssetEdit& f) {
+             Ui().Run([&] {
+                 f.dbDocD.Edit();
+                 f.dbDocD.FieldByName("Doc_name").SetValue("Deed");
+             });
+         },
+         1 | 2 | 8, [&](TAssetEdit& f) { Ui().Click(f.btnSave_Doc); }},
+        {"a row deleted", [&](TAssetEdit& f) { Ui().Click(f.btnDel_Doc); }, 1 | 2 | 4,
+         [&](TAssetEdit& f) { Ui().Answer(mrYes); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        leaveRights(15);
+        TAssetEdit& f = OpenEdit();
+        Ui().ChooseTab(f.Pages, f.pgDocuments);
+        c.begin(f);
+        leaveRights(c.left);
+        c.write(f);
+        EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+        EXPECT_EQ(Count("Asset_Docs"), 1);
+        EXPECT_EQ(Count("Asset_Docs", "Doc_name = 'Contract'"), 1);
+        ExpectAudited();
+        Ui().CloseForm(f);
+    }
 }
 
 TEST_P(AssetEditTest, UploadsStorePicturesAsGifAndOtherFilesAsTheyAre) {

@@ -8,6 +8,7 @@
 #include "common/Registries.h"
 #include "common/UniFormCalendar.h"
 #include "common/UserRights.h"
+#include "common/WriteRights.h"
 #include "custody/cash/CustodyVoucherPrints.h"
 #include "custody/staff/CLGeneralSearch.h"
 #include "lib/IntDates.h"
@@ -324,6 +325,8 @@ void TVouchersPreview::DeleteSelected() {
     ui::MessageDlg(Fx.GetItem(4) + std::to_string(id), ui::mtConfirmation, {ui::mrYes, ui::mrNo},
                    [this, alive, id](ui::TModalResult r) {
                        if (alive.expired() || r != ui::mrYes) return;
+                       // The right as stored now: the question may have stood open meanwhile.
+                       RequireWriteRight("CLVoucher_Adjust", "Delete", TRightRefusal::ScreenWide);
                        // The engine claims the row, so a voucher deleted meanwhile is refused
                        // rather than reversed twice.
                        if (!module_.DeleteVoucher(2, id)) ShowMsg(this, module_.LastError);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/DateTexts.h"
+#include "common/StoredVersions.h"
 #include "custody/cash/CustodyDeskTestSupport.h"
 #include "custody/staff/CLGeneralSearch.h"
 #include "lib/IntDates.h"
@@ -154,6 +157,28 @@ TEST_P(VouchersPreviewTest, PrintsByKindAndDeletesAnAdjustmentOnceWithItsRight) 
     EXPECT_EQ(Listed(p), (std::vector<std::string>{"9/1", "2/1", "0/1"}));  // the list is read again
     EXPECT_EQ(Count("Deleted = 1"), 1);
     EXPECT_EQ(Moves(7, 2024, 3), std::make_pair(Currency(), Currency()));
+    ExpectSoundCustody();
+}
+
+// The deletion's question may stand open a while: the answer deletes the adjustment only
+// while the Delete right stands as stored (an administrator may have taken it since).
+TEST_P(VouchersPreviewTest, ADeletionAnsweredAfterTheRightWasTakenDeletesNothing) {
+    const int adjustment = Seed({.kind = 2, .date = 20240302, .cust = 7, .debits = 30});
+    TVouchersPreview& p = OpenPreview();
+    const std::vector<std::string> listed = Find(p);
+    const auto row = std::find(listed.begin(), listed.end(), "2/" + std::to_string(adjustment));
+    ASSERT_NE(row, listed.end());
+    Select(p, int(row - listed.begin()));
+    Ui().Click(p.btnDelete);
+    ASSERT_EQ(Ui().Dialogs().size(), 1u);
+    Db().Execute("Delete From secUsersList Where User_id = 2");
+    Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'CLVoucher_Adjust', 7)");
+    RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+    const auto moves = Moves(7, 2024, 3);
+    Ui().Answer(ui::mrYes);
+    EXPECT_EQ(TakeMessage(), "You do not have permission to do this task");
+    EXPECT_EQ(Count("Deleted = 1"), 0);
+    EXPECT_EQ(Moves(7, 2024, 3), moves);
     ExpectSoundCustody();
 }
 
