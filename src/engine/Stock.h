@@ -288,6 +288,10 @@ public:
     int32_t InserWebCustBook(TCartList& cartList, int32_t customerId, Currency& itemsCost, Currency& taxAmount,
                              Currency& netCost, std::vector<TBookingShortfall>* shortfalls = nullptr,
                              std::vector<TWebBooking>* bookings = nullptr);
+    // What a web order of today could reserve of the item in the store, in base units: the
+    // rows InserWebCustBook takes from (holding stock, not expired before today, no kit),
+    // so that the cart offers no more than its order books.
+    Currency WebBookableQuantity(int32_t storeId, std::string_view itemId);
     // What the connection sent from the last checkout's first stock reservation to the end
     // of its unit: what another cart of the same items waits through.
     db::Traffic SentSinceReserved() const;

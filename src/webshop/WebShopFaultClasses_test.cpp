@@ -336,6 +336,58 @@ TEST_P(WebShopFaultClasses, BatchesTakenAsTheEngineTakesThem) {
     }
 }
 
+// The cart offers what the order can book: a batch that expired before today is not sold
+// by the web, so the cart neither counts it among the quantities it offers nor lets the
+// customer choose more than the live batches hold. The largest quantity offered is booked
+// whole, with nothing said to be short.
+TEST_P(WebShopFaultClasses, TheCartOffersOnlyWhatTheOrderBooks) {
+    const int32_t yesterday = DateToInt(Today() - 1), today = DateToInt(Today());
+    LoginCustomer(1);
+    struct Case {
+        const char* name;
+        const char* item;
+        std::vector<std::pair<const char*, int32_t>> batches;  // quantity, expiry
+        int offered;                                           // the choices, 0 among them
+        const char* booked;                                    // item, quantity, price, tax, percent
+    };
+    int32_t number = 0, batch = 10;
+    for (const Case& c : {
+             Case{"an expired batch beside a live one", "X1", {{"5", yesterday}, {"3", 20310101}}, 4,
+                  "X1 3 4 0.4 10"},
+             Case{"a batch expiring today is still sold", "X2", {{"2", today}, {"1", yesterday}}, 3,
+                  "X2 2 4 0.4 10"},
+         }) {
+        SCOPED_TRACE(c.name);
+        AddItem(c.item, std::string("عسل ") + c.item, std::string("Honey ") + c.item, "4");
+        for (const auto& [qty, expiry] : c.batches) Receive(c.item, 1, ++batch, qty, expiry);
+        Module().CartList = {};
+        Ui().Run([&] { AddShopItemToCart(c.item); });
+        OpenCart();
+        ASSERT_EQ(Line(c.item).Qty->ItemCount(), c.offered);
+        Ui().SetItemIndex(*Line(c.item).Qty, c.offered - 1);
+        Ui().Change(*Line(c.item).Qty);
+        Ui().Click(Module().Form<TCartForm>().btnCart);
+        TCartPayment& checkout = Module().Form<TCartPayment>();
+        ASSERT_TRUE(Showing(checkout));
+        Ui().Click(checkout.btnCart);
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Your order will be delivered to you within two hours"}));
+        ASSERT_EQ(checkout.BookingNumber(), ++number);
+        EXPECT_EQ(BookedLines(number), (std::vector<std::string>{c.booked}));
+        EXPECT_TRUE(testing::Audited(Db()));
+        Ui().CloseForm(checkout);
+    }
+    // Only expired stock: nothing to offer, the line says so.
+    AddItem("X3", "عسل X3", "Honey X3", "4");
+    Receive("X3", 1, 30, "6", yesterday);
+    Module().CartList = {};
+    Ui().Run([] { AddShopItemToCart("X3"); });
+    TakeMessages();
+    OpenCart();
+    EXPECT_TRUE(Line("X3").Unavailable->Visible());
+    EXPECT_EQ(CartLine("X3").Qty, Currency());
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
 // A word typed into the shop's search finds the items every other search of names finds
 // with it: whatever the letter case, in any script, and whichever form of the Arabic
 // letters people type interchangeably; the signs of a pattern are searched as typed.
