@@ -154,10 +154,11 @@ public:
         int32_t batch = 0, exp = 0;
         Currency qty;  // base units of the item; of a kit, kits
     };
-    // Issues planned one after another over one store: each counts what the plans before
-    // it took from a row, so an item on several lines, or a part sold beside its kit, is
-    // never counted twice. The plan only reads; each portion is then taken with
-    // DoOuTfrxomStock, whose conditional take is the last word.
+    // Issues planned one after another over one store, from its rows not expired before
+    // today (no batch was chosen): each counts what the plans before it took from a row,
+    // so an item on several lines, or a part sold beside its kit, is never counted twice.
+    // The plan only reads; each portion is then taken with DoOuTfrxomStock, whose
+    // conditional take is the last word.
     class TIssuePlan {
     public:
         // lock: on the server the rows read are locked to the end of the caller's unit, so
