@@ -131,8 +131,8 @@ const std::string kBookableRows =
     "FROM Items_stock WHERE Item_id = ? AND Store_id = ? AND Qty_in > Qty_out AND (Exp_date = 0 OR Exp_date >= ?) "
     "AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND Is_asm <> 0)";
 // Those rows, the first to expire first, as every issue of the engine takes them.
-const std::string kBatchesSql = "SELECT Batch_id, Exp_date, Qty_in - Qty_out " + kBookableRows +
-                                " ORDER BY Exp_date, Batch_id";
+const std::string kBatchesSql =
+    "SELECT Batch_id, Exp_date, Qty_in - Qty_out " + kBookableRows + " ORDER BY Exp_date, Batch_id";
 // What they hold together.
 const std::string kBookableSql = "SELECT ROUND(SUM(Qty_in - Qty_out), 4) " + kBookableRows;
 
@@ -147,8 +147,7 @@ const std::string kBookableSql = "SELECT ROUND(SUM(Qty_in - Qty_out), 4) " + kBo
 bool ReserveRound(db::Connection& db, int32_t today, std::vector<TWantedLine>& lines, const std::vector<size_t>& which,
                   bool locked, std::vector<TPortion>& portions, std::optional<db::Traffic>& reservedAt,
                   const TNamedRowRead* leading = nullptr) {
-    const std::string readSql =
-        kBatchesSql + (locked && db.Engine() == db::EngineType::Postgres ? " FOR UPDATE" : "");
+    const std::string readSql = kBatchesSql + (locked && db.Engine() == db::EngineType::Postgres ? " FOR UPDATE" : "");
     db::QueryBatch reads(db);
     const size_t lead = leading ? reads.Add(leading->sql, leading->params) : 0;
     std::vector<size_t> asked;

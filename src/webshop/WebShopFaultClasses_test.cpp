@@ -359,10 +359,8 @@ TEST_P(WebShopFaultClasses, TheCartOffersOnlyWhatTheOrderBooks) {
     };
     int32_t number = 0, batch = 10;
     for (const Case& c : {
-             Case{"an expired batch beside a live one", "X1", {{"5", yesterday}, {"3", 20310101}}, 4,
-                  "X1 3 4 0.4 10"},
-             Case{"a batch expiring today is still sold", "X2", {{"2", today}, {"1", yesterday}}, 3,
-                  "X2 2 4 0.4 10"},
+             Case{"an expired batch beside a live one", "X1", {{"5", yesterday}, {"3", 20310101}}, 4, "X1 3 4 0.4 10"},
+             Case{"a batch expiring today is still sold", "X2", {{"2", today}, {"1", yesterday}}, 3, "X2 2 4 0.4 10"},
          }) {
         SCOPED_TRACE(c.name);
         AddItem(c.item, std::string("عسل ") + c.item, std::string("Honey ") + c.item, "4");
