@@ -19,7 +19,7 @@ class TUniForm;
 }
 
 struct TCart {
-    Currency CurrentQty;  // stock on hand in the line's store when the line was filled
+    Currency CurrentQty;  // stock an order could book in the line's store when the line was filled
     int32_t Cust_ID = 0;
     std::string cmpType;  // from the cart screen's key
     std::string UnitcmpName, QtycmpName, pricecmplbl;

@@ -154,10 +154,11 @@ public:
         int32_t batch = 0, exp = 0;
         Currency qty;  // base units of the item; of a kit, kits
     };
-    // Issues planned one after another over one store: each counts what the plans before
-    // it took from a row, so an item on several lines, or a part sold beside its kit, is
-    // never counted twice. The plan only reads; each portion is then taken with
-    // DoOuTfrxomStock, whose conditional take is the last word.
+    // Issues planned one after another over one store, from its rows not expired before
+    // today (no batch was chosen): each counts what the plans before it took from a row,
+    // so an item on several lines, or a part sold beside its kit, is never counted twice.
+    // The plan only reads; each portion is then taken with DoOuTfrxomStock, whose
+    // conditional take is the last word.
     class TIssuePlan {
     public:
         // lock: on the server the rows read are locked to the end of the caller's unit, so
@@ -288,6 +289,10 @@ public:
     int32_t InserWebCustBook(TCartList& cartList, int32_t customerId, Currency& itemsCost, Currency& taxAmount,
                              Currency& netCost, std::vector<TBookingShortfall>* shortfalls = nullptr,
                              std::vector<TWebBooking>* bookings = nullptr);
+    // What a web order of today could reserve of the item in the store, in base units: the
+    // rows InserWebCustBook takes from (holding stock, not expired before today, no kit),
+    // so that the cart offers no more than its order books.
+    Currency WebBookableQuantity(int32_t storeId, std::string_view itemId);
     // What the connection sent from the last checkout's first stock reservation to the end
     // of its unit: what another cart of the same items waits through.
     db::Traffic SentSinceReserved() const;

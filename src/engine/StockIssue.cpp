@@ -1,6 +1,6 @@
 // An issue of an item for which no batch was chosen, spread over the store's stock rows
-// the first to expire first, and a portion of a line as the line that carries it is
-// written. The plan only reads; every portion then leaves through DoOuTfrxomStock, the one
+// not expired before today, the first to expire first, and a portion of a line as the line
+// that carries it is written. The plan only reads; every portion then leaves through DoOuTfrxomStock, the one
 // way stock leaves, so a kit explodes and a short row refuses there as everywhere.
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "engine/Stock.h"
+#include "lib/IntDates.h"
 #include "lib/Tx11AdoConnection.h"
+#include "platform/rtl/DateTime.h"
 
 namespace tallyra {
 
@@ -20,11 +22,13 @@ std::vector<TTStock::TIssuePlan::TRow>& TTStock::TIssuePlan::RowsOf(const std::s
     if (!fresh) return at->second;
     db::Connection& db = stock_.DBStockCon.Db();
     const bool locked = lock_ && db.Engine() == db::EngineType::Postgres;
+    // No batch was chosen, so none that expired before today is given out, as a web order
+    // takes none either; a row without an expiry date (0) never expires.
     const db::RecordSet rs = db.Query(
         std::string("SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ? "
-                    "AND Qty_in > Qty_out ORDER BY Exp_date, Batch_id") +
+                    "AND Qty_in > Qty_out AND (Exp_date = 0 OR Exp_date >= ?) ORDER BY Exp_date, Batch_id") +
             (locked ? " FOR UPDATE" : ""),
-        {Variant(int(store_)), Variant(itemId)});
+        {Variant(int(store_)), Variant(itemId), Variant(DateToInt(Now()))});
     for (size_t r = 0; r < rs.RowCount(); ++r)
         at->second.push_back({rs.Value(r, 0).AsInt(), rs.Value(r, 1).AsInt(), rs.Value(r, 2).AsCurrency()});
     return at->second;

@@ -124,13 +124,17 @@ struct TPortion {
 
 auto RowKey(const TPortion& p) { return std::tie(p.store, p.item, p.batch, p.exp); }
 
-// The item's batches in the store that hold stock and have not expired by the booking's day,
-// the first to expire first, as every issue of the engine takes them; a kit holds none of its
-// own. A row without an expiry date (0) never expires.
-constexpr const char* kBatchesSql =
-    "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = ? AND "
-    "Qty_in > Qty_out AND (Exp_date = 0 OR Exp_date >= ?) AND NOT EXISTS (SELECT 1 FROM Items WHERE "
-    "Items.Item_id = Items_stock.Item_id AND Is_asm <> 0) ORDER BY Exp_date, Batch_id";
+// The rows of an item in a store a booking may take from: they hold stock and have not
+// expired by the booking's day; a kit holds none of its own. A row without an expiry date
+// (0) never expires. Values: the item, the store, the day.
+const std::string kBookableRows =
+    "FROM Items_stock WHERE Item_id = ? AND Store_id = ? AND Qty_in > Qty_out AND (Exp_date = 0 OR Exp_date >= ?) "
+    "AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = Items_stock.Item_id AND Is_asm <> 0)";
+// Those rows, the first to expire first, as every issue of the engine takes them.
+const std::string kBatchesSql =
+    "SELECT Batch_id, Exp_date, Qty_in - Qty_out " + kBookableRows + " ORDER BY Exp_date, Batch_id";
+// What they hold together.
+const std::string kBookableSql = "SELECT ROUND(SUM(Qty_in - Qty_out), 4) " + kBookableRows;
 
 // One round of reservations for the lines named: their batches read together, the portions
 // planned oldest batch first (lines of one item share what a batch holds), then reserved
@@ -143,8 +147,7 @@ constexpr const char* kBatchesSql =
 bool ReserveRound(db::Connection& db, int32_t today, std::vector<TWantedLine>& lines, const std::vector<size_t>& which,
                   bool locked, std::vector<TPortion>& portions, std::optional<db::Traffic>& reservedAt,
                   const TNamedRowRead* leading = nullptr) {
-    const std::string readSql =
-        std::string(kBatchesSql) + (locked && db.Engine() == db::EngineType::Postgres ? " FOR UPDATE" : "");
+    const std::string readSql = kBatchesSql + (locked && db.Engine() == db::EngineType::Postgres ? " FOR UPDATE" : "");
     db::QueryBatch reads(db);
     const size_t lead = leading ? reads.Add(leading->sql, leading->params) : 0;
     std::vector<size_t> asked;
@@ -376,6 +379,12 @@ int32_t TTStock::InserWebCustBook(TCartList& cartList, int32_t customerId, Curre
         RefuseDbError(kReserveStockTag, e);
         ShowErrorAbort(ErrorMsg);
     }
+}
+
+Currency TTStock::WebBookableQuantity(int32_t storeId, std::string_view itemId) {
+    const Variant held =
+        DBStockCon.Db().Scalar(kBookableSql, {Variant(itemId), Variant(storeId), Variant(DateToInt(Now()))});
+    return held.IsNothing() ? Currency() : held.AsCurrency();
 }
 
 db::Traffic TTStock::SentSinceReserved() const { return DBStockCon.Db().Sent() - reservedAt_; }

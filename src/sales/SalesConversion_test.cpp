@@ -12,6 +12,7 @@
 
 #include "common/WebCart.h"
 #include "lib/IntDates.h"
+#include "platform/rtl/DateTime.h"
 #include "reports/Rep422_SalesInvoice.h"
 #include "sales/Book_Edit.h"
 #include "sales/QuoteTestSupport.h"
@@ -156,8 +157,8 @@ TEST_P(SalesConversionTest, TheInvoiceCarriesTheTaxItsSourceBooked) {
         // An offer's lines as a quote that carries tax holds them (the offer screen types none).
         {"an offer with tax, a carton of it across two batches",
          [&] {
-             Receive("A6", 6, 1, 3, 20250101);
-             Receive("A6", 6, 1, 4, 20250601);
+             Receive("A6", 6, 1, 3, 20980101);
+             Receive("A6", 6, 1, 4, 20980601);
              const int n = MakeOffer({{"A6", "1", "2", "10"}, {"A4", "2"}});
              Db().Execute(
                  "Update Offers_b Set TaxAmount = Case When Item_id = 'A6' Then 0.5 Else 0.3 End, "
@@ -299,6 +300,40 @@ TEST_P(SalesConversionTest, AConvertedInvoiceIsRoundedOnceAsItIsWritten) {
         Ui().CloseForm(f);
         EXPECT_EQ(Totals(invoice), "9.9 / 0 / 10");
         EXPECT_EQ(Debited(), debited);
+        ExpectSound();
+    }
+}
+
+// An offer's goods leave as a web order's do: a batch that expired before the day of the
+// conversion is passed over (the next to expire gives the goods), and an offer only expired
+// goods could give is refused, nothing written.
+TEST_P(SalesConversionTest, AnOfferTakesNoBatchThatHasExpired) {
+    const int yesterday = DateToInt(Today() - 1), later = 20991231;
+    Receive("A4", 5, 1, 1, yesterday);
+    Receive("A4", 5, 1, 2, later);
+    struct Case {
+        const char* name;
+        const char* qty;
+        const char* told;     // what the conversion says; its invoice's number when empty
+        Currency expiredOut;  // what left the expired batch
+        Currency liveOut;     // and the live one
+    };
+    for (const Case& c : {Case{"within the live batch", "3", "", Currency(), Currency(3)},
+                          Case{"more than the live batch holds", "4", "Current stock is not enough for some items",
+                               Currency(), Currency(3)}}) {
+        SCOPED_TRACE(c.name);
+        const int offer = MakeOffer({{"A4", c.qty, "", "3.3"}});
+        ASSERT_GT(offer, 0);
+        const int before = LastInvoice();
+        const std::string told = Convert(Open<TSalesPost>(), offer, "");
+        if (*c.told) {
+            EXPECT_EQ(told, c.told);
+            EXPECT_EQ(LastInvoice(), before) << "nothing written";
+        } else {
+            EXPECT_NE(told.find("(" + std::to_string(LastInvoice()) + ")"), std::string::npos) << told;
+        }
+        EXPECT_EQ(StockColumn("Qty_out", "A4", 1, yesterday), c.expiredOut);
+        EXPECT_EQ(StockColumn("Qty_out", "A4", 2, later), c.liveOut);
         ExpectSound();
     }
 }

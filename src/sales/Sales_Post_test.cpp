@@ -63,8 +63,8 @@ protected:
 }  // namespace
 
 TEST_P(SalesPostTest, StockLeavesRowByRowTheFirstToExpireFirst) {
-    Receive("A6", 20, 1, 1, 20191001);
-    Receive("A6", 10, 1, 2, 20190801);
+    Receive("A6", 20, 1, 1, 20991001);
+    Receive("A6", 10, 1, 2, 20990801);
     Receive("A6", 5, 1, 3, 0);
     // A row already used up gives no line.
     Db().Execute(
@@ -74,8 +74,8 @@ TEST_P(SalesPostTest, StockLeavesRowByRowTheFirstToExpireFirst) {
     const int offer = MakeOffer({{"A6", "30", "", "2"}});
     const int month = TodayIntDate() / 100;
     EXPECT_EQ(ConvertOffer(offer, "77"), "Sales order posted to invoice no. (1)");
-    EXPECT_EQ(InvoiceLines(1), "5/5@3/0 10/10@2/20190801 15/15@1/20191001");
-    EXPECT_EQ(StockColumn("Qty_in", "A6", 1, 20191001) - StockColumn("Qty_out", "A6", 1, 20191001), Currency(5));
+    EXPECT_EQ(InvoiceLines(1), "5/5@3/0 10/10@2/20990801 15/15@1/20991001");
+    EXPECT_EQ(StockColumn("Qty_in", "A6", 1, 20991001) - StockColumn("Qty_out", "A6", 1, 20991001), Currency(5));
     EXPECT_EQ(LedgerOut("A6", month), Currency(30));
     // The invoice: the offer's figures, its number as the source, the book number; the
     // customer owes the net cost; the offer is frozen with the invoice's number and leaves
@@ -91,7 +91,7 @@ TEST_P(SalesPostTest, StockLeavesRowByRowTheFirstToExpireFirst) {
 }
 
 TEST_P(SalesPostTest, WhatTheStockCannotGiveRefusesTheWholeOffer) {
-    Receive("A6", 20, 1, 1, 20191001);
+    Receive("A6", 20, 1, 1, 20991001);
     Receive("A1", 20, 1, 1, 0);
     Receive("A1", 20, 1, 2, 0);
     struct Case {
@@ -123,28 +123,28 @@ TEST_P(SalesPostTest, WhatTheStockCannotGiveRefusesTheWholeOffer) {
 // there), exactly as the same kit on a booking leaves when the booking is converted.
 TEST_P(SalesPostTest, AKitLeavesThroughItsPartsAsABookingsKitDoes) {
     MakeKit();
-    Receive("A1", 4, 1, 1, 20250101);
-    Receive("A2", 2, 1, 1, 20250101);
-    Receive("A1", 20, 1, 2, 20250601);
-    Receive("A2", 20, 1, 2, 20250601);
+    Receive("A1", 4, 1, 1, 20980101);
+    Receive("A2", 2, 1, 1, 20980101);
+    Receive("A1", 20, 1, 2, 20980601);
+    Receive("A2", 20, 1, 2, 20980601);
     const int month = TodayIntDate() / 100;
     // Three kits and an A1 of its own: two kits from the first batch (all its A1), one from
     // the second, and the A1 after the kits' pieces.
     const int offer = MakeOffer({{"A3", "3"}, {"A1", "1"}});
     EXPECT_EQ(ConvertOffer(offer), "Sales order posted to invoice no. (1)");
-    EXPECT_EQ(InvoiceLines(1), "2/2@1/20250101 1/1@2/20250601 1/1@2/20250601");
+    EXPECT_EQ(InvoiceLines(1), "2/2@1/20980101 1/1@2/20980601 1/1@2/20980601");
     EXPECT_EQ(InvoiceUnits(1), "A3 1x1 at 2, A3 1x1 at 2, A1 1x1 at 3");
-    EXPECT_EQ(Left("A1", 1, 20250101), Currency());
-    EXPECT_EQ(Left("A2", 1, 20250101), Currency());
-    EXPECT_EQ(Left("A1", 2, 20250601), Currency(17));
-    EXPECT_EQ(Left("A2", 2, 20250601), Currency(19));
+    EXPECT_EQ(Left("A1", 1, 20980101), Currency());
+    EXPECT_EQ(Left("A2", 1, 20980101), Currency());
+    EXPECT_EQ(Left("A1", 2, 20980601), Currency(17));
+    EXPECT_EQ(Left("A2", 2, 20980601), Currency(19));
     EXPECT_EQ(StockColumn("Qty_out", "A3"), Currency());
     EXPECT_EQ(LedgerOut("A3", month), Currency(3));
     EXPECT_EQ(LedgerOut("A1", month), Currency(1));
     // What the parts cannot make is refused before anything moves: 17 A1 make 8 kits.
     const int more = MakeOffer({{"A3", "9"}});
     EXPECT_EQ(ConvertOffer(more), "Current stock is not enough for some items");
-    EXPECT_EQ(Left("A1", 2, 20250601), Currency(17));
+    EXPECT_EQ(Left("A1", 2, 20980601), Currency(17));
     // The same two kits booked and converted, then offered and converted, leave the same
     // parts from the same rows (those without an expiry date come first).
     for (const bool booked : {true, false}) {
@@ -163,7 +163,7 @@ TEST_P(SalesPostTest, AKitLeavesThroughItsPartsAsABookingsKitDoes) {
         }
         EXPECT_EQ(Left("A1", 0, 0), Currency());
         EXPECT_EQ(Left("A2", 0, 0), Currency());
-        EXPECT_EQ(Left("A1", 2, 20250601), Currency(17));
+        EXPECT_EQ(Left("A1", 2, 20980601), Currency(17));
     }
     EXPECT_EQ(InvoiceLines(2), InvoiceLines(3));
     ExpectSound();
@@ -173,12 +173,12 @@ TEST_P(SalesPostTest, AKitLeavesThroughItsPartsAsABookingsKitDoes) {
 // across the batches, each batch's share on a line of its own in pieces at the carton's
 // price per piece; a share that is whole cartons stays in cartons.
 TEST_P(SalesPostTest, ACartonLeavesInPiecesAcrossBatches) {
-    Receive("A1", 6, 1, 1, 20250101);
-    Receive("A1", 30, 1, 2, 20250601);
+    Receive("A1", 6, 1, 1, 20980101);
+    Receive("A1", 30, 1, 2, 20980601);
     const int month = TodayIntDate() / 100;
     const int offer = MakeOffer({{"A1", "1", "2", "36"}});
     EXPECT_EQ(ConvertOffer(offer), "Sales order posted to invoice no. (1)");
-    EXPECT_EQ(InvoiceLines(1), "6/6@1/20250101 6/6@2/20250601");
+    EXPECT_EQ(InvoiceLines(1), "6/6@1/20980101 6/6@2/20980601");
     EXPECT_EQ(InvoiceUnits(1), "A1 1x1 at 3, A1 1x1 at 3");
     EXPECT_EQ(Header("Items_cost", 1).AsCurrency(), Currency(36));
     EXPECT_EQ(Header("Net_cost", 1).AsCurrency(), Currency(36));
@@ -186,16 +186,16 @@ TEST_P(SalesPostTest, ACartonLeavesInPiecesAcrossBatches) {
     // Two cartons from the 24 pieces the second batch has left: whole cartons.
     const int two = MakeOffer({{"A1", "2", "2", "36"}});
     EXPECT_EQ(ConvertOffer(two), "Sales order posted to invoice no. (2)");
-    EXPECT_EQ(InvoiceLines(2), "2/24@2/20250601");
+    EXPECT_EQ(InvoiceLines(2), "2/24@2/20980601");
     EXPECT_EQ(InvoiceUnits(2), "A1 2x12 at 36");
     EXPECT_EQ(StockOf("A1"), Currency());
     // A carton of 10 in pieces comes to 0.83333... a piece: 8 pieces at 0.8333 and the last
     // 4 at 0.8334 come to the quoted 10, which the customer owes.
-    Receive("A1", 6, 1, 3, 20250101);
-    Receive("A1", 6, 1, 4, 20250601);
+    Receive("A1", 6, 1, 3, 20980101);
+    Receive("A1", 6, 1, 4, 20980601);
     const int odd = MakeOffer({{"A1", "1", "2", "10"}});
     EXPECT_EQ(ConvertOffer(odd), "Sales order posted to invoice no. (3)");
-    EXPECT_EQ(InvoiceLines(3), "6/6@3/20250101 2/2@4/20250601 4/4@4/20250601");
+    EXPECT_EQ(InvoiceLines(3), "6/6@3/20980101 2/2@4/20980601 4/4@4/20980601");
     EXPECT_EQ(InvoiceUnits(3), "A1 1x1 at 0.8333, A1 1x1 at 0.8333, A1 1x1 at 0.8334");
     EXPECT_EQ(Header("Items_cost", 3).AsCurrency(), Currency(10));
     EXPECT_EQ(Header("Net_cost", 3).AsCurrency(), Currency(10));

@@ -76,8 +76,9 @@ void FillCartLineFromItem(TCart& line, Tx60ADODataSet& items) {
     line.Unit_Name_A = Text(items, "UnitNameA"), line.Unit_Name_E = Text(items, "UnitNameE");
     line.Vendor_name = Text(items, "Vendor_name"), line.Vendor_nameE = Text(items, "Vendor_nameE");
     line.CountryName_a = Text(items, "CountryName_a"), line.CountryName_e = Text(items, "CountryName_e");
-    // The stock on hand over all batches; a session without its engine sees none.
-    line.CurrentQty = m.Stock ? m.Stock->GetCurrentQuantity(line.Store_id, line.Item_id, 0, 0) : Currency();
+    // What an order of today could book of it, over all batches; a session without its
+    // engine sees none.
+    line.CurrentQty = m.Stock ? m.Stock->WebBookableQuantity(line.Store_id, line.Item_id) : Currency();
     if (line.CurrentQty == Currency()) line.Qty = Currency();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A web-shop cart line filled from an item row: names, unit, price with tax from the item's
-// shop price, and the stock on hand in the line's store, as the cart shows and the booking
-// takes them.
+// shop price, and the stock an order could book in the line's store, as the cart shows and
+// the booking takes them.
 //
 //     TCart line;
 //     line.Item_id = "A100";

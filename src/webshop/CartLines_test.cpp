@@ -26,7 +26,7 @@ protected:
         db.Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('A1', 2, 4, 0, 0)");
         db.Execute(
             "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-            "Values (1, 'A1', 7, 20251231, 10, 3, 0), (1, 'A1', 8, 20261231, 2, 0, 0)");
+            "Values (1, 'A1', 7, 20981231, 10, 3, 0), (1, 'A1', 8, 20991231, 2, 0, 0)");
         Module().Stock = TTStock::CreateUser(Conn());
         // The shop's settings are the shared ones as saved; the session's own copy, read when
         // it began, is older.
@@ -68,7 +68,7 @@ TEST_P(CartLinesTest, FillsTheLineFromTheItemAndTheSession) {
     EXPECT_EQ(line.Group_Name_a, "أغذية");
     EXPECT_EQ(line.Unit_Name_E, "Box");
     EXPECT_EQ(line.WebSiteShotDesc, "Fine salt");
-    EXPECT_EQ(line.CurrentQty, Currency(9));  // every batch of the store
+    EXPECT_EQ(line.CurrentQty, Currency(9));  // every batch of the store not yet expired
     EXPECT_EQ(line.Qty, Currency(1));
 }
 

@@ -26,10 +26,10 @@ constexpr int kLineHeight = 225, kFirstLineTop = 40;
 
 int LineTop(int index) { return kLineHeight * index + kFirstLineTop; }
 
-// The stock of the line's item in its store, in base units.
+// The stock of the line's item in its store an order of today could book, in base units:
+// an expired batch is not offered.
 Currency LineStock(TUniMainModule& m, const TCart& line) {
-    return m.Stock ? m.Stock->GetCurrentQuantity(line.Store_id, line.Item_id, line.Exp_date, line.Batch_id)
-                   : Currency();
+    return m.Stock ? m.Stock->WebBookableQuantity(line.Store_id, line.Item_id) : Currency();
 }
 
 std::string CartKey(const TCart& line) { return std::to_string(line.Store_id) + "|" + line.Item_id; }

@@ -87,7 +87,7 @@ protected:
 };
 
 // What another session saves while the customer's cart is open counts before anything is
-// booked: the cart shows the item's price and unit as the shop asks them now, an order of
+// booked: the cart shows the item's price, unit and VAT as the shop asks them now, an order of
 // a cart that showed other figures is refused and the cart shown afresh, and the order
 // then made books what it showed.
 TEST_P(WebShopFaultClasses, SharedStateChangedWhileTheCartIsOpen) {
@@ -112,6 +112,13 @@ TEST_P(WebShopFaultClasses, SharedStateChangedWhileTheCartIsOpen) {
              Case{"the web price, saved before the cart window opens", "A2", false, false,
                   "Update Items Set WebSitePrice = 7 Where Item_id = 'A2'", "7.7  SAR", "7.7  SAR", "A2 1 7 0.7 10",
                   "Update Items Set WebSitePrice = 5 Where Item_id = 'A2'"},
+             // The item is left without VAT for the next row, which puts it on again.
+             Case{"the item's VAT taken off, saved while the cart is shown", "A2", false, true,
+                  "Update Items Set Has_VAT = 0 Where Item_id = 'A2'", "5.5  SAR", "5  SAR", "A2 1 5 0 0",
+                  "Update Items Set Has_VAT = 0 Where Item_id = 'A2'"},
+             Case{"the item's VAT put on, saved while the cart is shown", "A2", false, true,
+                  "Update Items Set Has_VAT = 1 Where Item_id = 'A2'", "5  SAR", "5.5  SAR", "A2 1 5 0.5 10",
+                  "Update Items Set Has_VAT = 1 Where Item_id = 'A2'"},
              Case{"a box's pieces, saved while the cart is shown", "A1", true, true,
                   "Update Items_units Set Qty = 10 Where Item_id = 'A1' And Unit_id = 2", "26.4  SAR", "22  SAR",
                   "A1 1 20 2 10", "Update Items_units Set Qty = 12 Where Item_id = 'A1' And Unit_id = 2"},
@@ -334,6 +341,84 @@ TEST_P(WebShopFaultClasses, BatchesTakenAsTheEngineTakesThem) {
         EXPECT_TRUE(testing::Audited(Db()));
         Ui().CloseForm(checkout);
     }
+}
+
+// The cart offers what the order can book: a batch that expired before today is not sold
+// by the web, so the cart neither counts it among the quantities it offers nor lets the
+// customer choose more than the live batches hold. The largest quantity offered is booked
+// whole, with nothing said to be short.
+TEST_P(WebShopFaultClasses, TheCartOffersOnlyWhatTheOrderBooks) {
+    const int32_t yesterday = DateToInt(Today() - 1), today = DateToInt(Today());
+    LoginCustomer(1);
+    struct Case {
+        const char* name;
+        const char* item;
+        std::vector<std::pair<const char*, int32_t>> batches;  // quantity, expiry
+        int offered;                                           // the choices, 0 among them
+        const char* booked;                                    // item, quantity, price, tax, percent
+    };
+    int32_t number = 0, batch = 10;
+    for (const Case& c : {
+             Case{"an expired batch beside a live one", "X1", {{"5", yesterday}, {"3", 20310101}}, 4, "X1 3 4 0.4 10"},
+             Case{"a batch expiring today is still sold", "X2", {{"2", today}, {"1", yesterday}}, 3, "X2 2 4 0.4 10"},
+         }) {
+        SCOPED_TRACE(c.name);
+        AddItem(c.item, std::string("عسل ") + c.item, std::string("Honey ") + c.item, "4");
+        for (const auto& [qty, expiry] : c.batches) Receive(c.item, 1, ++batch, qty, expiry);
+        Module().CartList = {};
+        Ui().Run([&] { AddShopItemToCart(c.item); });
+        OpenCart();
+        ASSERT_EQ(Line(c.item).Qty->ItemCount(), c.offered);
+        Ui().SetItemIndex(*Line(c.item).Qty, c.offered - 1);
+        Ui().Change(*Line(c.item).Qty);
+        Ui().Click(Module().Form<TCartForm>().btnCart);
+        TCartPayment& checkout = Module().Form<TCartPayment>();
+        ASSERT_TRUE(Showing(checkout));
+        Ui().Click(checkout.btnCart);
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Your order will be delivered to you within two hours"}));
+        ASSERT_EQ(checkout.BookingNumber(), ++number);
+        EXPECT_EQ(BookedLines(number), (std::vector<std::string>{c.booked}));
+        EXPECT_TRUE(testing::Audited(Db()));
+        Ui().CloseForm(checkout);
+    }
+    // Only expired stock: nothing to offer, the line says so.
+    AddItem("X3", "عسل X3", "Honey X3", "4");
+    Receive("X3", 1, 30, "6", yesterday);
+    Module().CartList = {};
+    Ui().Run([] { AddShopItemToCart("X3"); });
+    TakeMessages();
+    OpenCart();
+    EXPECT_TRUE(Line("X3").Unavailable->Visible());
+    EXPECT_EQ(CartLine("X3").Qty, Currency());
+    EXPECT_TRUE(testing::Audited(Db()));
+}
+
+// An order's tax is worked out on its line and rounded once, as a sales invoice's line is:
+// 10 pieces at 0.99 under 12.5 % are taxed 1.2375, not 10 x a piece's 0.12375 first
+// rounded to 0.1238. The cart, the confirmation and the booking state that figure.
+// Off until the shop keeps a piece's tax unrounded as the sales lines do: the cart line,
+// its shown copy, the booking's portions and the simulator's model all hold it to four
+// places today (11.138 is shown and booked).
+TEST_P(WebShopFaultClasses, DISABLED_AnOrdersTaxIsRoundedOnceOnItsLine) {
+    SetSetting(250, "SalesTax", "12.5");
+    AddItem("T1", "تمر", "Dates", "0.99");
+    Receive("T1", 1, 0, "20");
+    LoginCustomer(1);
+    Add("T1");
+    OpenCart();
+    Ui().SetItemIndex(*Line("T1").Qty, 10);
+    Ui().Change(*Line("T1").Qty);
+    const Currency goods = *Currency::Parse("9.9"), tax = *Currency::Parse("1.2375"), net = goods + tax;
+    EXPECT_EQ(View().TotalLabel()->Caption(), "Total :  " + net.ToString() + "  SAR") << "the cart";
+    Ui().Click(Module().Form<TCartForm>().btnCart);
+    TCartPayment& checkout = Module().Form<TCartPayment>();
+    ASSERT_TRUE(Showing(checkout));
+    Ui().Click(checkout.btnCart);
+    TakeMessages();
+    ASSERT_EQ(checkout.BookingNumber(), 1);
+    EXPECT_EQ(checkout.xNet_cost.Text(), net.ToString()) << "the confirmation";
+    EXPECT_EQ(Header(1), (std::vector<Currency>{goods, tax, *Currency::Parse("12.5"), net})) << "the booking";
+    EXPECT_TRUE(testing::Audited(Db()));
 }
 
 // A word typed into the shop's search finds the items every other search of names finds
