@@ -117,6 +117,32 @@ std::vector<TBoxMonth> BoxMonthsFrom(db::Connection& conn, int32_t period) {
     return months;
 }
 
+// A month's closing says nothing of its days: a till emptied on the 12th and filled again on
+// the 25th closes its month above nothing, yet a refund dated the 15th would pay out cash it
+// did not hold. So the till's cash vouchers are read day by day from the voucher's date on,
+// each day's cash with the change in place; asked before the voucher is written or changed.
+bool TillCoversEveryDay(db::Connection& conn, int32_t date, Currency change, const SqlCondition& POS_Cri) {
+    if (change >= Currency()) return true;
+    const std::string cash = " AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (0, 1, 3, 4)";
+    SqlCondition before{"Trans_date < ?" + cash, {date}};
+    AppendCriteria(POS_Cri, before, true);
+    Currency held = SumOf(conn, "Credits - Debits", "POS_Vouchers", before);
+    SqlCondition from{"Trans_date >= ?" + cash, {date}};
+    AppendCriteria(POS_Cri, from, true);
+    const db::RecordSet days = conn.Query(
+        "SELECT Trans_date, SUM(Credits - Debits) FROM POS_Vouchers WHERE " + from.text +
+            " GROUP BY Trans_date ORDER BY Trans_date",
+        from.params);
+    // The voucher's own day ends with the cash its other vouchers leave, the voucher in place;
+    // each later day the till's cash changes on, likewise.
+    size_t r = 0;
+    if (r < days.RowCount() && days.Value(r, 0).AsInt() == date) held += days.Value(r++, 1).AsCurrency();
+    if (held + change < Currency()) return false;
+    for (; r < days.RowCount(); ++r)
+        if ((held += days.Value(r, 1).AsCurrency()) + change < Currency()) return false;
+    return true;
+}
+
 }  // namespace
 
 void TCashLedger::LockCashBox() { Db().LockForUnit(CashBoxAccount().lockKey); }
@@ -260,8 +286,16 @@ bool TCashLedger::POSValidateCashLedger(Currency Credits, Currency Debits, Curre
     if (Transtype == 2 && Debits > Currency()) Transtype = 1;
     const bool paysOut = Transtype == 1 || Transtype == 4;
     const auto closing = ClosingUpTo(Db(), TerminalAccount(POS_Cri, 0), MonthOfDate(Trans_date).Period());
-    return KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld);
+    if (!KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld)) return false;
+    try {
+        Currency change = Credits - Debits;
+        if (UseOld) change -= Cold - DOld;
+        return TillCoversEveryDay(Db(), Trans_date, change, POS_Cri);
+    } catch (const std::overflow_error&) {
+        return false;
+    }
 }
+
 
 bool TCashLedger::POSDoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits,
                                         bool Isright, const SqlCondition& POS_Cri, int16_t gPOS_id) {
