@@ -117,31 +117,6 @@ std::vector<TBoxMonth> BoxMonthsFrom(db::Connection& conn, int32_t period) {
     return months;
 }
 
-// A month's closing says nothing of its days: a till emptied on the 12th and filled again on
-// the 25th closes its month above nothing, yet a refund dated the 15th would pay out cash it
-// did not hold. So the till's cash vouchers are read day by day from the voucher's date on,
-// each day's cash with the change in place; asked before the voucher is written or changed.
-bool TillCoversEveryDay(db::Connection& conn, int32_t date, Currency change, const SqlCondition& POS_Cri) {
-    if (change >= Currency()) return true;
-    const std::string cash = " AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (0, 1, 3, 4)";
-    SqlCondition before{"Trans_date < ?" + cash, {date}};
-    AppendCriteria(POS_Cri, before, true);
-    Currency held = SumOf(conn, "Credits - Debits", "POS_Vouchers", before);
-    SqlCondition from{"Trans_date >= ?" + cash, {date}};
-    AppendCriteria(POS_Cri, from, true);
-    const db::RecordSet days = conn.Query(
-        "SELECT Trans_date, SUM(Credits - Debits) FROM POS_Vouchers WHERE " + from.text +
-            " GROUP BY Trans_date ORDER BY Trans_date",
-        from.params);
-    // The voucher's own day ends with the cash its other vouchers leave, the voucher in place;
-    // each later day the till's cash changes on, likewise.
-    size_t r = 0;
-    if (r < days.RowCount() && days.Value(r, 0).AsInt() == date) held += days.Value(r++, 1).AsCurrency();
-    if (held + change < Currency()) return false;
-    for (; r < days.RowCount(); ++r)
-        if ((held += days.Value(r, 1).AsCurrency()) + change < Currency()) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -288,12 +263,51 @@ bool TCashLedger::POSValidateCashLedger(Currency Credits, Currency Debits, Curre
     const auto closing = ClosingUpTo(Db(), TerminalAccount(POS_Cri, 0), MonthOfDate(Trans_date).Period());
     if (!KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld)) return false;
     try {
-        Currency change = Credits - Debits;
-        if (UseOld) change -= Cold - DOld;
-        return TillCoversEveryDay(Db(), Trans_date, change, POS_Cri);
+        return TillCoversEveryDay(*this, POS_Cri, UseOld ? Trans_date : 0, UseOld ? Cold - DOld : Currency(),
+                                  Trans_date, Credits - Debits);
     } catch (const std::overflow_error&) {
         return false;
     }
+}
+
+// A month's closing says nothing of its days: a till emptied on the 12th and filled again on
+// the 25th closes its month above nothing, yet a refund dated the 15th would pay out cash it
+// did not hold. So the till's cash vouchers are read day by day from the earlier of the
+// voucher's dates on, each day's cash with the replacement in place.
+bool TillCoversEveryDay(TCashLedger& cash, const SqlCondition& till, int32_t storedDate, Currency storedNet,
+                        int32_t newDate, Currency newNet) {
+    const TReplacement change{StoredIntDate(storedDate), StoredIntDate(newDate), storedNet, newNet};
+    const std::vector<int32_t> dates = change.Dates();
+    try {
+        auto first = std::find_if(dates.begin(), dates.end(), [&](int32_t d) { return change.On(d) < Currency(); });
+        if (first == dates.end()) return true;
+        const int32_t from = *first;
+        db::Connection& conn = cash.DBCashConn->Db();
+        const std::string moves =
+            " AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (0, 1, 3, 4)";
+        SqlCondition before{"Trans_date < ?" + moves, {from}};
+        AppendCriteria(till, before, true);
+        Currency held = SumOf(conn, "Credits - Debits", "POS_Vouchers", before);
+        SqlCondition after{"Trans_date >= ?" + moves, {from}};
+        AppendCriteria(till, after, true);
+        const db::RecordSet rs = conn.Query(
+            "SELECT Trans_date, SUM(Credits - Debits) FROM POS_Vouchers WHERE " + after.text + " GROUP BY Trans_date",
+            after.params);
+        // Each day the till's cash or the replacement changes on ends with the cash its vouchers
+        // leave, the replacement in place.
+        std::map<int32_t, Currency> days;
+        for (int32_t d : dates)
+            if (d >= from) days.try_emplace(d);
+        for (size_t r = 0; r < rs.RowCount(); ++r) days[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
+        for (const auto& [day, moved] : days) {
+            held += moved;
+            const Currency c = change.On(day);
+            if (c < Currency() && held + c < Currency()) return false;
+        }
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+    return true;
 }
 
 
