@@ -148,9 +148,10 @@ TEST_P(StockAndMoneyRules, NoTillDayClosesNegative) {
     const char* voucher =
         "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Pay_mode, Debits, Credits, Deleted) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-    for (const db::Params& v : {db::Params{2, 0, 1, 20240310, 0, 0, 100, 0}, db::Params{2, 4, 1, 20240312, 0, 100, 0, 0},
-                                db::Params{2, 0, 2, 20240325, Variant(), 0, 50, 0},
-                                db::Params{3, 0, 1, 20240301, 2, 0, 70, 0}, db::Params{3, 4, 1, 20240302, 0, 70, 0, 1}})
+    for (const db::Params& v :
+         {db::Params{2, 0, 1, 20240310, 0, 0, 100, 0}, db::Params{2, 4, 1, 20240312, 0, 100, 0, 0},
+          db::Params{2, 0, 2, 20240325, Variant(), 0, 50, 0}, db::Params{3, 0, 1, 20240301, 2, 0, 70, 0},
+          db::Params{3, 4, 1, 20240302, 0, 70, 0, 1}})
         db.Execute(voucher, v);
     ExpectBreaches("till-day-not-negative", {});
     db.Execute(voucher, {2, 1, 1, 20240315, 0, 30, 0, 0});

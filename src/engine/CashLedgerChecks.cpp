@@ -117,7 +117,6 @@ std::vector<TBoxMonth> BoxMonthsFrom(db::Connection& conn, int32_t period) {
     return months;
 }
 
-
 }  // namespace
 
 void TCashLedger::LockCashBox() { Db().LockForUnit(CashBoxAccount().lockKey); }
@@ -309,7 +308,6 @@ bool TillCoversEveryDay(TCashLedger& cash, const SqlCondition& till, int32_t sto
     }
     return true;
 }
-
 
 bool TCashLedger::POSDoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits,
                                         bool Isright, const SqlCondition& POS_Cri, int16_t gPOS_id) {

@@ -141,9 +141,9 @@ TEST_P(POSCashVoucherTest, BadInputAndUncoveredDrawsAreRefusedAndWriteNothing) {
 TEST_P(POSCashVoucherTest, AVoucherDatedBackOrMovedHoldsEveryDayOfItsMonth) {
     struct TCase {
         const char* name;
-        bool draw;      // the case acts on the draw of the 12th (else the deposit of the 5th), or makes a draw
-        bool fresh;     // a new draw
-        int day;        // the date it is given, a day of the month
+        bool draw;   // the case acts on the draw of the 12th (else the deposit of the 5th), or makes a draw
+        bool fresh;  // a new draw
+        int day;     // the date it is given, a day of the month
         const char* amount;
         bool refused;
     };
