@@ -40,6 +40,24 @@ void AddMoneyRules(std::vector<TBusinessRule>& rules) {
                                "Year_id, Month_id",
                                out);
          }});
+    // Nor does a till pay out, on any day, cash it did not hold at that day's end: a month
+    // that closes above nothing may still have days it was short on. The till's cash on a day
+    // is what its live cash receipts and deposits brought in, less its refunds and draws, up
+    // to that day.
+    rules.push_back(
+        {"till-day-not-negative", "money", [](db::Connection& conn, std::vector<TBusinessRuleBreach>& out) {
+             const std::string moved = "CASE WHEN Trans_type IN (0, 3) THEN " + rules::TenThousandths("Credits") +
+                                       " ELSE -" + rules::TenThousandths("Debits") + " END";
+             rules::BreachesOf(
+                 conn, "till-day-not-negative", {"POS_Vouchers"},
+                 "SELECT POS_id, short_on, ROUND(held / 10000.0, 4) AS closing FROM (SELECT POS_id, Trans_date AS "
+                 "short_on, SUM(SUM(" +
+                     moved +
+                     ")) OVER (PARTITION BY POS_id ORDER BY Trans_date) AS held FROM POS_Vouchers WHERE Deleted = 0 "
+                     "AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Trans_type IN (0, 1, 3, 4) GROUP BY POS_id, "
+                     "Trans_date) x WHERE held < 0 ORDER BY POS_id, short_on",
+                 out);
+         }});
 }
 
 }  // namespace tallyra

@@ -140,6 +140,24 @@ TEST_P(StockAndMoneyRules, NoCashBoxOrTillMonthClosesNegative) {
     ExpectBreaches("till-month-not-negative", {"pos_id 2, year_id 2024, month_id 2"});
 }
 
+// Till 2 takes 100 on 10 March, hands 100 over on the 12th and takes 50 on the 25th: its
+// month closes at 50, and a refund of 30 on the 15th leaves it short until the 25th. Till 3's
+// card receipt and deleted draw move no cash.
+TEST_P(StockAndMoneyRules, NoTillDayClosesNegative) {
+    db::Connection& db = Conn();
+    const char* voucher =
+        "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Pay_mode, Debits, Credits, Deleted) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    for (const db::Params& v :
+         {db::Params{2, 0, 1, 20240310, 0, 0, 100, 0}, db::Params{2, 4, 1, 20240312, 0, 100, 0, 0},
+          db::Params{2, 0, 2, 20240325, Variant(), 0, 50, 0}, db::Params{3, 0, 1, 20240301, 2, 0, 70, 0},
+          db::Params{3, 4, 1, 20240302, 0, 70, 0, 1}})
+        db.Execute(voucher, v);
+    ExpectBreaches("till-day-not-negative", {});
+    db.Execute(voucher, {2, 1, 1, 20240315, 0, 30, 0, 0});
+    ExpectBreaches("till-day-not-negative", {"pos_id 2, short_on 20240315, closing -30"});
+}
+
 // What an invoice's live vouchers paid towards it never passes its net cost: a sales invoice
 // by its customer vouchers' credits less debits, a purchase invoice by its vendor vouchers'
 // debits less credits. Its Amount is not read: returns raise it beside the payments.

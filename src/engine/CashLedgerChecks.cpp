@@ -260,7 +260,53 @@ bool TCashLedger::POSValidateCashLedger(Currency Credits, Currency Debits, Curre
     if (Transtype == 2 && Debits > Currency()) Transtype = 1;
     const bool paysOut = Transtype == 1 || Transtype == 4;
     const auto closing = ClosingUpTo(Db(), TerminalAccount(POS_Cri, 0), MonthOfDate(Trans_date).Period());
-    return KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld);
+    if (!KeepsCashPositive(closing, paysOut, Credits, Debits, Cold, DOld, UseOld)) return false;
+    try {
+        return TillCoversEveryDay(*this, POS_Cri, UseOld ? Trans_date : 0, UseOld ? Cold - DOld : Currency(),
+                                  Trans_date, Credits - Debits);
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+}
+
+// A month's closing says nothing of its days: a till emptied on the 12th and filled again on
+// the 25th closes its month above nothing, yet a refund dated the 15th would pay out cash it
+// did not hold. So the till's cash vouchers are read day by day from the earlier of the
+// voucher's dates on, each day's cash with the replacement in place.
+bool TillCoversEveryDay(TCashLedger& cash, const SqlCondition& till, int32_t storedDate, Currency storedNet,
+                        int32_t newDate, Currency newNet) {
+    const TReplacement change{StoredIntDate(storedDate), StoredIntDate(newDate), storedNet, newNet};
+    const std::vector<int32_t> dates = change.Dates();
+    try {
+        auto first = std::find_if(dates.begin(), dates.end(), [&](int32_t d) { return change.On(d) < Currency(); });
+        if (first == dates.end()) return true;
+        const int32_t from = *first;
+        db::Connection& conn = cash.DBCashConn->Db();
+        const std::string moves =
+            " AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (0, 1, 3, 4)";
+        SqlCondition before{"Trans_date < ?" + moves, {from}};
+        AppendCriteria(till, before, true);
+        Currency held = SumOf(conn, "Credits - Debits", "POS_Vouchers", before);
+        SqlCondition after{"Trans_date >= ?" + moves, {from}};
+        AppendCriteria(till, after, true);
+        const db::RecordSet rs = conn.Query(
+            "SELECT Trans_date, SUM(Credits - Debits) FROM POS_Vouchers WHERE " + after.text + " GROUP BY Trans_date",
+            after.params);
+        // Each day the till's cash or the replacement changes on ends with the cash its vouchers
+        // leave, the replacement in place.
+        std::map<int32_t, Currency> days;
+        for (int32_t d : dates)
+            if (d >= from) days.try_emplace(d);
+        for (size_t r = 0; r < rs.RowCount(); ++r) days[rs.Value(r, 0).AsInt()] += rs.Value(r, 1).AsCurrency();
+        for (const auto& [day, moved] : days) {
+            held += moved;
+            const Currency c = change.On(day);
+            if (c < Currency() && held + c < Currency()) return false;
+        }
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+    return true;
 }
 
 bool TCashLedger::POSDoUpdateCashLedger(int16_t Year_id, int16_t Month_id, Currency Debits, Currency Credits,

@@ -1,4 +1,5 @@
 #include <set>
+#include <tuple>
 
 #include "engine/CashLedgerTestSupport.h"
 #include "engine/CashLedgerTexts.h"
@@ -124,6 +125,12 @@ TEST_P(CashLedgerChecks, TerminalMonthsArePostedAndCheckedPerTerminal) {
     ASSERT_TRUE(ledger.POSDoUpdateCashLedger(2024, 2, 20, z, false, BuildPOSCriteria(4), 4)) << ledger.ErrorMsg;
     EXPECT_EQ(MonthRow("POS_Cash_ledger", 4, 2024, 3), (TMonthRow{20, z, 100, z, 120, z}));
 
+    // The receipts behind the two postings: the till's cash is held day by day from them.
+    for (auto [number, date, amount] : {std::tuple{1, 20240201, 20}, std::tuple{2, 20240301, 100}})
+        Db().Execute(
+            "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Pay_mode, Debits, Credits, Deleted) "
+            "VALUES (4, 0, ?, ?, 0, 0, ?, 0)",
+            {number, date, amount});
     EXPECT_TRUE(ledger.POSValidateCashLedger(z, 120, z, z, 20240315, false, 4, BuildPOSCriteria(4)));
     EXPECT_FALSE(ledger.POSValidateCashLedger(z, Cur("120.0001"), z, z, 20240315, false, 4, BuildPOSCriteria(4)));
     EXPECT_FALSE(ledger.POSValidateCashLedger(z, 1, z, z, 20240315, false, 2, BuildPOSCriteria(5)));

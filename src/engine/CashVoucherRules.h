@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Criteria.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Variant.h"
 
@@ -32,5 +33,11 @@ std::string SettledByReturnsSql(int16_t invoiceType, std::string_view invoiceAli
 // month rows give the cash a month starts and ends with: asked before the voucher or its
 // month is written, in the unit that writes both.
 bool CashBoxCoversEveryDay(TCashLedger& cash, int32_t storedDate, Currency storedNet, int32_t newDate, Currency newNet);
+
+// The same of a till's cash (its live cash receipts and deposits in, refunds and draws out,
+// of the till the criterion names), with one voucher's effect replaced: every day from the
+// earlier date on holds. Asked before the voucher is written or changed, in its unit.
+bool TillCoversEveryDay(TCashLedger& cash, const SqlCondition& till, int32_t storedDate, Currency storedNet,
+                        int32_t newDate, Currency newNet);
 
 }  // namespace tallyra

@@ -525,7 +525,8 @@ void TVoucherForm::CheckCash() {
                 if (!Cash().POSValidateCashLedger(FieldAsCurr(F1("Credits")), FieldAsCurr(F1("Debits")),
                                                   FieldAsCurr(F1("Credits"), true), FieldAsCurr(F1("Debits"), true),
                                                   FieldAsInt(F1("Trans_date")), true, kind_.Type,
-                                                  BuildPOSCriteria(kind_.PosId)))
+                                                  BuildPOSCriteria(kind_.PosId)) ||
+                    !TillStaysCovered())
                     Refuse(kind_.FxItems.Cash);
                 return;
             }
@@ -545,6 +546,20 @@ void TVoucherForm::CheckCash() {
     // Whatever a screen checks of its own, a lowered deposit or a back-dated draw must not
     // leave a later month of the box below zero.
     if (!IsPos() && !CashBoxStaysCovered(Cash(), db1, false)) Refuse(kind_.FxItems.Cash);
+}
+
+// The till holds every day from the earlier of the stored and the new date on, once the
+// voucher takes the place of its stored version: a deposit moved later or a draw brought
+// forward within a month leaves its days between as short as a new draw would.
+bool TVoucherForm::TillStaysCovered() {
+    auto cashNet = [this](bool stored) {
+        const Variant& mode = stored ? F1("Pay_mode").OldValue() : F1("Pay_mode").Value();
+        if (!(mode.IsNothing() || mode.AsInt() == 0)) return Currency();
+        return FieldAsCurr(F1("Credits"), stored) - FieldAsCurr(F1("Debits"), stored);
+    };
+    const bool stored = db1.State() == TDataSetState::dsEdit;
+    return TillCoversEveryDay(Cash(), BuildPOSCriteria(kind_.PosId), stored ? FieldAsInt(F1("Trans_date"), true) : 0,
+                              stored ? cashNet(true) : Currency(), FieldAsInt(F1("Trans_date")), cashNet(false));
 }
 
 // A customer's voucher debits his account by Debits and credits it by Credits. A save

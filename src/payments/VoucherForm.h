@@ -215,6 +215,7 @@ private:
     // Runs the till's postings and refuses when they sink a month of the till from the
     // date's month on below zero (a back-dated draw, a lowered or deleted deposit).
     void KeepTillCovered(int32_t fromDate, const std::function<void()>& post);
+    bool TillStaysCovered();
     // The terminal box's month of the voucher's date (its stored one with stored) moved by
     // the voucher's amount, negated with takeBack; false with the engine's text.
     bool PostToPosBox(bool stored, bool takeBack);

@@ -6,6 +6,7 @@
 
 #include "common/DateTexts.h"
 #include "common/Registries.h"
+#include "lib/IntDates.h"
 #include "pos/POS_Cash_Deposit.h"
 #include "pos/POS_Cash_Draw.h"
 #include "pos/PosTestSupport.h"
@@ -130,6 +131,62 @@ TEST_P(POSCashVoucherTest, BadInputAndUncoveredDrawsAreRefusedAndWriteNothing) {
     Ui().Click(deposit.Form().btnDate);
     EXPECT_EQ(deposit.TakeMessage(),
               "Editing or deleteing is not allowed because this transaction is already deleted.");
+    ExpectSound();
+}
+
+// Each day of a month holds the till's cash, not only the month's close: the till takes in
+// what it held and 100 on the 5th, hands it all over on the 12th and takes 50 on the 25th.
+// A voucher dated back, moved or lowered must not leave a day between short, though the month
+// closes above nothing. Each case has a month of its own, the oldest first.
+TEST_P(POSCashVoucherTest, AVoucherDatedBackOrMovedHoldsEveryDayOfItsMonth) {
+    struct TCase {
+        const char* name;
+        bool draw;   // the case acts on the draw of the 12th (else the deposit of the 5th), or makes a draw
+        bool fresh;  // a new draw
+        int day;     // the date it is given, a day of the month
+        const char* amount;
+        bool refused;
+    };
+    const std::vector<TCase> cases{
+        {"a new draw dated between", true, true, 15, "30", true},
+        {"the deposit lowered", false, false, 5, "70", true},
+        {"the deposit moved past the draw, within the month", false, false, 20, "100", true},
+        {"the draw brought forward before the deposit", true, false, 3, "", true},
+        {"the draw put off past the second deposit", true, false, 26, "", false},
+    };
+    TVoucherDriver deposit = Screen<TPOSCashDeposit>();
+    TVoucherDriver draw = Screen<TPOSCashDraw>();
+    const int32_t thisMonth = Today() / 100 * 100 + 1;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const int32_t month = IncIntDateMonths(thisMonth, -int(cases.size() - i)) / 100 * 100;
+        const int depositId = deposit.Save(month + 5, 0, 0, "100");
+        ASSERT_GT(depositId, 0) << deposit.TakeMessage();
+        const int drawId = draw.Save(month + 12, 0, 0, Box(1, month / 100).ToString());
+        ASSERT_GT(drawId, 0) << draw.TakeMessage();
+        ASSERT_GT(deposit.Save(month + 25, 0, 0, "50"), 0) << deposit.TakeMessage();
+        const std::string before = Stored();
+        TVoucherDriver& d = c.draw ? draw : deposit;
+        if (c.fresh) {
+            d.StartNew();
+        } else {
+            Ui().Run([&] { d.Form().OpenOn(c.draw ? drawId : depositId); });
+        }
+        d.Type(d.Form().xTrans_date, std::to_string(month + c.day));
+        if (*c.amount) d.Amount(c.amount);
+        const int32_t saved = d.Post();
+        const std::string message = d.TakeMessage();
+        if (c.refused) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(message, kNegativeCash);
+            EXPECT_EQ(Stored(), before);
+            if (d.Form().db1.State() != TDataSetState::dsBrowse) Ui().Click(d.Form().btnCancel);
+        } else {
+            EXPECT_GT(saved, 0);
+            EXPECT_EQ(message, "");
+        }
+    }
     ExpectSound();
 }
 

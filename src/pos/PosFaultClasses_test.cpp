@@ -116,7 +116,7 @@ TEST_P(PosFaultClasses, LimitsHoldAtEveryLaterDate) {
         SCOPED_TRACE("a refund dated back beneath a later month's draw");
         const int sale = PastSale(20240310, 10, 10);
         BoxVoucher(4, 1, 20240410, Currency(100));  // April's end of day took the box's 100
-        EXPECT_EQ(DatedReturn(sale, 20240315, "3"), "Cash becomes negative amount. Can' T Continue this process.");
+        EXPECT_TRUE(DatedReturn(sale, 20240315, "3").starts_with("Cash becomes negative amount."));
         EXPECT_EQ(Count("Trans_pos_b", "Trans_type = 8"), 0);
         EXPECT_EQ(Box(1, 202403), Currency(100));
         EXPECT_EQ(Box(1, 202404), Currency());
@@ -129,6 +129,34 @@ TEST_P(PosFaultClasses, LimitsHoldAtEveryLaterDate) {
                   "A return cannot be dated before the sale it returns.");
         EXPECT_EQ(Count("Trans_pos_b", "Trans_type = 8"), 0);
         EXPECT_EQ(DatedReturn(sale, TodayIntDate(), "1"), "");
+    }
+    ExpectSound();
+}
+
+// Class: a limit held at the document's own date only, inside one month. The till takes 100
+// on the 10th, hands all it holds over on the 12th and takes 50 on the 25th: it holds nothing
+// from the 12th to the 24th, though the month closes at 50. A refund of 30 dated the 15th
+// would pay out cash the till did not hold for ten days, whatever the month closes at.
+TEST_P(PosFaultClasses, ARefundDatedBackHoldsEveryDayOfItsMonth) {
+    const int32_t today = TodayIntDate();
+    const int32_t thisMonth = today / 100 * 100, lastMonth = IncIntDateMonths(thisMonth + 1, -1) / 100 * 100;
+    const int32_t nextMonth = IncIntDateMonths(thisMonth + 1, 1) / 100 * 100;
+    struct Case {
+        const char* name;
+        int32_t month;  // yyyymm00
+    };
+    int draws = 0;
+    for (const Case& c : {Case{"last month", lastMonth}, Case{"next month", nextMonth}}) {
+        SCOPED_TRACE(c.name);
+        const int32_t yyyymm = c.month / 100;
+        const int sale = PastSale(c.month + 10, 10, 10);
+        BoxVoucher(4, ++draws, c.month + 12, Box(1, yyyymm));  // the end of day took all the box held
+        PastSale(c.month + 25, 5, 10);
+        ASSERT_EQ(Box(1, yyyymm), Currency(50));
+        EXPECT_TRUE(DatedReturn(sale, c.month + 15, "3").starts_with("Cash becomes negative amount."));
+        EXPECT_EQ(Count("Trans_pos_b", "Trans_type = 8"), 0);
+        EXPECT_EQ(Box(1, yyyymm), Currency(50));
+        EXPECT_EQ(SaleLineReturned(sale, 1), Currency());
     }
     ExpectSound();
 }

@@ -9,8 +9,10 @@
 #include <functional>
 
 #include "common/AppSettings.h"
+#include "common/DateTexts.h"
 #include "common/Registries.h"
 #include "common/StoredVersions.h"
+#include "lib/IntDates.h"
 #include "masterdata/Select_Store.h"
 #include "payments/Payments.h"
 #include "payments/Vendor_Outlay.h"
@@ -189,6 +191,62 @@ TEST_P(PurchasingFaultClasses, StockHeldAtEveryLaterMonth) {
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Count("Trans_b", "Trans_type = 6 And Deleted = 0 And Trans_date = 20240315"), 1);
     ExpectSound();
+}
+
+// The same hold on the days inside one month, which closes above nothing: invoice A brings
+// 10 A2 on the 1st, an issue takes all the store holds on the 10th, invoice B brings 10 again
+// on the 20th. A return of A's goods dated between, or A's line lowered, would leave the 10th
+// to the 19th short. Each case has a month of its own, last month and next month among them.
+TEST_P(PurchasingFaultClasses, StockHeldOnEveryDayOfTheMonth) {
+    auto invoiceScreen = [&](int number) -> TPurchaseInvoice& {
+        auto& f = Open<TPurchaseInvoice>();
+        Ui().Run([&] { f.OpenOn(number); });
+        return f;
+    };
+    struct Case {
+        const char* name;
+        int monthsAhead;  // from this month
+        std::function<std::string(int invoice, int32_t month)> act;
+    };
+    const std::vector<Case> cases{
+        {"a return dated before the issue", -3,
+         [&](int invoice, int32_t month) {
+             const std::string message = NewReturn(invoice, month + 5, "10");
+             Close(Open<TPurchaseReject>());
+             return message;
+         }},
+        {"a return dated between the issue and invoice B", -2,
+         [&](int invoice, int32_t month) {
+             const std::string message = NewReturn(invoice, month + 15, "10");
+             Close(Open<TPurchaseReject>());
+             return message;
+         }},
+        {"invoice A's line lowered", -1,
+         [&](int invoice, int32_t) { return SaveLineWith(invoiceScreen(invoice), "Qty", "2"); }},
+        {"a return dated between, next month", 1,
+         [&](int invoice, int32_t month) {
+             const std::string message = NewReturn(invoice, month + 15, "10");
+             Close(Open<TPurchaseReject>());
+             return message;
+         }},
+    };
+    const int32_t thisMonth = TodayIntDate() / 100 * 100 + 1;
+    int number = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t month = IncIntDateMonths(thisMonth, c.monthsAhead) / 100 * 100;
+        const int invoiceA = ++number;
+        SeedPurchaseInvoice(Stock(), Cash(), 1, 5, invoiceA, 3, month + 1, {{"A2", Currency(10), Currency(2)}});
+        const Currency held =
+            Db().Scalar("Select Sum(Qty_in - Qty_out) From Items_stock Where Store_id = 1 And Item_id = 'A2'")
+                .AsCurrency();
+        Issue(number, "A2", held, month + 10);
+        SeedPurchaseInvoice(Stock(), Cash(), 1, 5, ++number, 3, month + 20, {{"A2", Currency(10), Currency(2)}});
+        const std::string before = Snapshot();
+        EXPECT_NE(c.act(invoiceA, month).find("would be short in store 1 on"), std::string::npos);
+        EXPECT_EQ(Snapshot(), before);
+        ExpectSound();
+    }
 }
 
 // What a document was made from follows it when it goes: an invoice converted from an order

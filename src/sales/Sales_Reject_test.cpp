@@ -116,6 +116,80 @@ protected:
 
 }  // namespace
 
+// What a return brought back may have been sold again: invoice A sells all the store holds
+// of A2 on the 2nd, a return of it brings 10 back on the 5th, invoice B sells them on the
+// 10th, a receipt brings 10 more on the 20th. Taking the return away, or lowering its line,
+// would leave the 10th to the 19th short, though the month closes above nothing. Each case
+// has a month of its own, last month and next month among them.
+TEST_P(SalesRejectTest, AReturnOthersSoldOnIsNeitherDeletedNorLowered) {
+    Db().Execute("Update Items Set Can_sell = 1 Where Item_id = 'A2'");
+    const auto held = [&] {
+        return Db()
+            .Scalar("Select Coalesce(Sum(Qty_in - Qty_out), 0) From Items_stock Where Store_id = 1 And Item_id = 'A2'")
+            .AsCurrency();
+    };
+    const auto sellAllHeld = [&](int32_t date) {
+        auto& f = Open<TSalesInvoice>();
+        if (f.db1.State() != TDataSetState::dsInsert) Ui().Click(f.btnAdd);
+        Type(Ui(), f.xCust_id, "1");
+        Type(Ui(), f.xTrans_date, std::to_string(date));
+        Ui().Click(f.btnSave);
+        EXPECT_EQ(TakeMessage(), "");
+        Ui().Click(f.btnAdd2);
+        TypeCell(Ui(), f, "Item_id", "A2");
+        TypeCell(Ui(), f, "Qty", held().ToString());
+        TypeCell(Ui(), f, "Price", "1");
+        Ui().Click(f.btnSave2);
+        EXPECT_EQ(TakeMessage(), "");
+        return f.CurrentNumber();
+    };
+    struct Case {
+        const char* name;
+        int monthsAhead;  // from this month
+        std::function<std::string(TSalesReject&)> act;
+    };
+    const std::vector<Case> cases{
+        {"the return deleted", -2,
+         [&](TSalesReject& f) {
+             Ui().Click(f.btnDel);
+             if (!Ui().Dialogs().empty() && Ui().Dialogs().back().Buttons.size() == 2) Ui().Answer(mrYes);
+             return TakeMessage();
+         }},
+        {"the return's line lowered", -1,
+         [&](TSalesReject& f) {
+             TypeCell(Ui(), f, "Qty", "2");
+             return SaveLine(f);
+         }},
+        {"the return deleted, next month", 1,
+         [&](TSalesReject& f) {
+             Ui().Click(f.btnDel);
+             if (!Ui().Dialogs().empty() && Ui().Dialogs().back().Buttons.size() == 2) Ui().Answer(mrYes);
+             return TakeMessage();
+         }},
+    };
+    const int32_t thisMonth = TodayIntDate() / 100 * 100 + 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t month = IncIntDateMonths(thisMonth, c.monthsAhead) / 100 * 100;
+        Receive("A2", 10, 1, 0, 0, month + 1);
+        const int invoiceA = sellAllHeld(month + 2);
+        auto& r = NewReturn(invoiceA);
+        Ui().Run([&] { r.db1.FieldByName("Trans_date").SetValue(month + 5); });
+        Ui().Click(r.btnSave);
+        ASSERT_EQ(TakeMessage(), "");
+        ASSERT_EQ(ReturnLine(r, 1, "10"), "");
+        sellAllHeld(month + 10);
+        Receive("A2", 10, 1, 0, 0, month + 20);
+        auto& f = Open<TSalesReject>();
+        const Currency before = held();
+        const int returnsLive = Count("Trans_b", "Trans_type = 8 And Deleted = 0 And Qty_in = 10");
+        EXPECT_NE(c.act(f).find("would be short in store 1 on"), std::string::npos);
+        EXPECT_EQ(held(), before);
+        EXPECT_EQ(Count("Trans_b", "Trans_type = 8 And Deleted = 0 And Qty_in = 10"), returnsLive);
+        ExpectSound();
+    }
+}
+
 TEST_P(SalesRejectTest, EachLineTakesBackAtMostWhatItsInvoiceLineSold) {
     // Line 1: 10 pieces with 2 bonus; line 2: 10 cartons of 12.
     const int invoice = Sell({{"A6", "10", "", "10", "2"}, {"A1", "10", "2", "100"}});
