@@ -3,6 +3,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -92,6 +93,13 @@ struct TReplacement {
         std::sort(dates.begin(), dates.end());
         return dates;
     }
+    // The first of its dates from which the change lowers the cash; none where it leaves
+    // every day as it was or raises it, and then it blocks nothing.
+    std::optional<int32_t> FirstLowered() const {
+        for (int32_t d : Dates())
+            if (On(d) < Currency()) return d;
+        return std::nullopt;
+    }
 };
 
 // A month of the box as its ledger row keeps it: the cash at its start and at its end, and
@@ -175,10 +183,9 @@ bool CashBoxCoversEveryDay(TCashLedger& box, int32_t storedDate, Currency stored
     const TReplacement change{StoredIntDate(storedDate), StoredIntDate(newDate), storedNet, newNet};
     const std::vector<int32_t> dates = change.Dates();
     try {
-        // A day the replacement leaves as it was, or raises, blocks nothing.
-        auto first = std::find_if(dates.begin(), dates.end(), [&](int32_t d) { return change.On(d) < Currency(); });
-        if (first == dates.end()) return true;
-        const int32_t from = *first;
+        const std::optional<int32_t> lowered = change.FirstLowered();
+        if (!lowered) return true;
+        const int32_t from = *lowered;
         auto covered = [&](int32_t day, Currency held) {
             const Currency c = change.On(day);
             return c >= Currency() || held + c >= Currency();
@@ -278,9 +285,9 @@ bool TillCoversEveryDay(TCashLedger& cash, const SqlCondition& till, int32_t sto
     const TReplacement change{StoredIntDate(storedDate), StoredIntDate(newDate), storedNet, newNet};
     const std::vector<int32_t> dates = change.Dates();
     try {
-        auto first = std::find_if(dates.begin(), dates.end(), [&](int32_t d) { return change.On(d) < Currency(); });
-        if (first == dates.end()) return true;
-        const int32_t from = *first;
+        const std::optional<int32_t> lowered = change.FirstLowered();
+        if (!lowered) return true;
+        const int32_t from = *lowered;
         db::Connection& conn = cash.DBCashConn->Db();
         const std::string moves =
             " AND (Pay_mode = 0 OR Pay_mode IS NULL) AND Deleted = 0 AND Trans_type IN (0, 1, 3, 4)";

@@ -78,17 +78,9 @@ TEST_P(DocumentFormTest, TheCreatorChangesANewDocumentWithoutTheEditRight) {
 // change to a stored document asks for Edit. A line opened under the right is saved with it
 // and the next line asks again as it opens (the till's scans rest on that).
 TEST_P(DocumentFormTest, TheAddRightTakenMidEditRefusesTheNewDocumentsSave) {
-    db::Connection& db = Conn().Db();
-    // What the administrator leaves ali on the probe: Open 1, Add 2, Edit 4, Delete 8.
-    auto leaveRights = [&](int features) {
-        db.Execute("Delete From secUsersList Where User_id = 2");
-        db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'DocumentProbe', ?)",
-                   {features});
-        RaiseStoredVersion(db, TStoredVersion::Accounts);
-    };
     auto& f = Open<TDocumentProbe>();
     Type(Ui(), f.xRemarks, "new");
-    leaveRights(1 | 4 | 8);
+    LeaveProbeRights(1 | 4 | 8);
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
     EXPECT_EQ(Count("Trans_a"), 0);
@@ -97,7 +89,7 @@ TEST_P(DocumentFormTest, TheAddRightTakenMidEditRefusesTheNewDocumentsSave) {
     EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
     EXPECT_EQ(Count("Trans_a"), 0);
 
-    leaveRights(1 | 2 | 4 | 8);
+    LeaveProbeRights(1 | 2 | 4 | 8);
     Ui().Click(f.btnSave);
     ASSERT_EQ(TakeMessage(), "");
     EXPECT_EQ(Count("Trans_a", "Remarks = 'new'"), 1);
@@ -111,26 +103,20 @@ TEST_P(DocumentFormTest, TheAddRightTakenMidEditRefusesTheNewDocumentsSave) {
 // right still stands, for the document and for one of its lines alike.
 TEST_P(DocumentFormTest, TheDeleteRightTakenWhileTheQuestionIsOpenRefusesTheDeletion) {
     db::Connection& db = Conn().Db();
-    auto leaveRights = [&](int features) {  // Open 1, Add 2, Edit 4, Delete 8
-        db.Execute("Delete From secUsersList Where User_id = 2");
-        db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'DocumentProbe', ?)",
-                   {features});
-        RaiseStoredVersion(db, TStoredVersion::Accounts);
-    };
     struct Case {
         const char* name;
         ui::TUniButton TDocumentForm::*button;
     };
     for (const Case& c : {Case{"the document", &TDocumentForm::btnDel}, Case{"a line", &TDocumentForm::btnDel2}}) {
         SCOPED_TRACE(c.name);
-        leaveRights(1 | 2 | 4 | 8);
+        LeaveProbeRights(1 | 2 | 4 | 8);
         auto& f = Open<TDocumentProbe>();
         Ui().Click(f.btnSave);
         AddLine(Ui(), f, "A1", "2");
         ASSERT_EQ(TakeMessage(), "");
         Ui().Click(f.*c.button);
         ASSERT_EQ(Ui().Dialogs().size(), 1u);
-        leaveRights(1 | 2 | 4);
+        LeaveProbeRights(1 | 2 | 4);
         Ui().Answer(mrYes);
         EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to delete.");
         EXPECT_EQ(Count("Trans_a", "Deleted = 0"), 1);
@@ -146,14 +132,7 @@ TEST_P(DocumentFormTest, TheDeleteRightTakenWhileTheQuestionIsOpenRefusesTheDele
 // The creator changes a new document on the Add right that made it (without the Edit right);
 // once an administrator took that right too, the new document is changed no more.
 TEST_P(DocumentFormTest, TheAddRightTakenFromTheCreatorStopsChangesToTheNewDocument) {
-    db::Connection& db = Conn().Db();
-    auto leaveRights = [&](int features) {  // Open 1, Add 2, Edit 4, Delete 8
-        db.Execute("Delete From secUsersList Where User_id = 2");
-        db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'DocumentProbe', ?)",
-                   {features});
-        RaiseStoredVersion(db, TStoredVersion::Accounts);
-    };
-    leaveRights(1 | 2 | 8);
+    LeaveProbeRights(1 | 2 | 8);
     auto& f = Open<TDocumentProbe>();
     Ui().Click(f.btnSave);
     AddLine(Ui(), f, "A1", "2");
@@ -163,7 +142,7 @@ TEST_P(DocumentFormTest, TheAddRightTakenFromTheCreatorStopsChangesToTheNewDocum
     ASSERT_EQ(TakeMessage(), "");
     // The header's edit begun under the right, saved after it went.
     Type(Ui(), f.xRemarks, "after");
-    leaveRights(1 | 8);
+    LeaveProbeRights(1 | 8);
     Ui().Click(f.btnSave);
     EXPECT_EQ(TakeMessage(), "Sorry, you are not permitted to add.");
     EXPECT_EQ(Count("Trans_a", "Remarks = 'before'"), 1);
