@@ -92,6 +92,23 @@ TEST_P(CatalogueTest, OnlyItemsWithStockInTheShopsStoreAreShownWhenAsked) {
     EXPECT_EQ(ShownItems(), (std::vector<std::string>{"B4"}));
 }
 
+// A batch that expired before today holds nothing a web order takes (the cart would refuse
+// the item as not available); one expiring today still does.
+TEST_P(CatalogueTest, StockOfABatchThatExpiredIsNotStockTheShopShows) {
+    SetSetting(258, "ShowonlyItemshasStock", "True");
+    SetSetting(253, "WebDStoreNo", "1");
+    const int32_t today = DateToInt(Now()), yesterday = DateToInt(Now() - 1);
+    AddItem("E1", "E1", "E1", "1");
+    Stock("E1", 1, 1, "4", "0", yesterday);
+    AddItem("E2", "E2", "E2", "1");
+    Stock("E2", 1, 1, "4", "0", today);
+    AddItem("E3", "E3", "E3", "1");
+    Stock("E3", 1, 1, "4", "0", yesterday);
+    Stock("E3", 1, 2, "2");
+    Refresh();
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"E2", "E3"}));
+}
+
 // Gift box K (2 salt each, priced on the web) with 10 salt received in the shop's store: the
 // kit is offered neither with the stock filter nor without it, its page does not open, and a
 // card shown before it became a kit adds nothing to the cart. Its salt is offered.

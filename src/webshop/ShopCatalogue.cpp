@@ -8,7 +8,9 @@
 #include "common/ShopView.h"
 #include "common/WebCart.h"
 #include "engine/SaleTerms.h"
+#include "lib/IntDates.h"
 #include "lib/Tx60ADODataSet.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Widgets.h"
 #include "shell/MainModule.h"
@@ -37,12 +39,14 @@ namespace {
 constexpr const char* kOfferedOnTheWeb =
     "(Items.Visible_inWebPage <> 0) And (Items.Is_asm = 0) And (Items.Can_sell <> 0)";
 
-// Items with stock in the store: the sum over all their rows of the store, each batch and
-// expiry date, is not 0 (a negative balance still shows). Asked item by item, in the order
-// of the page: a page reads only the balances of the items up to its last.
+// Items with stock in the store: the sum over their rows of the store, each batch and
+// expiry date, is not 0 (a negative balance still shows). A batch that expired before today
+// counts for nothing: a web order never takes from it, and an item whose only stock it is
+// would be listed to be refused in the cart. Asked item by item, in the order of the page: a
+// page reads only the balances of the items up to its last. Values: the store, today.
 constexpr const char* kHasStock =
     "((Select Round(Sum(s.Qty_in - s.Qty_out), 4) From Items_stock s Where s.Store_id = ? "
-    "And s.Item_id = Items.Item_id) <> 0)";
+    "And s.Item_id = Items.Item_id And (s.Exp_date = 0 Or s.Exp_date >= ?)) <> 0)";
 
 }  // namespace
 
@@ -67,6 +71,7 @@ std::string OfferedItemsCondition(TUniMainModule& m, const TAppSetupDataRec& set
     if (!settings.ShowonlyItemshasStock) return where;
     where += " And " + std::string(kHasStock);
     params.push_back(ShopStore(m, settings));
+    params.push_back(Variant(DateToInt(Now())));
     return where;
 }
 

@@ -75,11 +75,13 @@ protected:
             Db().Execute("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values (?, 2, 12, 0, 0)", {id});
     }
     // Stock of the item in a store's batch.
-    void Stock(const std::string& item, int store, int batch, const char* qtyIn, const char* qtyOut = "0") {
+    void Stock(const std::string& item, int store, int batch, const char* qtyIn, const char* qtyOut = "0",
+               int32_t expiry = -1) {
+        const int32_t exp = expiry >= 0 ? expiry : batch == 0 ? 0 : 20300101 + batch;
         Db().Execute(
             "Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
             "Values (?, ?, ?, ?, ?, ?, 0)",
-            {store, item, batch, batch == 0 ? 0 : 20300101 + batch, *Currency::Parse(qtyIn), *Currency::Parse(qtyOut)});
+            {store, item, batch, exp, *Currency::Parse(qtyIn), *Currency::Parse(qtyOut)});
     }
     // Stock received as a receiving voucher receives it (its line, the stock row and the
     // ledger month), so that the stock audit agrees with the documents.
