@@ -22,6 +22,7 @@
 #include "inventory/Stock_Transfer.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/Text.h"
+#include "testing/StaffRights.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -548,10 +549,7 @@ TEST_P(InventoryFaultClasses, RowDeletedUnderAnOpenForm) {
 // Rights: Open 1, Add 2, Edit 4, Delete 8.
 TEST_P(InventoryFaultClasses, ScreenRightsAtEveryWrite) {
     auto leaveRights = [&](const std::string& screen, int features) {
-        Conn().Db().Execute("Delete From secUsersList Where User_id = 2");
-        Conn().Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, ?)",
-                            {screen, features});
-        RaiseStoredVersion(Conn().Db(), TStoredVersion::Accounts);
+        tallyra::testing::LeaveStaffRights(Conn().Db(), screen, features);
     };
     TStockTaking* sheet = nullptr;
     auto countedSheet = [&] {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/AppSettings.h"
-#include "common/StoredVersions.h"
 #include "engine/MoneyLedgerAudit.h"
 #include "engine/StockReplay.h"
 #include "engine/StockTestSupport.h"
@@ -16,6 +15,7 @@
 #include "masterdata/MasterDataTestSupport.h"
 #include "testing/Race.h"
 #include "testing/ScreenFixture.h"
+#include "testing/StaffRights.h"
 
 namespace tallyra::testing {
 
@@ -43,15 +43,8 @@ protected:
     }
     std::string TakeMessage() { return TakeMessage(Ui()); }
 
-    // What an administrator leaves the staff user (2) on the probe, as another session
-    // stores it: Open 1, Add 2, Edit 4, Delete 8.
-    void LeaveProbeRights(int features) {
-        db::Connection& db = Conn().Db();
-        db.Execute("Delete From secUsersList Where User_id = 2");
-        db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'DocumentProbe', ?)",
-                   {features});
-        RaiseStoredVersion(db, TStoredVersion::Accounts);
-    }
+    // What an administrator leaves the staff user on the probe (Open 1, Add 2, Edit 4, Delete 8).
+    void LeaveProbeRights(int features) { LeaveStaffRights(Conn().Db(), "DocumentProbe", features); }
 
     // A cell of the current line typed as the browser sends it.
     static void TypeCell(ui::TUiTester& ui, TDocumentForm& f, const std::string& field, const std::string& text) {

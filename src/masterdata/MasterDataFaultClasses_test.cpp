@@ -13,10 +13,13 @@
 #include "common/AppSettings.h"
 #include "common/ItemClaim.h"
 #include "common/StoreRights.h"
+#include "common/StoredVersions.h"
 #include "lib/Tx60ADODataSet.h"
+#include "masterdata/Bank_Edit.h"
 #include "masterdata/Comm_Edit.h"
 #include "masterdata/Cust_Classes.h"
 #include "masterdata/Cust_Edit.h"
+#include "masterdata/Driver_Edit.h"
 #include "masterdata/Group_Tree.h"
 #include "masterdata/ItemCodes.h"
 #include "masterdata/Item_Edit.h"
@@ -26,13 +29,11 @@
 #include "masterdata/POS_Edit.h"
 #include "masterdata/Pickers.h"
 #include "masterdata/Store_Edit.h"
-#include "masterdata/Bank_Edit.h"
-#include "masterdata/Driver_Edit.h"
 #include "masterdata/Vendor_Edit.h"
 #include "masterdata/sec_Item_ID.h"
-#include "common/StoredVersions.h"
 #include "platform/db/Transaction.h"
 #include "testing/OtherSession.h"
+#include "testing/StaffRights.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -322,12 +323,7 @@ TEST_P(MasterDataFaultClasses, CheckedWhenOpenedNotWhenWritten) {
     // What the administrator leaves ali on the screen: these rights only (Open 1, Add 2,
     // Edit 4, Delete 8), or no account at all.
     auto leaveRights = [&](const char* key, int features) {
-        return [&, key, features] {
-            db.Execute("Delete From secUsersList Where User_id = 2");
-            db.Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, ?)",
-                       {key, features});
-            RaiseStoredVersion(db, TStoredVersion::Accounts);
-        };
+        return [&, key, features] { tallyra::testing::LeaveStaffRights(db, key, features); };
     };
     auto deleteAccount = [&] {
         db.Execute("Delete From Stores_user Where User_id = 2");

@@ -27,6 +27,7 @@
 #include "purchasing/Purchase_Reject.h"
 #include "purchasing/Search_Not_Paied_purch_inv.h"
 #include "purchasing/Search_Post_purch_inv.h"
+#include "testing/StaffRights.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -496,10 +497,7 @@ TEST_P(PurchasingFaultClasses, RightsHeldAtTheWrite) {
     SeedPurchaseInvoice(Stock(), Cash(), 1, 10, 13, 1, 20240306, {{"A6", Currency(3), Currency(10)}}, true, 1);
     SeedPurchaseOrder(Db(), 1, 30, 3, {{"A2", Currency(4), Currency(1)}});
     auto leaveRights = [&](const char* screen, int features) {
-        Db().Execute("Delete From secUsersList Where User_id = 2");
-        Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, ?)",
-                     {screen, features});
-        RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+        tallyra::testing::LeaveStaffRights(Db(), screen, features);
     };
     const std::string notPermitted = "You do not have permission to do this task";
     struct Case {

@@ -23,6 +23,7 @@
 #include "sales/Search_Not_Paied_Sales_inv.h"
 #include "testing/KilledChild.h"
 #include "testing/OtherSession.h"
+#include "testing/StaffRights.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -295,10 +296,7 @@ TEST_P(SalesFaultClasses, AUserOfOneStoreSeesNothingOfAnother) {
 // Add 2, Edit 4, Delete 8.
 TEST_P(SalesFaultClasses, ConversionsHoldTheRightAndTheStoreWhenTheyWrite) {
     auto leaveRights = [&](const char* screen, int features) {
-        Db().Execute("Delete From secUsersList Where User_id = 2");
-        Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, ?, ?)",
-                     {screen, features});
-        RaiseStoredVersion(Db(), TStoredVersion::Accounts);
+        tallyra::testing::LeaveStaffRights(Db(), screen, features);
     };
     auto withdrawStore = [&] { Db().Execute("Delete From Stores_user Where User_id = 2 And Store_id = 1"); };
     auto makeBooking = [&]() -> TBookEdit& {

@@ -18,6 +18,7 @@
 #include "masterdata/MasterDataTestSupport.h"
 #include "platform/image/Image.h"
 #include "testing/Race.h"
+#include "testing/StaffRights.h"
 
 using namespace tallyra;
 using namespace tallyra::ui;
@@ -514,12 +515,7 @@ TEST_P(AssetEditTest, TheDocumentsAskTheirRightWhenTheyWrite) {
         "Insert Into Asset_Docs (Asset_id, Doc_id, Row_ID, Doc_name, Doc_Extention) Values (1, 1, 1, 'Contract', "
         "'.pdf')");
     LoginStaff();
-    auto leaveRights = [&](int features) {
-        Db().Execute("Delete From secUsersList Where User_id = 2");
-        Db().Execute("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'Asset_Edit', ?)",
-                     {features});
-        RaiseStoredVersion(Db(), TStoredVersion::Accounts);
-    };
+    auto leaveRights = [&](int features) { tallyra::testing::LeaveStaffRights(Db(), "Asset_Edit", features); };
     struct Case {
         const char* name;
         std::function<void(TAssetEdit&)> begin;

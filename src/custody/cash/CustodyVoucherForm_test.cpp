@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/StoredVersions.h"
 #include "custody/cash/Cash_Expence_Draw.h"
 #include "custody/cash/Cheque_Draw.h"
 #include "custody/cash/CreditCard_Draw.h"
@@ -16,11 +17,11 @@
 #include "custody/cash/Voucher_Collect.h"
 #include "custody/cash/Voucher_Expence_Outlay.h"
 #include "custody/cash/Voucher_Outlay.h"
-#include "common/StoredVersions.h"
 #include "engine/BusinessRuleAudit.h"
 #include "lib/IntDates.h"
 #include "platform/rtl/DateTime.h"
 #include "testing/PdfText.h"
+#include "testing/StaffRights.h"
 
 using namespace tallyra;
 using namespace tallyra::testing;
@@ -144,13 +145,7 @@ TEST_P(CustodyVoucherFormTest, OpenersNeedTheOpenRightAndANewVoucherTheAddRight)
 // is pressed: Add for a new voucher, Edit for a stored one.
 TEST_P(CustodyVoucherFormTest, ARightTakenMidEntryRefusesTheSave) {
     const int id = Seed({.kind = 3, .credits = 40});
-    auto leaveRights = [&](int features) {
-        Db().Execute("Delete From secUsersList Where User_id = 2");
-        Db().Execute(
-            "Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (2, 1, 'CL_Cash_Deposit', ?)",
-            {features});
-        RaiseStoredVersion(Db(), TStoredVersion::Accounts);
-    };
+    auto leaveRights = [&](int features) { tallyra::testing::LeaveStaffRights(Db(), "CL_Cash_Deposit", features); };
     auto* fresh = OpenForm<TCustodyCashDeposit>([] { ShowCustodyCashDeposit(0); });
     ASSERT_NE(fresh, nullptr);
     Type(fresh->xAmount, "70");
