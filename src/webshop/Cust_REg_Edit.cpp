@@ -401,6 +401,8 @@ void TCustREgEdit::dbBeforePost() {
 void TCustREgEdit::SaveClick() {
     if (!db_.Active() || (db_.State() != TDataSetState::dsEdit && db_.State() != TDataSetState::dsInsert)) return;
     const bool inserting = db_.State() == TDataSetState::dsInsert;
+    // The right the edit began under may have been taken since: it is asked again as it writes.
+    if (!HasPermission(kScreenKey, inserting ? "Add" : "Edit")) Refuse(kNoPermission);
     // A customer's own account is saved only while her login stands: staff may have ended
     // the account since the window opened.
     if (!inserting && !CustomerWindowStands(*this)) {

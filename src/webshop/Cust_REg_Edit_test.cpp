@@ -12,6 +12,7 @@
 #include "platform/rtl/ProgramFolders.h"
 #include "platform/rtl/Text.h"
 #include "shell/PasswordHash.h"
+#include "testing/StaffRights.h"
 #include "webshop/ShopTestSupport.h"
 
 namespace tallyra {
@@ -117,6 +118,20 @@ TEST_P(RegistrationTest, AVisitorRegistersAndLogsIn) {
     Ui().Click(login.btnOk);
     EXPECT_TRUE(Module().CustomerLoggedIn());
     EXPECT_EQ(Module().UserInfo.User_ID, 16);
+}
+
+// Staff register a customer on the Add right as it stands when Save is pressed: an
+// administrator may have taken it since the form opened.
+TEST_P(RegistrationTest, StaffRegisterOnlyWhileTheAddRightStandsAtTheSave) {
+    Session().LoginStaff();
+    tallyra::testing::LeaveStaffRights(Db(), "Cust_REg_Edit", 1 | 2 | 4 | 8);
+    TCustREgEdit& f = Open();
+    Fill(Ui(), f, TEntries{});
+    tallyra::testing::LeaveStaffRights(Db(), "Cust_REg_Edit", 1 | 4 | 8);
+    Ui().Click(f.btnSave);
+    EXPECT_EQ(Messages(Ui()), (std::vector<std::string>{"You do not have permission to do this task"}));
+    EXPECT_EQ(Customers(), 1);
+    EXPECT_TRUE(testing::Audited(Db()));
 }
 
 TEST_P(RegistrationTest, ChecksRefuseInTheirOrderAndWriteNothing) {
